@@ -1,0 +1,40 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Shared helpers of the client.
+QString AppDataFolder();
+QString IniFilePath();
+
+// koru.ini access: each call opens the file, does one thing and closes it.
+// Keys named "PASS" hold secrets: they are written protected, and a value
+// found in clear is still read as it stands.
+bool ReadIniString(const QString& section, const QString& key, QString& value);
+bool ReadIniInteger(const QString& section, const QString& key, int& value);
+bool WriteIniString(const QString& section, const QString& key, const QString& value);
+bool WriteIniInteger(const QString& section, const QString& key, int value);
+
+// Shows the data-source dialog; on OK the process-wide data source and
+// password take its values.
+bool ShowDBSettings();
+
+// Completed years from birthDate to laterDate; -1 when laterDate is earlier.
+int CalcAge(const QDate& laterDate, const QDate& birthDate);
+// True when the whole text converts to a 32-bit signed integer.
+bool IsNumeric(const QString& text);
+
+// The database server's current time; the workstation's when no row comes back.
+QDateTime GetServerTime();
+// Today's date by the server's clock.
+QDate ServerToday();
+
+// A free text made safe for one CSV field: trimmed, line breaks and commas
+// replaced by `replacement`; empty when blank.
+QString CsvField(const QString& text, const QString& replacement);
+// A text for a double-quoted CSV field: line breaks become one blank, quotes doubled.
+QString CsvEscape(const QString& text);
+
+// "yyyy/mm/dd", empty for the zero date or any date before 1900.
+QString DateText(const QDate& d);
+bool IsEmptyDate(const QDate& d);

@@ -1,0 +1,22 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Asks for the ODBC data source name and the database password.
+class TFrmDBSetting : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmDBSetting(QWidget* parent = nullptr);
+    QString FSource;
+    QString FPass;
+    QLineEdit* edtSource;
+    QLineEdit* edtPass;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    void Button1Click();
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};

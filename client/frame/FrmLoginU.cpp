@@ -1,0 +1,175 @@
+#include "FrmLoginU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmOBaseU.h"
+#include "IniFile.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "LoginRules.h"
+#include "MsgU.h"
+#include "PasswordHash.h"
+#include "ProtectedText.h"
+#include "Session.h"
+#include "UntDM.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmLogin"));
+    setWindowTitle(QStringLiteral("退院サマリー作成支援"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(166, 202, 240));
+    setPalette(pal);
+    InstallKeyRouting();
+    SetEnterMode(this, EnterMode::NextEverywhere);
+
+    auto* lay = new QGridLayout(this);
+    auto navy = [this](const QString& t, const char* name) {
+        auto* l = new TShadowLabel(t, QColor(0, 0, 160), KoruColor::Navy(), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    edtUser = new QLineEdit(this);
+    edtUser->setObjectName(QStringLiteral("edtUser"));
+    edtUser->setMaxLength(10);
+    edtUser->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtPass = new QLineEdit(this);
+    edtPass->setObjectName(QStringLiteral("edtPass"));
+    edtPass->setMaxLength(10);
+    edtPass->setEchoMode(QLineEdit::Password);
+    edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
+    UseFocusColour(edtUser);
+    UseFocusColour(edtPass);
+    Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setFocusPolicy(Qt::ClickFocus);
+    Button1 = new QPushButton(QStringLiteral("ログイン"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    for (auto* b : {Button1, Button2})
+        b->setAutoDefault(false);
+    lay->addWidget(navy(QStringLiteral("ユーザーID"), "ShadowLabel1"), 0, 0);
+    lay->addWidget(edtUser, 0, 1, 1, 2);
+    lay->addWidget(navy(QStringLiteral("パスワード"), "ShadowLabel2"), 1, 0);
+    lay->addWidget(edtPass, 1, 1, 1, 2);
+    lay->addWidget(Button2, 2, 1);
+    lay->addWidget(Button1, 2, 2);
+    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    setTabOrder(edtUser, edtPass);
+    setTabOrder(edtPass, Button1);
+    connect(Button1, &QPushButton::clicked, this, &TFrmLogin::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmLogin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_connected) {
+        m_connected = true;
+        if (!Connect()) {
+            // Ends the application: the caller sees Cancel.
+            QTimer::singleShot(0, this, &QDialog::reject);
+            return;
+        }
+    }
+    if (edtUser->text().isEmpty())
+        edtUser->setFocus();
+    else
+        edtPass->setFocus();
+}
+
+bool TFrmLogin::Connect()
+{
+    const QString folder = AppDataFolder();
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    try {
+        if (!dmMAIN->Connected())
+            dmMAIN->Connect(G().dbSource, G().dbPass);
+    } catch (const DbError&) {
+        m_connectFailed = true;
+        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), QString());
+        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), QString());
+        Msg::Warning(QStringLiteral("データベースに障害が発生しました。"));
+        return false;
+    }
+    // A password that earlier versions kept in clear is protected now that it
+    // is known to work.
+    QString raw;
+    if (IniFile::read(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), raw) && !raw.isEmpty()
+        && !ProtectedText::isProtected(raw))
+        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), G().dbPass);
+    return true;
+}
+
+void TFrmLogin::Button1Click()
+{
+    ++FintCnt;
+    bool failed = false;
+    try {
+        const QDate today = ServerToday();
+        const QString userId = edtUser->text().trimmed();
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_USER\""));
+        q.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
+        q.ParamStr(QStringLiteral("USERID"), userId, 24);
+        q.Open();
+        if (q.Eof()) {
+            Msg::Warning(QStringLiteral("未登録ユーザーです。"));
+            edtUser->setFocus();
+            failed = true;
+        } else {
+            LoginUserRow row;
+            row.userId = q.AsString(QStringLiteral("USERID"));
+            row.storedPassword = q.AsString(QStringLiteral("PASSW"));
+            row.validFrom = q.AsDate(QStringLiteral("YSTRDTE"));
+            row.validTo = q.AsDate(QStringLiteral("YENDDTE"));
+            const LoginDecision d = DecideLogin(row, today, edtPass->text());
+            if (!d.periodOk) {
+                Msg::Warning(d.periodMessage);
+                edtUser->setFocus();
+                failed = true;
+            }
+            if (!d.passwordOk) {
+                Msg::Warning(QStringLiteral("パスワードが違います。"));
+                edtPass->setFocus();
+                failed = true;
+            }
+            if (!failed) {
+                LoginState& s = G().login;
+                s.userId = userId;
+                s.userName = q.AsString(QStringLiteral("USERNM")).trimmed();
+                s.jtyp = q.AsInteger(QStringLiteral("JTYP"));
+                s.wok = q.AsInteger(QStringLiteral("WOK")) == 1;
+                s.sok = q.AsInteger(QStringLiteral("SOK")) == 1;
+                s.kok = q.AsInteger(QStringLiteral("KOK")) == 1;
+                s.mntflg = q.AsInteger(QStringLiteral("MNTFLG")) == 1;
+                q.Close();
+                if (!PasswordHash::isHash(row.storedPassword)) {
+                    // A password still stored in clear is replaced by its hash
+                    // the moment it has proved right.
+                    TKoruQuery u;
+                    u.Add(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"PASSW\" = :PASSW"));
+                    u.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
+                    u.ParamStr(QStringLiteral("PASSW"), PasswordHash::hash(edtPass->text().trimmed()), 128);
+                    u.ParamStr(QStringLiteral("USERID"), row.userId, 24);
+                    u.ExecSQL();
+                }
+                WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("USER"), userId);
+                accept();
+                return;
+            }
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        failed = true;
+    }
+    if (failed && FintCnt >= 3)
+        reject();
+}

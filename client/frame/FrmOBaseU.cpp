@@ -1,0 +1,162 @@
+#include "FrmOBaseU.h"
+#include "Session.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char* kEnterMode = "koruEnterMode";
+
+// The next control in tab order that takes the focus by Tab.
+void FocusNext(QWidget* from)
+{
+    QWidget* win = from->window();
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (w->window() == win && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+class KeyRouter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w != QApplication::focusWidget())
+            return false;
+        QWidget* win = w->window();
+        const auto mode = EnterMode(win->property(kEnterMode).toInt());
+        if (mode == EnterMode::None)
+            return false;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->click();
+            return true;
+        }
+        const bool memo = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+        if (memo && mode == EnterMode::NextExceptMemo)
+            return false;
+        FocusNext(w);
+        return true;
+    }
+};
+}
+
+void SetEnterMode(QWidget* window, EnterMode mode)
+{
+    window->setProperty(kEnterMode, int(mode));
+}
+
+void InstallKeyRouting()
+{
+    static KeyRouter* router = nullptr;
+    if (!router) {
+        router = new KeyRouter(qApp);
+        qApp->installEventFilter(router);
+    }
+}
+
+TFrmOBase::TFrmOBase(QWidget* parent) : QDialog(parent)
+{
+    InstallKeyRouting();
+    SetEnterMode(this, EnterMode::NextExceptMemo);
+    setWindowTitle(QStringLiteral("退院サマリー作成支援"));
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(6, 6, 6, 6);
+    outer->addLayout(m_body, 1);
+    m_stb = new QStatusBar(this);
+    m_stb->setObjectName(QStringLiteral("stb"));
+    m_stb->setSizeGripEnabled(false);
+    const int widths[4] = {80, 50, 110, 200};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(m_stb);
+        m_panels[i]->setObjectName(QStringLiteral("stbPanel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i < 3) {
+            m_panels[i]->setFixedWidth(widths[i]);
+            m_panels[i]->setAlignment(Qt::AlignCenter);
+            m_stb->addWidget(m_panels[i]);
+        } else {
+            m_panels[i]->setMinimumWidth(widths[i]);
+            m_stb->addWidget(m_panels[i], 1);
+        }
+    }
+    outer->addWidget(m_stb);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &TFrmOBase::RefreshStatus);
+    m_timer->start();
+    RefreshStatus();
+    qApp->installEventFilter(this);
+}
+
+void TFrmOBase::RefreshStatus()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[0]->setText(now.toString(QStringLiteral("yyyy/MM/dd")));
+    m_panels[1]->setText(now.toString(QStringLiteral("HH:mm")));
+    m_panels[2]->setText(G().login.userName);
+}
+
+void TFrmOBase::ShowHint(const QString& hint)
+{
+    m_panels[3]->setText(hint);
+}
+
+bool TFrmOBase::eventFilter(QObject* o, QEvent* e)
+{
+    // The hint of the control under the mouse goes to the status bar of the
+    // window that holds it.
+    if (e->type() == QEvent::Enter && o->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() == this && !w->toolTip().isEmpty())
+            ShowHint(w->toolTip());
+    }
+    return false;
+}
+
+void TFrmOBase::reject()
+{
+    if (m_closing || CanClose()) {
+        m_closing = true;
+        QDialog::reject();
+        m_closing = false;
+    }
+}
+
+void TFrmOBase::closeEvent(QCloseEvent* e)
+{
+    if (!m_closing && !CanClose()) {
+        e->ignore();
+        return;
+    }
+    m_closing = true;
+    QDialog::closeEvent(e);
+    m_closing = false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QVBoxLayout;
+
+// How Enter behaves in a window: it moves the focus to the next control in
+// tab order; in a memo it breaks the line unless the window moves from every
+// control. On a focused button it presses the button.
+enum class EnterMode { None, NextExceptMemo, NextEverywhere };
+void SetEnterMode(QWidget* window, EnterMode mode);
+// Installs the application-wide key handling once.
+void InstallKeyRouting();
+
+// The base of most windows: status bar with date, time, user and hint, a
+// one-second timer, Esc to close, Enter to move on.
+class TFrmOBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmOBase(QWidget* parent = nullptr);
+
+    QStatusBar* stb() const { return m_stb; }
+    QTimer* Timer1() const { return m_timer; }
+    // The window's content goes here; the status bar stays at the bottom.
+    QVBoxLayout* Body() const { return m_body; }
+    void RefreshStatus();
+    void ShowHint(const QString& hint);
+
+    void reject() override;
+
+protected:
+    // Asked before the window closes by Esc, the close box or close().
+    virtual bool CanClose() { return true; }
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QStatusBar* m_stb;
+    QLabel* m_panels[4];
+    QTimer* m_timer;
+    QVBoxLayout* m_body;
+    bool m_closing = false;
+};

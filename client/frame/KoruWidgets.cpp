@@ -1,0 +1,388 @@
+#include "KoruWidgets.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+TShadowLabel::TShadowLabel(const QString& text, const QColor& top, const QColor& bottom, QWidget* parent)
+    : QLabel(text, parent), m_top(top), m_bottom(bottom)
+{
+    setAlignment(Qt::AlignCenter);
+    setMinimumHeight(22);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+}
+
+void TShadowLabel::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, m_top);
+    g.setColorAt(1, m_bottom);
+    p.fillRect(rect(), g);
+    p.end();
+    QLabel::paintEvent(e);
+}
+
+TShadowLabel* CaptionLabel(const QString& text, QWidget* parent)
+{
+    return new TShadowLabel(text, KoruColor::Blue(), KoruColor::Navy(), parent);
+}
+
+namespace {
+class FocusColour : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            auto* w = static_cast<QWidget*>(o);
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, e->type() == QEvent::FocusIn ? KoruColor::FocusCyan()
+                                                                     : QApplicationPaletteBase());
+            w->setPalette(p);
+        }
+        return false;
+    }
+    static QColor QApplicationPaletteBase() { return QPalette().color(QPalette::Base); }
+};
+}
+
+void UseFocusColour(QWidget* edit)
+{
+    edit->installEventFilter(new FocusColour(edit));
+}
+
+TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), this));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+qint64 TNumberEdit::Value() const
+{
+    return text().trimmed().toLongLong();
+}
+
+void TNumberEdit::SetValue(qint64 v)
+{
+    setText(v == 0 ? QString() : QString::number(v));
+}
+
+TDateEdit::TDateEdit(bool withCheckBox, QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    if (withCheckBox) {
+        m_check = new QCheckBox(this);
+        lay->addWidget(m_check);
+        connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+            m_edit->setEnabled(on);
+            emit changed();
+        });
+    }
+    m_edit = new QDateEdit(this);
+    m_edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_edit->setCalendarPopup(true);
+    m_edit->setMinimumDate(QDate(1900, 1, 1));
+    m_edit->setMaximumDate(QDate(9999, 12, 31));
+    m_edit->setDate(QDate::currentDate());
+    lay->addWidget(m_edit, 1);
+    setFocusProxy(m_edit);
+    connect(m_edit, &QDateEdit::dateChanged, this, &TDateEdit::changed);
+    if (m_check)
+        m_edit->setEnabled(false);
+}
+
+QDate TDateEdit::Date() const { return m_edit->date(); }
+void TDateEdit::SetDate(const QDate& d) { if (d.isValid() && d.year() >= 1900) m_edit->setDate(d); }
+bool TDateEdit::Checked() const { return m_check ? m_check->isChecked() : true; }
+void TDateEdit::SetChecked(bool on) { if (m_check) m_check->setChecked(on); }
+
+TRowSetModel::TRowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TRowSetModel::SetColumns(const QVector<TGridColumn>& cols)
+{
+    beginResetModel();
+    m_cols = cols;
+    endResetModel();
+}
+
+void TRowSetModel::SetRowSet(TRowSet set)
+{
+    beginResetModel();
+    m_set = std::move(set);
+    endResetModel();
+}
+
+void TRowSetModel::Sort(const QString& field, bool ascending)
+{
+    const int c = m_set.fieldIndex(field);
+    if (c < 0)
+        return;
+    beginResetModel();
+    std::stable_sort(m_set.rows.begin(), m_set.rows.end(), [c, ascending](const auto& a, const auto& b) {
+        const QVariant& x = a[c];
+        const QVariant& y = b[c];
+        // Empty values sort first, as a database would sort nulls low.
+        if (x.isNull() != y.isNull())
+            return ascending ? x.isNull() : y.isNull();
+        const auto order = QVariant::compare(x, y);
+        return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
+    });
+    endResetModel();
+}
+
+int TRowSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_set.rows.size();
+}
+
+int TRowSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cols.size();
+}
+
+QString TRowSetModel::DisplayText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDate d = v.toDateTime().date();
+        return d.year() < 1900 ? QString() : d.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.year() < 1900 ? QString() : d.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QVariant TRowSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_set.rows.size() || index.column() >= m_cols.size())
+        return {};
+    const TGridColumn& col = m_cols[index.column()];
+    if (role == Qt::DisplayRole)
+        return DisplayText(m_set.value(index.row(), col.field));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(col.align | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TRowSetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= m_cols.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_cols[section].title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    return {};
+}
+
+namespace {
+// Draws rows in the common colour scheme of the lists.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TKoruGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const bool selected = opt.state & QStyle::State_Selected;
+        QColor bg = Qt::white, fg = Qt::black;
+        if (m_grid->OwnScheme()) {
+            bg = m_grid->OwnBackground(index.row()).value_or(QColor(Qt::white));
+            fg = m_grid->OwnText(index.row(), selected).value_or(QColor(Qt::black));
+        } else {
+            if (selected) {
+                bg = KoruColor::Navy();
+                fg = Qt::white;
+            }
+            if (auto mark = m_grid->MarkColour(index.row(), selected)) {
+                bg = *mark;
+                fg = selected ? QColor(Qt::white) : QColor(Qt::black);
+            }
+        }
+        p->fillRect(opt.rect, bg);
+        p->setPen(fg);
+        const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+        p->drawText(r, int(opt.displayAlignment), opt.fontMetrics.elidedText(opt.text, Qt::ElideNone, r.width()));
+    }
+private:
+    TKoruGrid* m_grid;
+};
+}
+
+TKoruGrid::TKoruGrid(QWidget* parent) : QTableView(parent), m_model(new TRowSetModel(this))
+{
+    setObjectName(QStringLiteral("dbgMei"));
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TKoruGrid::TitleClick);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            emit rowDoubleClicked(i.row());
+    });
+}
+
+void TKoruGrid::SetColumns(const QVector<TGridColumn>& cols)
+{
+    m_model->SetColumns(cols);
+    for (int i = 0; i < cols.size(); ++i)
+        setColumnWidth(i, cols[i].width);
+    ApplyFit();
+}
+
+void TKoruGrid::SetRowSet(TRowSet set)
+{
+    m_model->SetRowSet(std::move(set));
+    for (int i = 0; i < m_model->Columns().size(); ++i)
+        if (m_fit != Fit::Shares && i != m_flex)
+            setColumnWidth(i, m_model->Columns()[i].width);
+    ApplyFit();
+    if (m_model->rowCount() > 0)
+        SelectRow(0);
+}
+
+int TKoruGrid::CurrentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : (m_model->rowCount() > 0 ? -1 : -1);
+}
+
+void TKoruGrid::SelectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    setCurrentIndex(m_model->index(row, 0));
+    selectRow(row);
+}
+
+QVariant TKoruGrid::CurrentValue(const QString& field) const
+{
+    return m_model->RowSet().value(CurrentRow(), field);
+}
+
+bool TKoruGrid::Locate(const QString& field, const QVariant& value)
+{
+    const TRowSet& s = m_model->RowSet();
+    const int c = s.fieldIndex(field);
+    if (c < 0)
+        return false;
+    for (int r = 0; r < s.rows.size(); ++r) {
+        if (s.rows[r][c] == value || s.rows[r][c].toString() == value.toString()) {
+            SelectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TKoruGrid::ResetSort()
+{
+    m_oldField.clear();
+    m_sortAsc = true;
+}
+
+void TKoruGrid::TitleClick(int column)
+{
+    if (m_model->rowCount() == 0 || column < 0 || column >= m_model->Columns().size())
+        return;
+    const QString field = m_model->Columns()[column].field;
+    if (field != m_oldField) {
+        m_sortAsc = true;
+        m_oldField = field;
+    } else {
+        m_sortAsc = !m_sortAsc;
+    }
+    m_model->Sort(field, m_sortAsc);
+    SelectRow(0);
+}
+
+void TKoruGrid::SetOwnSelectionScheme(TRowSetModel::ColourRule background, TRowSetModel::TextColourRule text)
+{
+    m_ownBackground = std::move(background);
+    m_ownText = std::move(text);
+    viewport()->update();
+}
+
+std::optional<QColor> TKoruGrid::MarkColour(int row, bool selected) const
+{
+    if (m_markRule)
+        if (auto c = m_markRule(m_model->RowSet(), row))
+            return c;
+    if (!selected && m_unselectedRule)
+        return m_unselectedRule(m_model->RowSet(), row);
+    return std::nullopt;
+}
+
+std::optional<QColor> TKoruGrid::OwnBackground(int row) const
+{
+    return m_ownBackground ? m_ownBackground(m_model->RowSet(), row) : std::nullopt;
+}
+
+std::optional<QColor> TKoruGrid::OwnText(int row, bool selected) const
+{
+    return m_ownText ? m_ownText(m_model->RowSet(), row, selected) : std::nullopt;
+}
+
+void TKoruGrid::FitFixed(int flexColumn, int margin, int minWidth)
+{
+    m_fit = Fit::Fixed;
+    m_flex = flexColumn;
+    m_margin = margin;
+    m_min = minWidth;
+    ApplyFit();
+}
+
+void TKoruGrid::FitShares(const QVector<double>& shares, int margin)
+{
+    m_fit = Fit::Shares;
+    m_shares = shares;
+    m_margin = margin;
+    ApplyFit();
+}
+
+void TKoruGrid::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    ApplyFit();
+}
+
+void TKoruGrid::ApplyFit()
+{
+    const auto& cols = m_model->Columns();
+    if (m_fit == Fit::Fixed && m_flex >= 0 && m_flex < cols.size()) {
+        int others = 0;
+        for (int i = 0; i < cols.size(); ++i)
+            if (i != m_flex)
+                others += cols[i].width;
+        setColumnWidth(m_flex, std::max(m_min, width() - others - m_margin));
+    } else if (m_fit == Fit::Shares) {
+        for (int i = 0; i < cols.size() && i < m_shares.size(); ++i)
+            setColumnWidth(i, int(m_shares[i] * (width() - m_margin)));
+    }
+}

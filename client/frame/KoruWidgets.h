@@ -1,0 +1,171 @@
+#pragma once
+#include "KoruQuery.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+
+// Colours the windows share.
+namespace KoruColor {
+inline QColor Cream() { return QColor(255, 251, 240); }
+inline QColor SkyBlue() { return QColor(166, 202, 240); }
+inline QColor Silver() { return QColor(192, 192, 192); }
+inline QColor LightGrey() { return QColor(230, 230, 230); }
+inline QColor FocusCyan() { return QColor(179, 251, 253); }
+inline QColor Navy() { return QColor(0, 0, 128); }
+inline QColor Blue() { return QColor(0, 0, 255); }
+inline QColor Maroon() { return QColor(128, 0, 0); }
+inline QColor Green() { return QColor(0, 128, 0); }
+inline QColor MediumGrey() { return QColor(128, 128, 128); }
+}
+
+// Caption label: white text on a vertical gradient.
+class TShadowLabel : public QLabel {
+    Q_OBJECT
+public:
+    TShadowLabel(const QString& text, const QColor& top, const QColor& bottom, QWidget* parent = nullptr);
+protected:
+    void paintEvent(QPaintEvent* e) override;
+private:
+    QColor m_top, m_bottom;
+};
+
+// Caption label in the common white-on-blue-to-navy style.
+TShadowLabel* CaptionLabel(const QString& text, QWidget* parent = nullptr);
+
+// Edits that take the light cyan colour while they have the focus.
+void UseFocusColour(QWidget* edit);
+
+// Whole-number edit; zero shows empty.
+class TNumberEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumberEdit(QWidget* parent = nullptr);
+    qint64 Value() const;
+    void SetValue(qint64 v);
+};
+
+// Date edit shown as yyyy/mm/dd, optionally with a check box in front that
+// says whether a date is given.
+class TDateEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDateEdit(bool withCheckBox = false, QWidget* parent = nullptr);
+    QDate Date() const;
+    void SetDate(const QDate& d);
+    bool Checked() const;
+    void SetChecked(bool on);
+    QDateEdit* Editor() const { return m_edit; }
+    QCheckBox* CheckBox() const { return m_check; }
+signals:
+    void changed();
+private:
+    QCheckBox* m_check = nullptr;
+    QDateEdit* m_edit = nullptr;
+};
+
+struct TGridColumn {
+    QString field;
+    QString title;
+    int width = 80;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+// Table model over a TRowSet; dates show as yyyy/mm/dd, the zero date empty.
+class TRowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using ColourRule = std::function<std::optional<QColor>(const TRowSet&, int row)>;
+    using TextColourRule = std::function<std::optional<QColor>(const TRowSet&, int row, bool selected)>;
+
+    explicit TRowSetModel(QObject* parent = nullptr);
+    void SetColumns(const QVector<TGridColumn>& cols);
+    const QVector<TGridColumn>& Columns() const { return m_cols; }
+    void SetRowSet(TRowSet set);
+    const TRowSet& RowSet() const { return m_set; }
+    void Sort(const QString& field, bool ascending);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    static QString DisplayText(const QVariant& v);
+private:
+    QVector<TGridColumn> m_cols;
+    TRowSet m_set;
+};
+
+// The list grid of every list window: whole-row selection, title-click
+// sorting on the workstation, rows coloured by the window's condition, and
+// columns fitted to the width.
+class TKoruGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TKoruGrid(QWidget* parent = nullptr);
+
+    void SetColumns(const QVector<TGridColumn>& cols);
+    // Shows a new result; the rows come in the query's own order.
+    void SetRowSet(TRowSet set);
+    const TRowSet& RowSet() const { return m_model->RowSet(); }
+    TRowSetModel* Model() const { return m_model; }
+    int RowCount() const { return m_model->rowCount(); }
+
+    int CurrentRow() const;
+    void SelectRow(int row);
+    QVariant CurrentValue(const QString& field) const;
+    // Moves the selection to the first row whose field equals value.
+    bool Locate(const QString& field, const QVariant& value);
+
+    // Sort state of the list (field last sorted by, ascending).
+    void ResetSort();
+    QString FOldField() const { return m_oldField; }
+    bool FSortAsc() const { return m_sortAsc; }
+    // A click on the title of `column`.
+    void TitleClick(int column);
+
+    // Background colour of a marked row (selected or not).
+    void SetMarkRule(TRowSetModel::ColourRule rule) { m_markRule = std::move(rule); viewport()->update(); }
+    // Background colour of a marked row only while it is not selected.
+    void SetUnselectedMarkRule(TRowSetModel::ColourRule rule) { m_unselectedRule = std::move(rule); viewport()->update(); }
+    // Rows drawn without the navy selection, with their own text colours.
+    void SetOwnSelectionScheme(TRowSetModel::ColourRule background, TRowSetModel::TextColourRule text);
+
+    // Column fitting: every column fixed but `flexColumn`, which takes the
+    // rest less `margin`, never less than `minWidth`.
+    void FitFixed(int flexColumn, int margin, int minWidth);
+    // Column fitting by shares of (width - margin).
+    void FitShares(const QVector<double>& shares, int margin);
+
+    std::optional<QColor> MarkColour(int row, bool selected) const;
+    bool OwnScheme() const { return bool(m_ownBackground); }
+    std::optional<QColor> OwnBackground(int row) const;
+    std::optional<QColor> OwnText(int row, bool selected) const;
+
+signals:
+    void rowDoubleClicked(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void ApplyFit();
+    TRowSetModel* m_model;
+    QString m_oldField;
+    bool m_sortAsc = true;
+    TRowSetModel::ColourRule m_markRule;
+    TRowSetModel::ColourRule m_unselectedRule;
+    TRowSetModel::ColourRule m_ownBackground;
+    TRowSetModel::TextColourRule m_ownText;
+    enum class Fit { None, Fixed, Shares } m_fit = Fit::None;
+    int m_flex = -1, m_margin = 22, m_min = 60;
+    QVector<double> m_shares;
+};

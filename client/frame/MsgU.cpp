@@ -1,0 +1,83 @@
+#include "MsgU.h"
+#include "DbError.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+Msg::Presenter& presenter()
+{
+    static Msg::Presenter p;
+    return p;
+}
+QString& title()
+{
+    static QString t = QStringLiteral("退院サマリー作成支援");
+    return t;
+}
+
+bool show(Msg::Kind kind, const QString& text)
+{
+    if (presenter())
+        return presenter()(kind, text);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QWidget* parent = QApplication::activeWindow();
+    switch (kind) {
+    case Msg::Kind::Question:
+        return QMessageBox::question(parent, title(), shown, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    case Msg::Kind::Information:
+        QMessageBox::information(parent, title(), shown);
+        return true;
+    case Msg::Kind::Warning:
+        QMessageBox::warning(parent, title(), shown);
+        return true;
+    case Msg::Kind::Error:
+        QMessageBox::critical(parent, title(), shown);
+        return true;
+    }
+    return true;
+}
+}
+
+void Msg::SetPresenter(Presenter p) { presenter() = std::move(p); }
+void Msg::SetTitle(const QString& t) { title() = t; }
+QString Msg::Title() { return title(); }
+void Msg::Warning(const QString& text) { show(Kind::Warning, text); }
+void Msg::Information(const QString& text) { show(Kind::Information, text); }
+bool Msg::Question(const QString& text) { return show(Kind::Question, text); }
+void Msg::Error(const QString& text) { show(Kind::Error, text); }
+void Msg::DbFailure(const DbError& e) { show(Kind::Warning, e.displayText()); }
+
+namespace {
+FileDlg::SavePresenter& savePresenter()
+{
+    static FileDlg::SavePresenter p;
+    return p;
+}
+FileDlg::OpenPresenter& openPresenter()
+{
+    static FileDlg::OpenPresenter p;
+    return p;
+}
+}
+
+void FileDlg::SetSavePresenter(SavePresenter p) { savePresenter() = std::move(p); }
+void FileDlg::SetOpenPresenter(OpenPresenter p) { openPresenter() = std::move(p); }
+
+QString FileDlg::SaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)
+{
+    if (savePresenter())
+        return savePresenter()(title, proposed, filter);
+    // The dialog itself asks before an existing file is overwritten.
+    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
+QString FileDlg::OpenFileName(QWidget* parent, const QString& title, const QString& filter)
+{
+    if (openPresenter())
+        return openPresenter()(title, filter);
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class DbError;
+
+// Every message of the program goes through these functions, so one place
+// decides the box's title and kind, and tests can record and answer them.
+namespace Msg {
+enum class Kind { Warning, Information, Question, Error };
+
+// Returns the answer of a question (true for Yes); ignored for other kinds.
+using Presenter = std::function<bool(Kind kind, const QString& text)>;
+void SetPresenter(Presenter presenter); // empty: real message boxes
+void SetTitle(const QString& title);
+QString Title();
+
+void Warning(const QString& text);
+void Information(const QString& text);
+bool Question(const QString& text);
+// The application's standard error display.
+void Error(const QString& text);
+// A database error during a save: class name, a line break, the message.
+void DbFailure(const DbError& e);
+}
+
+// File and folder dialogs, replaceable in tests the same way.
+namespace FileDlg {
+// Returns the chosen path or an empty text when cancelled.
+using SavePresenter = std::function<QString(const QString& title, const QString& proposed, const QString& filter)>;
+using OpenPresenter = std::function<QString(const QString& title, const QString& filter)>;
+void SetSavePresenter(SavePresenter p);
+void SetOpenPresenter(OpenPresenter p);
+QString SaveFileName(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+QString OpenFileName(QWidget* parent, const QString& title, const QString& filter);
+}

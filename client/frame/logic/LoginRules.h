@@ -1,0 +1,23 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// The stored facts of one user that decide a login.
+struct LoginUserRow {
+    QString userId;
+    QString storedPassword;
+    QDate validFrom; // empty dates read as 1899-12-30
+    QDate validTo;
+};
+
+struct LoginDecision {
+    bool periodOk = false;
+    bool passwordOk = false;
+    QString periodMessage; // empty when the period is fine
+    bool ok() const { return periodOk && passwordOk; }
+};
+
+// Both bounds of the validity period are inclusive by the server's date; the
+// password is checked even when the period fails.
+LoginDecision DecideLogin(const LoginUserRow& row, const QDate& today, const QString& typedPassword);
+QString PeriodMessage(const QDate& from, const QDate& to);

@@ -1,0 +1,64 @@
+#include "CommonU.h"
+#include "FrmMainU.h"
+#include "FrmOBaseU.h"
+#include "Session.h"
+#include "SingleInstance.h"
+#include "UntDM.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace {
+// The windows name the fonts of the Japanese Windows desktop; the IPA fonts
+// stand in for them.
+void MapWindowsFonts()
+{
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+}
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KoruClient"));
+    app.setApplicationVersion(QStringLiteral(KORU_VERSION));
+    MapWindowsFonts();
+    InstallKeyRouting();
+
+    // 1-2: per-user folder, stored password and data source.
+    AppDataFolder();
+    ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), G().dbPass);
+    ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), G().dbSource);
+
+    // 3: ask for them when none is stored.
+    if (G().dbSource.isEmpty()) {
+        if (!ShowDBSettings())
+            return 0;
+        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), G().dbPass);
+        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), G().dbSource);
+    }
+
+    // 4: one client per user session.
+    SingleInstance instance(QStringLiteral("KoruClient"));
+    if (!instance.acquire())
+        return 0;
+
+    // 5-6: data module, main window, message loop.
+    app.setApplicationDisplayName(QStringLiteral("退院サマリ作成支援システム"));
+    TdmMAIN dm;
+    dmMAIN = &dm;
+    TFrmMain main;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
+        main.showNormal();
+        main.showMaximized();
+        main.raise();
+        main.activateWindow();
+    });
+    main.showMaximized();
+    const int rc = app.exec();
+    dmMAIN = nullptr;
+    return rc;
+}

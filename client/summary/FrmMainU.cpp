@@ -1,0 +1,432 @@
+#include "FrmMainU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmLoginU.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "Schema.h"
+#include "Session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
+{
+    static std::function<bool(QWidget*)> runner = [](QWidget* parent) {
+        TFrmLogin login(parent);
+        return login.exec() == QDialog::Accepted;
+    };
+    return runner;
+}
+
+TFrmMain::TFrmMain(QWidget* parent) : TFrmOBase(parent)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowFlags(Qt::Window);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, KoruColor::Cream());
+    setPalette(pal);
+    BuildUi();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+namespace {
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+QLabel* valueLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    return l;
+}
+
+TShadowLabel* filterCaption(QWidget* parent, const QString& text)
+{
+    auto* l = CaptionLabel(text, parent);
+    l->setMinimumWidth(80);
+    return l;
+}
+}
+
+void TFrmMain::BuildUi()
+{
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    Body()->setMenuBar(MainMenu);
+    auto addItem = [this](QMenu* m, const char* name, const QString& text) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    QMenu* mSet = MainMenu->addMenu(QStringLiteral("設定"));
+    mnuMaint = addItem(mSet, "mnuMaint", QStringLiteral("マスタメンテナンス"));
+    mnuPavo = addItem(mSet, "mnuPavo", QStringLiteral("PAVO患者連携"));
+    mnuPavo->setCheckable(true);
+    mnuPavo->setVisible(false);
+    QMenu* mOut = MainMenu->addMenu(QStringLiteral("出力"));
+    mnuCsvSummary = addItem(mOut, "mnuCsvSummary", QStringLiteral("退院サマリCSV出力"));
+    mnuCsvAllergy = addItem(mOut, "mnuCsvAllergy", QStringLiteral("患者アレルギー情報CSV出力"));
+    mnuCsvDevice = addItem(mOut, "mnuCsvDevice", QStringLiteral("患者デバイス情報CSV出力"));
+    QMenu* mDb = MainMenu->addMenu(QStringLiteral("データベース"));
+    mnuBackup = addItem(mDb, "mnuBackup", QStringLiteral("データベース退避"));
+    mnuRestore = addItem(mDb, "mnuRestore", QStringLiteral("データベース復元"));
+    QMenu* mHelp = MainMenu->addMenu(QStringLiteral("ヘルプ"));
+    mnuHelp = addItem(mHelp, "mnuHelp", QStringLiteral("ヘルプを開く"));
+    mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mHelp->addSeparator();
+    mnuVersion = addItem(mHelp, "mnuVersion", QStringLiteral("バージョン情報"));
+    // The windows behind these items come with their own subsystems.
+    for (QAction* a : {mnuMaint, mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp,
+                       mnuVersion})
+        a->setEnabled(false);
+
+    // Top row: user and message counts.
+    auto* top = new QHBoxLayout;
+    auto* capUser = new TShadowLabel(QStringLiteral("利用者"), KoruColor::MediumGrey(), QColor(90, 90, 90), this);
+    capUser->setMinimumWidth(60);
+    lblJTyp = valueLabel(this, "lblJTyp");
+    lblJTyp->setMinimumWidth(60);
+    lblUserNm = valueLabel(this, "lblUserNm");
+    lblUserNm->setMinimumWidth(160);
+    bbtnMail = commandButton(this, "bbtnMail", QStringLiteral("✉"), QStringLiteral("メッセージ"));
+    bbtnMail->setEnabled(false);
+    auto* capNoRead = new TShadowLabel(QStringLiteral("未読"), KoruColor::Green(), QColor(0, 90, 0), this);
+    lblNoRead = valueLabel(this, "lblNoRead");
+    lblNoRead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblNoRead->setMinimumWidth(40);
+    auto* capSikyu = new TShadowLabel(QStringLiteral("至急"), KoruColor::Maroon(), QColor(90, 0, 0), this);
+    lblSIKYU = valueLabel(this, "lblSIKYU");
+    lblSIKYU->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSIKYU->setMinimumWidth(40);
+    {
+        QPalette p = lblSIKYU->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        lblSIKYU->setPalette(p);
+    }
+    for (auto* c : {capNoRead, capSikyu})
+        c->setMinimumWidth(50);
+    top->addWidget(capUser);
+    top->addWidget(lblJTyp);
+    top->addWidget(lblUserNm);
+    top->addStretch(1);
+    top->addWidget(bbtnMail);
+    top->addWidget(capNoRead);
+    top->addWidget(lblNoRead);
+    top->addWidget(new QLabel(QStringLiteral("件"), this));
+    top->addWidget(capSikyu);
+    top->addWidget(lblSIKYU);
+    top->addWidget(new QLabel(QStringLiteral("件"), this));
+    Body()->addLayout(top);
+
+    // Filter panel.
+    auto* f = new QGridLayout;
+    cmbKA = new QComboBox(this);
+    cmbKA->setObjectName(QStringLiteral("cmbKA"));
+    cmbKA->setToolTip(QStringLiteral("診療科を指定します。"));
+    nedtID = new TNumberEdit(this);
+    nedtID->setObjectName(QStringLiteral("nedtID"));
+    nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    bbtnIdSrc = commandButton(this, "bbtnIdSrc", QStringLiteral("検索"), QString());
+    bbtnIdSrc->setFocusPolicy(Qt::ClickFocus);
+    // The patient search dialog comes with the patient subsystem.
+    bbtnIdSrc->setEnabled(false);
+    edtByonm = new QLineEdit(this);
+    edtByonm->setObjectName(QStringLiteral("edtByonm"));
+    edtByonm->setMaxLength(200);
+    edtICD10 = new QLineEdit(this);
+    edtICD10->setObjectName(QStringLiteral("edtICD10"));
+    edtICD10->setMaxLength(10);
+    edtICD10->setAttribute(Qt::WA_InputMethodEnabled, false);
+    cbOnlySyu = new QCheckBox(QStringLiteral("主病名のみ対象"), this);
+    cbOnlySyu->setObjectName(QStringLiteral("cbOnlySyu"));
+    auto makeDate = [this](const char* name, const QDate& d) {
+        auto* e = new TDateEdit(false, this);
+        e->setObjectName(QLatin1String(name));
+        e->SetDate(d);
+        return e;
+    };
+    dtpNdteF = makeDate("dtpNdteF", QDate(2000, 1, 1));
+    dtpNdteT = makeDate("dtpNdteT", QDate(2099, 12, 31));
+    dtpTdteF = makeDate("dtpTdteF", QDate(2000, 1, 1));
+    dtpTdteT = makeDate("dtpTdteT", QDate(2099, 12, 31));
+    cb14Over = new QCheckBox(QStringLiteral("退院後14日超過のみ対象"), this);
+    cb14Over->setObjectName(QStringLiteral("cb14Over"));
+    cmbSYUDR = new QComboBox(this);
+    cmbSYUDR->setObjectName(QStringLiteral("cmbSYUDR"));
+    cmbTANDR = new QComboBox(this);
+    cmbTANDR->setObjectName(QStringLiteral("cmbTANDR"));
+    cmbSts = new QComboBox(this);
+    cmbSts->setObjectName(QStringLiteral("cmbSts"));
+    cmbSts->addItems({QStringLiteral("全て"), QStringLiteral("記載完了前"), QStringLiteral("承認前"),
+                      QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
+    cbDispDel = new QCheckBox(QStringLiteral("削除済/旧Versionも表示"), this);
+    cbDispDel->setObjectName(QStringLiteral("cbDispDel"));
+    bbtnFilter = commandButton(this, "bbtnFilter", QStringLiteral("　抽出"), QString());
+    lblKENSU = valueLabel(this, "lblKENSU");
+    lblKENSU->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblKENSU->setMinimumWidth(70);
+
+    f->addWidget(filterCaption(this, QStringLiteral("診療科")), 0, 0);
+    f->addWidget(cmbKA, 0, 1);
+    f->addWidget(filterCaption(this, QStringLiteral("患者ＩＤ")), 0, 2);
+    auto* idBox = new QHBoxLayout;
+    idBox->addWidget(nedtID, 1);
+    idBox->addWidget(bbtnIdSrc);
+    f->addLayout(idBox, 0, 3);
+    f->addWidget(filterCaption(this, QStringLiteral("病名")), 0, 4);
+    f->addWidget(edtByonm, 0, 5);
+    f->addWidget(filterCaption(this, QStringLiteral("ICD10")), 0, 6);
+    f->addWidget(edtICD10, 0, 7);
+    f->addWidget(cbOnlySyu, 0, 8);
+
+    f->addWidget(filterCaption(this, QStringLiteral("入院日")), 1, 0);
+    auto* nd = new QHBoxLayout;
+    nd->addWidget(dtpNdteF);
+    nd->addWidget(new QLabel(QStringLiteral("～"), this));
+    nd->addWidget(dtpNdteT);
+    f->addLayout(nd, 1, 1, 1, 3);
+    f->addWidget(filterCaption(this, QStringLiteral("退院日")), 1, 4);
+    auto* td = new QHBoxLayout;
+    td->addWidget(dtpTdteF);
+    td->addWidget(new QLabel(QStringLiteral("～"), this));
+    td->addWidget(dtpTdteT);
+    f->addLayout(td, 1, 5, 1, 3);
+    f->addWidget(cb14Over, 1, 8);
+
+    f->addWidget(filterCaption(this, QStringLiteral("主治医")), 2, 0);
+    f->addWidget(cmbSYUDR, 2, 1);
+    f->addWidget(filterCaption(this, QStringLiteral("担当医")), 2, 2);
+    f->addWidget(cmbTANDR, 2, 3);
+    f->addWidget(filterCaption(this, QStringLiteral("進捗状況")), 2, 4);
+    f->addWidget(cmbSts, 2, 5);
+    f->addWidget(cbDispDel, 2, 6, 1, 2);
+    auto* fb = new QVBoxLayout;
+    fb->addWidget(bbtnFilter);
+    auto* cnt = new QHBoxLayout;
+    cnt->addWidget(filterCaption(this, QStringLiteral("件数")));
+    cnt->addWidget(lblKENSU);
+    fb->addLayout(cnt);
+    f->addLayout(fb, 0, 9, 3, 1);
+    f->setColumnStretch(5, 1);
+    Body()->addLayout(f);
+
+    dbgMei = new TKoruGrid(this);
+    dbgMei->SetColumns({
+        {QStringLiteral("KNO"), QStringLiteral("№"), 50, Qt::AlignRight},
+        {QStringLiteral("VERNO"), QStringLiteral("Ver"), 32, Qt::AlignRight},
+        {QStringLiteral("ID"), QStringLiteral("患者ID"), 90, Qt::AlignLeft},
+        {QStringLiteral("KNJNAME"), QStringLiteral("氏名"), 180, Qt::AlignLeft},
+        {QStringLiteral("KNJKANA"), QStringLiteral("かな"), 100, Qt::AlignLeft},
+        {QStringLiteral("NDTE"), QStringLiteral("入院日"), 100, Qt::AlignLeft},
+        {QStringLiteral("TDTEN"), QStringLiteral("退院日"), 100, Qt::AlignLeft},
+        {QStringLiteral("TAFT"), QStringLiteral("退院後日数"), 64, Qt::AlignRight},
+        {QStringLiteral("KANM"), QStringLiteral("診療科"), 80, Qt::AlignLeft},
+        {QStringLiteral("NSYUNM"), QStringLiteral("入院種別"), 70, Qt::AlignLeft},
+        {QStringLiteral("NYURIYU"), QStringLiteral("主訴・入院理由"), 100, Qt::AlignLeft},
+        {QStringLiteral("SYUDRNM"), QStringLiteral("主治医"), 160, Qt::AlignLeft},
+        {QStringLiteral("WMK"), QStringLiteral("記載"), 32, Qt::AlignHCenter},
+        {QStringLiteral("SMK"), QStringLiteral("承認"), 32, Qt::AlignHCenter},
+        {QStringLiteral("KMK"), QStringLiteral("完了"), 32, Qt::AlignHCenter},
+    });
+    dbgMei->FitFixed(10, 46, 100);
+    dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
+        if (s.value(row, QStringLiteral("DELKBN")).toInt() == 1)
+            return KoruColor::Silver();
+        if (s.value(row, QStringLiteral("ACTKBN")).toInt() == 0)
+            return KoruColor::LightGrey();
+        return std::nullopt;
+    });
+    dbgMei->SetUnselectedMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
+        if (s.value(row, QStringLiteral("KFLG")).toInt() == 1)
+            return KoruColor::SkyBlue();
+        return std::nullopt;
+    });
+    Body()->addWidget(dbgMei, 1);
+
+    auto* cmd = new QHBoxLayout;
+    bbtnPrint = commandButton(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
+    bbtnDelete = commandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnUpdate = commandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
+    bbtnInsert = commandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
+    bbtnClose = commandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    for (auto* b : {bbtnPrint, bbtnDelete, bbtnUpdate, bbtnInsert})
+        b->setEnabled(false);
+    cmd->addWidget(bbtnPrint);
+    cmd->addStretch(1);
+    cmd->addWidget(bbtnDelete);
+    cmd->addWidget(bbtnUpdate);
+    cmd->addWidget(bbtnInsert);
+    cmd->addSpacing(30);
+    cmd->addWidget(bbtnClose);
+    Body()->addLayout(cmd);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(30000);
+    connect(Timer2, &QTimer::timeout, this, &TFrmMain::PollMessages);
+    connect(bbtnFilter, &QPushButton::clicked, this, &TFrmMain::RunListQuery);
+    connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+    resize(1200, 760);
+}
+
+void TFrmMain::showEvent(QShowEvent* e)
+{
+    TFrmOBase::showEvent(e);
+    if (!m_setupStarted) {
+        m_setupStarted = true;
+        QTimer::singleShot(0, this, &TFrmMain::FormSetup);
+    }
+}
+
+void TFrmMain::FormSetup()
+{
+    dbgMei->ResetSort();
+    if (!LoginRunner()(this)) {
+        close();
+        return;
+    }
+    lblUserNm->setText(G().login.userName);
+    lblJTyp->setText(JobTypeText(G().login.jtyp));
+    Timer2->start();
+    mnuBackup->setEnabled(false);
+    mnuRestore->setEnabled(false);
+    try {
+        PollMessages();
+        G().pavoExists = Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KANJA"));
+        G().pavoLink = false;
+        if (G().pavoExists) {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"));
+            q.Open();
+            G().pavoLink = !q.Eof() && q.AsInteger(QStringLiteral("NUM1")) == 1;
+        }
+        mnuPavo->setVisible(G().pavoExists);
+        mnuPavo->setChecked(G().pavoLink);
+        FillPickLists();
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    RunListQuery();
+    dbgMei->ResetSort();
+    nedtID->setFocus();
+    m_setupDone = true;
+}
+
+void TFrmMain::FillPickLists()
+{
+    cmbKA->clear();
+    cmbKA->addItem(QStringLiteral("全て"), -1);
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\" FROM \"KORU\".\"M_KA\""));
+        q.Add(QStringLiteral("WHERE \"DSPKBN\" = 0 ORDER BY \"KACD\""));
+        for (q.Open(); !q.Eof(); q.Next())
+            cmbKA->addItem(q.AsString(QStringLiteral("KANM")), q.AsInteger(QStringLiteral("KACD")));
+    }
+    cmbSYUDR->clear();
+    cmbTANDR->clear();
+    FslDR.clear();
+    cmbSYUDR->addItem(QStringLiteral("全て"));
+    cmbTANDR->addItem(QStringLiteral("全て"));
+    FslDR << QString();
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
+    q.Add(QStringLiteral("WHERE \"JTYP\" = 0 ORDER BY \"USERID\""));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        cmbSYUDR->addItem(q.AsString(QStringLiteral("USERNM")));
+        cmbTANDR->addItem(q.AsString(QStringLiteral("USERNM")));
+        FslDR << q.AsString(QStringLiteral("USERID"));
+    }
+    cmbKA->setCurrentIndex(0);
+    cmbSYUDR->setCurrentIndex(0);
+    cmbTANDR->setCurrentIndex(0);
+    cmbSts->setCurrentIndex(0);
+}
+
+SummaryFilter TFrmMain::CurrentFilter() const
+{
+    SummaryFilter f;
+    f.kacd = cmbKA->currentIndex() > 0 ? cmbKA->currentData().toInt() : -1;
+    f.id = nedtID->Value();
+    f.byonm = edtByonm->text();
+    f.icd10 = edtICD10->text();
+    f.onlySyu = cbOnlySyu->isChecked();
+    f.ndteFrom = dtpNdteF->Date();
+    f.ndteTo = dtpNdteT->Date();
+    f.tdteFrom = dtpTdteF->Date();
+    f.tdteTo = dtpTdteT->Date();
+    f.over14 = cb14Over->isChecked();
+    const int s = cmbSYUDR->currentIndex();
+    f.syudr = s > 0 && s < FslDR.size() ? FslDR[s] : QString();
+    const int t = cmbTANDR->currentIndex();
+    f.tandr = t > 0 && t < FslDR.size() ? FslDR[t] : QString();
+    f.progress = cmbSts->currentIndex();
+    f.dispDel = cbDispDel->isChecked();
+    return f;
+}
+
+void TFrmMain::RunListQuery()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TKoruQuery q;
+        BuildSummaryListQuery(q, CurrentFilter());
+        q.Open();
+        dbgMei->SetRowSet(q.FetchAll());
+        QApplication::restoreOverrideCursor();
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        dbgMei->SetRowSet(TRowSet());
+        Msg::Error(e.displayText());
+    }
+    lblKENSU->setText(QLocale(QLocale::English).toString(dbgMei->RowCount()));
+}
+
+void TFrmMain::PollMessages()
+{
+    int cnt = 0, sikyu = 0;
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\","));
+        q.Add(QStringLiteral(" SUM(CASE WHEN \"LBLKBN\" = 1 THEN 1 ELSE 0 END) AS \"SIKYU\""));
+        q.Add(QStringLiteral("FROM \"KORU\".\"D_MESS\""));
+        q.Add(QStringLiteral("WHERE \"RUSERID\" = :RUSERID AND \"RDELFLG\" = 0 AND \"KFLG\" = 0"));
+        q.ParamStr(QStringLiteral("RUSERID"), G().login.userId, 24);
+        q.Open();
+        if (!q.Eof()) {
+            cnt = q.AsInteger(QStringLiteral("CNT"));
+            sikyu = q.AsInteger(QStringLiteral("SIKYU"));
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    lblNoRead->setText(QString::number(cnt));
+    lblSIKYU->setText(QString::number(sikyu));
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "FrmOBaseU.h"
+#include "SummaryList.h"
+
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class TDateEdit;
+class TKoruGrid;
+class TNumberEdit;
+
+// The client's home: filter panel, the list of discharge summaries and the
+// commands that start everything else.
+class TFrmMain : public TFrmOBase {
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Shows the login window; true when a user logged in. Replaceable so
+    // tests can start the window with a login state of their own.
+    static std::function<bool(QWidget*)>& LoginRunner();
+
+    // Everything the window does when first shown: login, lists, first query.
+    void FormSetup();
+    bool SetupDone() const { return m_setupDone; }
+    SummaryFilter CurrentFilter() const;
+    void RunListQuery();
+    void PollMessages();
+
+    // Filter panel
+    QComboBox* cmbKA;
+    TNumberEdit* nedtID;
+    QPushButton* bbtnIdSrc;
+    QLineEdit* edtByonm;
+    QLineEdit* edtICD10;
+    QCheckBox* cbOnlySyu;
+    TDateEdit* dtpNdteF;
+    TDateEdit* dtpNdteT;
+    TDateEdit* dtpTdteF;
+    TDateEdit* dtpTdteT;
+    QCheckBox* cb14Over;
+    QComboBox* cmbSYUDR;
+    QComboBox* cmbTANDR;
+    QComboBox* cmbSts;
+    QCheckBox* cbDispDel;
+    QPushButton* bbtnFilter;
+    QLabel* lblKENSU;
+    // Top row
+    QLabel* lblJTyp;
+    QLabel* lblUserNm;
+    QPushButton* bbtnMail;
+    QLabel* lblNoRead;
+    QLabel* lblSIKYU;
+    // List and commands
+    TKoruGrid* dbgMei;
+    QPushButton* bbtnPrint;
+    QPushButton* bbtnDelete;
+    QPushButton* bbtnUpdate;
+    QPushButton* bbtnInsert;
+    QPushButton* bbtnClose;
+    QTimer* Timer2;
+    // Main menu
+    QMenuBar* MainMenu;
+    QAction* mnuMaint;
+    QAction* mnuPavo;
+    QAction* mnuCsvSummary;
+    QAction* mnuCsvAllergy;
+    QAction* mnuCsvDevice;
+    QAction* mnuBackup;
+    QAction* mnuRestore;
+    QAction* mnuHelp;
+    QAction* mnuVersion;
+
+    QStringList FslDR;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void BuildUi();
+    void FillPickLists();
+    bool m_setupStarted = false;
+    bool m_setupDone = false;
+};

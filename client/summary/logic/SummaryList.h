@@ -1,0 +1,28 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class TKoruQuery;
+
+// The main list's filter as the panel holds it.
+struct SummaryFilter {
+    int kacd = -1;        // -1: every department
+    qint64 id = 0;        // 0: every patient
+    QString byonm;        // part of a disease name
+    QString icd10;        // part of an ICD-10 code
+    bool onlySyu = false; // search those only among main diagnoses
+    QDate ndteFrom{2000, 1, 1}, ndteTo{2099, 12, 31};
+    QDate tdteFrom{2000, 1, 1}, tdteTo{2099, 12, 31};
+    bool over14 = false;
+    QString syudr;        // attending doctor's user ID, empty for all
+    QString tandr;        // doctor in charge, empty for all
+    int progress = 0;     // 0 全て, 1 記載完了前, 2 承認前, 3 完成確認前, 4 完成確認済
+    bool dispDel = false;
+};
+
+// A text for LIKE that matches itself only: %, _ and the escape character
+// lose their special meaning, so the text is searched for as typed.
+QString LikeContains(const QString& text);
+
+// Builds the list statement with every condition of the filter.
+void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f);

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// A database failure as the windows report it: the error's class name, a line
+// break and its message.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& className, const QString& message)
+        : std::runtime_error(message.toStdString()), m_className(className), m_message(message) {}
+    const QString& className() const { return m_className; }
+    const QString& message() const { return m_message; }
+    QString displayText() const { return m_className + QStringLiteral("\r\n") + m_message; }
+private:
+    QString m_className;
+    QString m_message;
+};

@@ -1,0 +1,196 @@
+#include "KoruQuery.h"
+#include "DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+DbError sqlError(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text();
+    return DbError(QStringLiteral("EOleException"), text);
+}
+}
+
+TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) {}
+
+TKoruQuery::~TKoruQuery()
+{
+    Close();
+}
+
+void TKoruQuery::Clear()
+{
+    Close();
+    m_lines.clear();
+    m_params.clear();
+}
+
+TKoruQuery& TKoruQuery::Add(const QString& line)
+{
+    m_lines << line;
+    return *this;
+}
+
+void TKoruQuery::ParamStr(const QString& name, const QString& value, int size)
+{
+    if (value.size() > size)
+        throw DbError(QStringLiteral("EDatabaseError"),
+                      QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
+    m_params.insert(name, value.isNull() ? QString(QLatin1String("")) : value);
+}
+
+void TKoruQuery::ParamInt(const QString& name, int value)
+{
+    m_params.insert(name, QVariant::fromValue<int>(value));
+}
+
+void TKoruQuery::ParamInt64(const QString& name, qint64 value)
+{
+    m_params.insert(name, QVariant::fromValue<qint64>(value));
+}
+
+void TKoruQuery::ParamDouble(const QString& name, double value)
+{
+    m_params.insert(name, QVariant::fromValue<double>(value));
+}
+
+QString TKoruQuery::DateText(const QDate& d)
+{
+    return (d.isValid() ? d : ZeroDate()).toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TKoruQuery::ParamDate(const QString& name, const QDate& value)
+{
+    ParamStr(name, DateText(value), 8);
+}
+
+void TKoruQuery::ParamDateTime(const QString& name, const QDateTime& value)
+{
+    ParamStr(name, value.toString(QStringLiteral("yyyyMMddHHmmss")), 14);
+}
+
+void TKoruQuery::ParamNull(const QString& name)
+{
+    m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
+}
+
+void TKoruQuery::Prepare()
+{
+    Close();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
+    m_query = new QSqlQuery(db);
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(Sql()))
+        throw sqlError(m_query->lastError());
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!m_query->exec())
+        throw sqlError(m_query->lastError());
+}
+
+void TKoruQuery::Open()
+{
+    Prepare();
+    m_eof = !m_query->next();
+    if (m_eof && m_query->lastError().isValid())
+        throw sqlError(m_query->lastError());
+}
+
+void TKoruQuery::Next()
+{
+    if (m_query && !m_eof)
+        m_eof = !m_query->next();
+}
+
+int TKoruQuery::FieldIndex(const QString& field) const
+{
+    if (!m_query || m_eof)
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
+    const int i = m_query->record().indexOf(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
+    return i;
+}
+
+QVariant TKoruQuery::Field(const QString& field) const
+{
+    return m_query->value(FieldIndex(field));
+}
+
+bool TKoruQuery::IsNull(const QString& field) const
+{
+    return Field(field).isNull();
+}
+
+QString TKoruQuery::AsString(const QString& field) const
+{
+    return Field(field).toString();
+}
+
+int TKoruQuery::AsInteger(const QString& field) const
+{
+    return Field(field).toInt();
+}
+
+qint64 TKoruQuery::AsInt64(const QString& field) const
+{
+    return Field(field).toLongLong();
+}
+
+double TKoruQuery::AsFloat(const QString& field) const
+{
+    return Field(field).toDouble();
+}
+
+QDate TKoruQuery::AsDate(const QString& field) const
+{
+    return AsDateTime(field).date();
+}
+
+QDateTime TKoruQuery::AsDateTime(const QString& field) const
+{
+    const QVariant v = Field(field);
+    if (v.isNull())
+        return QDateTime(ZeroDate(), QTime(0, 0));
+    return v.toDateTime();
+}
+
+TRowSet TKoruQuery::FetchAll()
+{
+    TRowSet set;
+    if (!m_query)
+        return set;
+    const QSqlRecord rec = m_query->record();
+    for (int i = 0; i < rec.count(); ++i)
+        set.fields << rec.fieldName(i).toUpper();
+    while (!m_eof) {
+        QVector<QVariant> row(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row[i] = m_query->value(i);
+        set.rows << row;
+        m_eof = !m_query->next();
+    }
+    Close();
+    return set;
+}
+
+void TKoruQuery::Close()
+{
+    delete m_query;
+    m_query = nullptr;
+    m_eof = true;
+}
+
+int TKoruQuery::ExecSQL()
+{
+    Prepare();
+    const int n = m_query->numRowsAffected();
+    Close();
+    return n;
+}

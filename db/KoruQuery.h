@@ -1,0 +1,82 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A result held on the workstation: field names and rows. Lists sort and
+// search it without asking the server again.
+struct TRowSet {
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+
+    int fieldIndex(const QString& name) const { return fields.indexOf(name); }
+    QVariant value(int row, const QString& name) const
+    {
+        const int c = fieldIndex(name);
+        return (c < 0 || row < 0 || row >= rows.size()) ? QVariant() : rows[row][c];
+    }
+    int rowCount() const { return rows.size(); }
+};
+
+// The query conventions of the system: SQL added line by line, values only as
+// named parameters that carry a type and a size, a reading query tested for
+// end of data before a field is read, and closed in every case. Errors are
+// thrown as DbError.
+class TKoruQuery {
+public:
+    explicit TKoruQuery(const QString& connectionName = QStringLiteral("ADOCPOST"));
+    ~TKoruQuery();
+    TKoruQuery(const TKoruQuery&) = delete;
+    TKoruQuery& operator=(const TKoruQuery&) = delete;
+
+    void Clear();
+    TKoruQuery& Add(const QString& line);
+    QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Text of at most `size` characters; a longer value is an error, never cut.
+    void ParamStr(const QString& name, const QString& value, int size);
+    void ParamInt(const QString& name, int value);
+    void ParamInt64(const QString& name, qint64 value);
+    void ParamDouble(const QString& name, double value);
+    // A date as "yyyymmdd" (size 8); an invalid date travels as the zero date.
+    void ParamDate(const QString& name, const QDate& value);
+    // A date-time as "yyyymmddhhnnss" (size 14).
+    void ParamDateTime(const QString& name, const QDateTime& value);
+    void ParamNull(const QString& name);
+
+    void Open();
+    bool Eof() const { return m_eof; }
+    void Next();
+    bool IsNull(const QString& field) const;
+    QVariant Field(const QString& field) const;
+    QString AsString(const QString& field) const;
+    int AsInteger(const QString& field) const;
+    qint64 AsInt64(const QString& field) const;
+    double AsFloat(const QString& field) const;
+    QDate AsDate(const QString& field) const;
+    QDateTime AsDateTime(const QString& field) const;
+    // Reads every remaining row onto the workstation and closes the query.
+    TRowSet FetchAll();
+    void Close();
+
+    // Runs a writing statement; returns the number of rows affected.
+    int ExecSQL();
+
+    static QDate ZeroDate() { return QDate(1899, 12, 30); }
+    static QString DateText(const QDate& d);
+
+private:
+    void Prepare();
+    int FieldIndex(const QString& field) const;
+
+    QString m_connection;
+    QStringList m_lines;
+    QHash<QString, QVariant> m_params;
+    QSqlQuery* m_query = nullptr;
+    bool m_eof = true;
+};

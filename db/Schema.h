@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The table definitions both programs share, one SQL text per table, carried
+// inside the program.
+namespace Schema {
+// Tables in the order in which they are checked and created.
+const QStringList& TableNames();
+// The statements that create one table (CREATE TABLE, owner, comments).
+QStringList CreateStatements(const QString& table);
+// True when "KORU"."table" exists (information schema). Throws DbError.
+bool TableExists(const QString& schema, const QString& table);
+// Creates the schema KORU and every missing table; returns the tables created.
+QStringList CreateMissing();
+}

@@ -1,0 +1,129 @@
+#include "UntDM.h"
+#include "DbError.h"
+#include "KoruQuery.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+TdmMAIN* dmMAIN = nullptr;
+
+TdmMAIN::TdmMAIN()
+{
+    if (!QSqlDatabase::contains(QLatin1String(kConnectionName)))
+        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(kConnectionName));
+}
+
+TdmMAIN::~TdmMAIN()
+{
+    Disconnect();
+}
+
+QSqlDatabase TdmMAIN::ADOCPOST() const
+{
+    return QSqlDatabase::database(QLatin1String(kConnectionName), false);
+}
+
+QString TdmMAIN::QuoteOdbcValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+bool TdmMAIN::IsValidDataSourceName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+void TdmMAIN::Connect(const QString& dataSource, const QString& password)
+{
+    QSqlDatabase db = ADOCPOST();
+    if (db.isOpen())
+        return;
+    // The driver joins "DSN=" with the database name and ";UID=", ";PWD="
+    // with the user and password as they are. A data source name may not hold
+    // the characters that would end or open an attribute, and the password
+    // travels in braces, so neither can add attributes to the connection.
+    if (!IsValidDataSourceName(dataSource))
+        throw DbError(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
+    db.setDatabaseName(dataSource);
+    db.setUserName(QStringLiteral("postgres"));
+    db.setPassword(QuoteOdbcValue(password));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        throw DbError(QStringLiteral("EOleException"), e.text());
+    }
+    m_inTransaction = false;
+    SetSessionTimeZone();
+}
+
+bool TdmMAIN::Connected() const
+{
+    return ADOCPOST().isOpen();
+}
+
+void TdmMAIN::Disconnect()
+{
+    QSqlDatabase db = ADOCPOST();
+    if (db.isOpen())
+        db.close();
+    m_inTransaction = false;
+}
+
+void TdmMAIN::SetSessionTimeZone()
+{
+    // Dates travel as 'yyyymmdd' texts and come back as the session zone's
+    // wall time, so the session must run in the workstation's zone.
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT SET_CONFIG('TimeZone', :TZ, FALSE) AS TZ"));
+        q.ParamStr(QStringLiteral("TZ"), QString::fromLatin1(zoneId), 64);
+        q.Open();
+        return;
+    } catch (const DbError&) {
+    }
+    // A zone the server does not know: a fixed offset in POSIX form, which
+    // counts westward from UTC.
+    const int west = -QDateTime::currentDateTime().offsetFromUtc() / 60;
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT SET_CONFIG('TimeZone', :TZ, FALSE) AS TZ"));
+    q.ParamStr(QStringLiteral("TZ"),
+               QStringLiteral("KORU%1%2:%3").arg(west < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                   .arg(qAbs(west) / 60, 2, 10, QLatin1Char('0'))
+                   .arg(qAbs(west) % 60, 2, 10, QLatin1Char('0')),
+               64);
+    q.Open();
+}
+
+void TdmMAIN::begin()
+{
+    QSqlDatabase db = ADOCPOST();
+    if (!db.transaction())
+        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+    m_inTransaction = true;
+}
+
+void TdmMAIN::commit()
+{
+    QSqlDatabase db = ADOCPOST();
+    const bool ok = db.commit();
+    m_inTransaction = false;
+    if (!ok)
+        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+}
+
+void TdmMAIN::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    ADOCPOST().rollback();
+    m_inTransaction = false;
+}

@@ -1,0 +1,17 @@
+CREATE TABLE "KORU"."D_TAIBYO" (
+  "KNO" integer NOT NULL,
+  "VERNO" integer NOT NULL,
+  "BNO" integer NOT NULL,
+  "SNO" integer,
+  "SNO1" character varying(4),
+  "SNO2" character varying(4),
+  CONSTRAINT "D_TAIBYO_pkey" PRIMARY KEY ("KNO", "VERNO", "BNO")
+);
+ALTER TABLE "KORU"."D_TAIBYO" OWNER TO postgres;
+COMMENT ON TABLE "KORU"."D_TAIBYO" IS '退院サマリ病名';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."KNO" IS '管理番号';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."VERNO" IS 'バージョン番号';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."BNO" IS '病名連番';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."SNO" IS '#';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."SNO1" IS '#コメント1';
+COMMENT ON COLUMN "KORU"."D_TAIBYO"."SNO2" IS '#コメント2';

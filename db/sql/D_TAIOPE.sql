@@ -1,0 +1,23 @@
+CREATE TABLE "KORU"."D_TAIOPE" (
+  "KNO" integer NOT NULL,
+  "VERNO" integer NOT NULL,
+  "ONO" integer NOT NULL,
+  "RNO" integer NOT NULL,
+  "DELKBN" integer,
+  "INSDTM" timestamp with time zone,
+  "INSUSERID" character varying(24),
+  "DELDTM" timestamp with time zone,
+  "DELUSERID" character varying(24),
+  CONSTRAINT "D_TAIOPE_pkey" PRIMARY KEY ("KNO", "VERNO", "ONO", "RNO")
+);
+ALTER TABLE "KORU"."D_TAIOPE" OWNER TO postgres;
+COMMENT ON TABLE "KORU"."D_TAIOPE" IS '退院サマリ手術';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."KNO" IS '管理番号';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."VERNO" IS 'バージョン番号';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."ONO" IS '手術連番';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."RNO" IS '履歴連番';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."DELKBN" IS '削除区分';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."INSDTM" IS '登録日時';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."INSUSERID" IS '登録ユーザーID';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."DELDTM" IS '削除日時';
+COMMENT ON COLUMN "KORU"."D_TAIOPE"."DELUSERID" IS '削除ユーザーID';

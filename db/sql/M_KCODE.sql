@@ -1,0 +1,9 @@
+CREATE TABLE "KORU"."M_KCODE" (
+  "KCODE" character varying(12) NOT NULL,
+  "SNM" character varying(128),
+  CONSTRAINT "M_KCODE_pkey" PRIMARY KEY ("KCODE")
+);
+ALTER TABLE "KORU"."M_KCODE" OWNER TO postgres;
+COMMENT ON TABLE "KORU"."M_KCODE" IS '手術・処置マスタ';
+COMMENT ON COLUMN "KORU"."M_KCODE"."KCODE" IS 'Kコード';
+COMMENT ON COLUMN "KORU"."M_KCODE"."SNM" IS '名称';

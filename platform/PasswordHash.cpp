@@ -1,0 +1,39 @@
+#include "PasswordHash.h"
+
+#include <sodium.h>
+
+namespace {
+bool ensureSodium()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+}
+
+bool PasswordHash::isHash(const QString& stored)
+{
+    return stored.startsWith(QStringLiteral("$argon2id$"));
+}
+
+QString PasswordHash::hash(const QString& password)
+{
+    if (!ensureSodium())
+        return QString();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool PasswordHash::matches(const QString& stored, const QString& password)
+{
+    if (!isHash(stored))
+        return stored.trimmed() == password;
+    if (!ensureSodium())
+        return false;
+    const QByteArray h = stored.toLatin1();
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the whole test suite the way CI does: installs what is missing, builds
+# with warnings as errors, starts a throwaway PostgreSQL whose time zone
+# differs from the client's, writes the ODBC data source and runs CTest.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/env.sh"
+"$here/bootstrap.sh"
+"$here/build.sh"
+trap '"$here/pg.sh" stop' EXIT
+# The server runs far from the workstation's zone to catch dates that shift a day.
+"$here/pg.sh" start Pacific/Auckland
+"$here/pg.sh" createdb koru_test
+"$here/odbc.sh" KoruTest koru_test >/dev/null
+export ODBCINI=$KORU_RUN_DIR/odbc.ini
+export KORU_TEST_DSN=KoruTest
+export KORU_TEST_DBPASS=$(cat "$KORU_RUN_DIR/pgpassword")
+export TZ=Asia/Tokyo
+export QT_QPA_PLATFORM=offscreen
+export KORU_SHARED_DIR=${KORU_SHARED_DIR:-$KORU_REPO/../shared}
+ctest --test-dir "$KORU_BUILD_DIR" --output-on-failure "$@"

@@ -1,0 +1,233 @@
+// Shared helpers, koru.ini, the data-source dialog and the list grid.
+#include "CommonU.h"
+#include "FrmDBSettingU.h"
+#include "FrmOBaseU.h"
+#include "IniFile.h"
+#include "KoruWidgets.h"
+#include "ProtectedText.h"
+#include "TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QTemporaryDir* dir = new QTemporaryDir;
+        qputenv("XDG_CONFIG_HOME", (dir->path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (dir->path() + QStringLiteral("/data")).toUtf8());
+        G().appDataFolder.clear();
+        InstallKeyRouting();
+    }
+
+    void calcAge_data()
+    {
+        QTest::addColumn<QDate>("later");
+        QTest::addColumn<QDate>("birth");
+        QTest::addColumn<int>("age");
+        QTest::newRow("birthday") << QDate(2001, 5, 10) << QDate(2000, 5, 10) << 1;
+        QTest::newRow("day before") << QDate(2001, 5, 9) << QDate(2000, 5, 10) << 0;
+        QTest::newRow("before birth") << QDate(2000, 5, 9) << QDate(2000, 5, 10) << -1;
+        QTest::newRow("earlier month") << QDate(2020, 4, 30) << QDate(2000, 5, 10) << 19;
+        QTest::newRow("leap day") << QDate(2021, 2, 28) << QDate(2000, 2, 29) << 20;
+    }
+    void calcAge()
+    {
+        QFETCH(QDate, later);
+        QFETCH(QDate, birth);
+        QFETCH(int, age);
+        QCOMPARE(CalcAge(later, birth), age);
+    }
+
+    void isNumeric_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("plain") << "123" << true;
+        QTest::newRow("negative") << "-5" << true;
+        QTest::newRow("max") << "2147483647" << true;
+        QTest::newRow("overflow") << "2147483648" << false;
+        QTest::newRow("min") << "-2147483648" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("decimal") << "1.5" << false;
+        QTest::newRow("letters") << "12a" << false;
+        QTest::newRow("full-width") << "１２" << false;
+    }
+    void isNumeric()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(IsNumeric(text), numeric);
+    }
+
+    void csvHelpers()
+    {
+        QCOMPARE(CsvField(QStringLiteral("   "), QStringLiteral("\\n")), QString());
+        QCOMPARE(CsvField(QStringLiteral(" a,\nb "), QStringLiteral("\\n")), QStringLiteral("a\\n\\nb"));
+        QCOMPARE(CsvField(QStringLiteral("x\r\ny\rz"), QStringLiteral("/")), QStringLiteral("x/y/z"));
+        QCOMPARE(CsvEscape(QStringLiteral("a\r\nb \"c\"")), QStringLiteral("a b \"\"c\"\""));
+    }
+
+    void iniRoundTripProtectsPassword()
+    {
+        QDir().mkpath(AppDataFolder());
+        QFile::remove(IniFilePath());
+        QString v = QStringLiteral("unchanged");
+        QVERIFY(!ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), v));
+        QCOMPARE(v, QStringLiteral("unchanged"));
+
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), QStringLiteral("Koru DSN ")));
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), QStringLiteral("s3cret;}")));
+        QVERIFY(WriteIniInteger(QStringLiteral("BACKUP"), QStringLiteral("POSTVER"), 15));
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), v));
+        QCOMPARE(v, QStringLiteral("Koru DSN "));
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
+        QCOMPARE(v, QStringLiteral("s3cret;}"));
+        int n = 0;
+        QVERIFY(ReadIniInteger(QStringLiteral("BACKUP"), QStringLiteral("POSTVER"), n));
+        QCOMPARE(n, 15);
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("MISSING"), v));
+        QCOMPARE(v, QString());
+
+        QFile f(IniFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("s3cret"));
+        QVERIFY(bytes.contains("[KORUDB]"));
+        QVERIFY(bytes.contains("SOURCE=Koru DSN "));
+    }
+
+    void plainLegacyPasswordStillReads()
+    {
+        QDir().mkpath(AppDataFolder());
+        QVERIFY(IniFile::write(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), QStringLiteral("legacy")));
+        QString v;
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
+        QCOMPARE(v, QStringLiteral("legacy"));
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
+        QString raw;
+        QVERIFY(IniFile::read(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), raw));
+        QVERIFY(ProtectedText::isProtected(raw));
+    }
+
+    void iniWriteFailureIsReported()
+    {
+        QVERIFY(!IniFile::write(QStringLiteral("/nonexistent-folder/koru.ini"), QStringLiteral("A"),
+                                QStringLiteral("B"), QStringLiteral("C")));
+    }
+
+    void dbSettingDialogChecks_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("blank source") << "   " << "pw" << "データソースが未設定です。" << "edtSource";
+        QTest::newRow("blank password") << "Koru" << "  " << "パスワードが未設定です。" << "edtPass";
+        QTest::newRow("accepted with blanks") << "Koru " << "pw " << "" << "";
+    }
+    void dbSettingDialogChecks()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, pass);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QDir(AppDataFolder()).removeRecursively();
+        MessageRecorder rec;
+        TFrmDBSetting dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edtSource->setText(source);
+        dlg.edtPass->setText(pass);
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        QVERIFY(QDir(AppDataFolder()).exists());
+        if (message.isEmpty()) {
+            QVERIFY(rec.messages.isEmpty());
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(dlg.FSource, source);
+            QCOMPARE(dlg.FPass, pass);
+        } else {
+            QCOMPARE(rec.texts(), QStringList{message});
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        }
+    }
+
+    void enterMovesFocusButBreaksMemoLines()
+    {
+        TFrmOBase w;
+        auto* e1 = new QLineEdit(&w);
+        auto* memo = new QPlainTextEdit(&w);
+        auto* e2 = new QLineEdit(&w);
+        w.Body()->addWidget(e1);
+        w.Body()->addWidget(memo);
+        w.Body()->addWidget(e2);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        e1->setFocus();
+        QTest::keyClick(e1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), memo);
+        QTest::keyClicks(memo, QStringLiteral("a"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, QStringLiteral("b"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb"));
+        QCOMPARE(QApplication::focusWidget(), memo);
+        QTest::keyClick(memo, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void gridTitleClickSorting()
+    {
+        TKoruGrid grid;
+        grid.SetColumns({{QStringLiteral("A"), QStringLiteral("A"), 50, Qt::AlignLeft},
+                         {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
+        TRowSet set;
+        set.fields = {QStringLiteral("A"), QStringLiteral("B")};
+        set.rows = {{2, QStringLiteral("x")}, {1, QStringLiteral("z")}, {3, QStringLiteral("y")}};
+        grid.TitleClick(0); // empty list: ignored
+        QCOMPARE(grid.FOldField(), QString());
+        grid.SetRowSet(set);
+        auto column = [&grid](int c) {
+            QStringList out;
+            for (int r = 0; r < grid.RowCount(); ++r)
+                out << grid.Model()->index(r, c).data().toString();
+            return out.join(QString());
+        };
+        grid.TitleClick(0);
+        QCOMPARE(column(0), QStringLiteral("123"));
+        grid.TitleClick(0);
+        QCOMPARE(column(0), QStringLiteral("321"));
+        grid.TitleClick(0);
+        QCOMPARE(column(0), QStringLiteral("123"));
+        grid.TitleClick(0);
+        grid.TitleClick(1); // another title always starts ascending
+        QCOMPARE(column(1), QStringLiteral("xyz"));
+        QVERIFY(grid.FSortAsc());
+        grid.SetRowSet(set); // a new query brings the query's own order
+        QCOMPARE(column(0), QStringLiteral("213"));
+    }
+
+    void gridFlexibleColumnKeepsMinimum()
+    {
+        TKoruGrid grid;
+        grid.SetColumns({{QStringLiteral("A"), QStringLiteral("A"), 300, Qt::AlignLeft},
+                         {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
+        grid.FitFixed(1, 46, 100);
+        grid.resize(200, 100);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columnWidth(1), 100);
+        grid.resize(700, 100);
+        QTRY_COMPARE(grid.columnWidth(1), 700 - 300 - 46);
+    }
+};
+
+QTEST_MAIN(TestFrame)
+#include "test_frame.moc"

@@ -1,0 +1,44 @@
+#pragma once
+#include "MsgU.h"
+#include "Session.h"
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+#include <QVariant>
+#include <memory>
+
+// Shared fixture of the test executables: a real PostgreSQL database reached
+// through the ODBC data source named by KORU_TEST_DSN (password in
+// KORU_TEST_DBPASS), a private per-user folder, and a recorder that stands in
+// for the message boxes.
+namespace TestDb {
+// Connects ADOCPOST and creates any missing table. Call from initTestCase.
+void Init();
+QString Dsn();
+QString Password();
+// Empties the given tables of schema KORU (all when empty).
+void Truncate(const QStringList& tables = {});
+// Runs one statement as it stands (fixtures only).
+void Exec(const QString& sql);
+// First column of the first row, as text.
+QVariant Scalar(const QString& sql);
+// Logs a user in for the windows (no login window).
+void LoginAs(const QString& userId, const QString& name = QStringLiteral("テスト医師"), int jtyp = 0,
+             bool wok = true, bool sok = true, bool kok = true, bool mnt = true);
+QString UserFolder();
+}
+
+// Records every message box and answers questions from a queue (Yes when empty).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    QVector<QPair<Msg::Kind, QString>> messages;
+    QVector<bool> answers;
+    QStringList texts() const;
+    QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
+    void clear() { messages.clear(); answers.clear(); }
+};
