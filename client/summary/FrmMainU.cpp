@@ -1,12 +1,14 @@
 #include "FrmMainU.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Schema.h"
 #include "Session.h"
+#include "SummaryPrintU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,7 +278,7 @@ void TFrmMain::BuildUi()
     bbtnUpdate = commandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
     bbtnInsert = commandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
     bbtnClose = commandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
-    for (auto* b : {bbtnPrint, bbtnDelete, bbtnUpdate, bbtnInsert})
+    for (auto* b : {bbtnDelete, bbtnUpdate, bbtnInsert})
         b->setEnabled(false);
     cmd->addWidget(bbtnPrint);
     cmd->addStretch(1);
@@ -293,6 +295,7 @@ void TFrmMain::BuildUi()
     connect(Timer2, &QTimer::timeout, this, &TFrmMain::PollMessages);
     connect(bbtnFilter, &QPushButton::clicked, this, &TFrmMain::RunListQuery);
     connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbtnPrint, &QPushButton::clicked, this, &TFrmMain::bbtnPrintClick);
     resize(1200, 760);
 }
 
@@ -429,4 +432,36 @@ void TFrmMain::PollMessages()
     }
     lblNoRead->setText(QString::number(cnt));
     lblSIKYU->setText(QString::number(sikyu));
+}
+
+std::function<bool(TFrmMain*, bool&, bool&)>& TFrmMain::PrintDialogRunner()
+{
+    static std::function<bool(TFrmMain*, bool&, bool&)> runner = [](TFrmMain* w, bool& facility, bool& time) {
+        TFrmDlgTyPrnSet dlg(w);
+        const TRowSet& s = w->dbgMei->RowSet();
+        const int r = w->dbgMei->CurrentRow();
+        dlg.lblID->setText(s.value(r, QStringLiteral("ID")).toString());
+        dlg.lblKNJNM->setText(s.value(r, QStringLiteral("KNJNAME")).toString());
+        dlg.lblKANM->setText(s.value(r, QStringLiteral("KANM")).toString());
+        dlg.lblNDTE->setText(DateText(s.value(r, QStringLiteral("NDTE")).toDateTime().date()));
+        dlg.lblTDTE->setText(s.value(r, QStringLiteral("TDTEN")).toString());
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        facility = dlg.cbPrnHosp->isChecked();
+        time = dlg.cbPrnDtm->isChecked();
+        return true;
+    };
+    return runner;
+}
+
+void TFrmMain::bbtnPrintClick()
+{
+    if (dbgMei->RowCount() == 0 || dbgMei->CurrentRow() < 0)
+        return;
+    const int kno = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
+    const int verno = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
+    bool facility = true, time = false;
+    if (!PrintDialogRunner()(this, facility, time))
+        return;
+    PrintSummary(kno, verno, facility, time);
 }

@@ -35,6 +35,10 @@ public:
     SummaryFilter CurrentFilter() const;
     void RunListQuery();
     void PollMessages();
+    // Prints the selected summary through the print dialog and the preview.
+    void bbtnPrintClick();
+    // Shows the print dialog for the selected row; replaceable in tests.
+    static std::function<bool(TFrmMain*, bool& withFacility, bool& withTime)>& PrintDialogRunner();
 
     // Filter panel
     QComboBox* cmbKA;

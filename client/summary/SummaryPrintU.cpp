@@ -1,0 +1,678 @@
+#include "SummaryPrintU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "EraDate.h"
+#include "KoruQuery.h"
+#include "MsgU.h"
+#include "PlPrev.h"
+#include "PlSetPrinter.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace {
+
+const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
+const QColor kSilver(192, 192, 192);
+using H = TplPrev::HAlign;
+using V = TplPrev::VAlign;
+
+QString ymd(const QDate& d)
+{
+    return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d"));
+}
+
+QString S(const TKoruQuery& q, const char* f)
+{
+    return q.AsString(QLatin1String(f));
+}
+
+} // namespace
+
+QString PrintOnsetText(const QString& hjiki)
+{
+    const QString h = hjiki.trimmed();
+    if (h.size() != 8)
+        return QString();
+    const int y = h.left(4).toInt(), m = h.mid(4, 2).toInt(), d = h.mid(6, 2).toInt();
+    if (y == 0)
+        return QStringLiteral("不明");
+    if (m == 0)
+        return QString::number(y) + QStringLiteral("年頃");
+    if (d == 0)
+        return QString::number(y) + QStringLiteral("年") + QString::number(m) + QStringLiteral("月頃");
+    return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
+}
+
+bool ReadSummaryPrintData(int kno, int verno, TSummaryPrintData& d)
+{
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"HOSPNM\", \"POSTCD\", \"HOSPADR\", \"TEL\", \"FAX\" FROM \"KORU\".\"M_HOSP\""));
+        q.Add(QStringLiteral("ORDER BY \"HOSPNO\" LIMIT 1"));
+        q.Open();
+        if (!q.Eof()) {
+            d.hospNm = S(q, "HOSPNM").trimmed();
+            d.hospPost = S(q, "POSTCD").trimmed();
+            d.hospAdr = S(q, "HOSPADR").trimmed();
+            d.hospTel = S(q, "TEL").trimmed();
+            d.hospFax = S(q, "FAX").trimmed();
+        }
+    }
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT D.*, K.\"KNJNAME\", K.\"KNJKANA\", K.\"SEX\", K.\"BIRTH\", K.\"POSTCD\","));
+        q.Add(QStringLiteral(" K.\"ADR1\", K.\"ADR2\", K.\"TEL\", K.\"KEITAI\", KA.\"KANM\","));
+        q.Add(QStringLiteral(" US.\"USERNM\" AS \"SNM\", UW.\"USERNM\" AS \"WDRNM\", UD.\"USERNM\" AS \"SYUDRNM\","));
+        q.Add(QStringLiteral(" U1.\"USERNM\" AS \"TANDR1NM\", U2.\"USERNM\" AS \"TANDR2NM\", U3.\"USERNM\" AS \"TANDR3NM\""));
+        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" US ON US.\"USERID\" = D.\"SUSERID\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" UW ON UW.\"USERID\" = D.\"WDR\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" UD ON UD.\"USERID\" = D.\"SYUDR\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U1 ON U1.\"USERID\" = D.\"TANDR1\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U2 ON U2.\"USERID\" = D.\"TANDR2\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U3 ON U3.\"USERID\" = D.\"TANDR3\""));
+        q.Add(QStringLiteral("WHERE D.\"KNO\" = :KNO AND D.\"VERNO\" = :VERNO"));
+        q.ParamInt(QStringLiteral("KNO"), kno);
+        q.ParamInt(QStringLiteral("VERNO"), verno);
+        q.Open();
+        if (q.Eof())
+            return false;
+        d.kno = kno;
+        d.verno = verno;
+        d.actkbn = q.AsInteger(QStringLiteral("ACTKBN"));
+        d.delkbn = q.AsInteger(QStringLiteral("DELKBN"));
+        d.id = q.AsInt64(QStringLiteral("ID"));
+        d.knjName = S(q, "KNJNAME");
+        d.knjKana = S(q, "KNJKANA");
+        d.sex = q.IsNull(QStringLiteral("SEX")) ? -1 : q.AsInteger(QStringLiteral("SEX"));
+        d.birth = q.AsDate(QStringLiteral("BIRTH"));
+        d.postCd = S(q, "POSTCD");
+        d.adr1 = S(q, "ADR1");
+        d.adr2 = S(q, "ADR2");
+        d.tel = S(q, "TEL");
+        d.keitai = S(q, "KEITAI");
+        d.kanm = S(q, "KANM");
+        d.ndte = q.AsDate(QStringLiteral("NDTE"));
+        d.tdte = q.AsDate(QStringLiteral("TDTE"));
+        d.nsyu = q.AsInteger(QStringLiteral("NSYU"));
+        d.nyucnt = q.AsInteger(QStringLiteral("NYUCNT"));
+        d.sflg = q.AsInteger(QStringLiteral("SFLG"));
+        d.kflg = q.AsInteger(QStringLiteral("KFLG"));
+        d.verdte = q.AsDateTime(QStringLiteral("VERDTE"));
+        d.nyuriyu = S(q, "NYURIYU");
+        d.nyubefkeika = S(q, "NYUBEFKEIKA");
+        d.nyukeika = S(q, "NYUKEIKA");
+        d.taijouho = S(q, "TAIJOUHO");
+        d.taiyaku = S(q, "TAIYAKU");
+        d.taihou = S(q, "TAIHOU");
+        d.syudrNm = S(q, "SYUDRNM").trimmed();
+        d.wdrNm = S(q, "WDRNM").trimmed();
+        d.sNm = S(q, "SNM").trimmed();
+        for (const char* f : {"TANDR1NM", "TANDR2NM", "TANDR3NM"})
+            d.tandrNms << S(q, f).trimmed();
+    }
+    const bool discharged = !IsEmptyDate(d.tdte);
+    auto untilDischarge = [&](TKoruQuery& q) {
+        if (discharged) {
+            q.Add(QStringLiteral("AND TO_CHAR(\"ADDDTE\", 'YYYYMMDD') <= :TDTE"));
+            q.ParamDate(QStringLiteral("TDTE"), d.tdte);
+        }
+        q.Add(QStringLiteral("ORDER BY \"ADDDTE\""));
+        q.ParamInt64(QStringLiteral("ID"), d.id);
+    };
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_ALLERGY\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
+        untilDischarge(q);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TrecAlle a;
+            a.HKBN = q.AsInteger(QStringLiteral("HKBN"));
+            a.ADDDTE = q.AsDate(QStringLiteral("ADDDTE"));
+            a.ALLEHIN = S(q, "ALLEHIN");
+            a.HANNOU = S(q, "HANNOU");
+            a.HJIKI = S(q, "HJIKI");
+            a.KAFAMY = q.AsInteger(QStringLiteral("KAFAMY"));
+            a.KAHOSP = q.AsInteger(QStringLiteral("KAHOSP"));
+            a.COMM = S(q, "COMM");
+            d.aryAlle << a;
+        }
+    }
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_DEVICE\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
+        untilDischarge(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            d.aryDevi << TrecDevi{q.AsDate(QStringLiteral("ADDDTE")), S(q, "DEVICE"), S(q, "COMM")};
+    }
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT TB.\"BNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", KB.\"BYONM\", KB.\"DISTKBN\","));
+        q.Add(QStringLiteral(" NM.\"ICD102013\", KB.\"HJIKI\", KB.\"ADDDTE\", KB.\"TENKI\", KB.\"BIKO\""));
+        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" TB"));
+        q.Add(QStringLiteral("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = :ID AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
+        q.Add(QStringLiteral("WHERE TB.\"KNO\" = :KNO AND TB.\"VERNO\" = :VERNO AND TB.\"SNO\" > 0"));
+        q.Add(QStringLiteral("ORDER BY TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\""));
+        q.ParamInt64(QStringLiteral("ID"), d.id);
+        q.ParamInt(QStringLiteral("KNO"), kno);
+        q.ParamInt(QStringLiteral("VERNO"), verno);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TrecByo b;
+            b.BNO = q.AsInteger(QStringLiteral("BNO"));
+            b.SNO = q.AsInteger(QStringLiteral("SNO"));
+            b.SNO1 = S(q, "SNO1");
+            b.SNO2 = S(q, "SNO2");
+            b.BYONM = S(q, "BYONM");
+            b.DISTKBN = q.AsInteger(QStringLiteral("DISTKBN"));
+            b.ICD102013 = S(q, "ICD102013");
+            b.HJIKI = S(q, "HJIKI");
+            b.ADDDTE = q.AsDate(QStringLiteral("ADDDTE"));
+            b.TENKI = q.AsInteger(QStringLiteral("TENKI"));
+            b.BIKO = S(q, "BIKO");
+            d.aryByo << b;
+        }
+    }
+    {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT KO.\"OPEDTE\", KO.\"OPENM\", KO.\"KCODE\", KO.\"COMM\","));
+        q.Add(QStringLiteral(" O1.\"USERNM\" AS \"OPEDR1NM\", O2.\"USERNM\" AS \"OPEDR2NM\","));
+        q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\""));
+        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIOPE\" T"));
+        q.Add(QStringLiteral("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = :ID AND KO.\"ONO\" = T.\"ONO\" AND KO.\"DELKBN\" = 0"));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" O1 ON O1.\"USERID\" = KO.\"OPEDR1\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" O2 ON O2.\"USERID\" = KO.\"OPEDR2\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = KO.\"JYO1\""));
+        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = KO.\"JYO2\""));
+        q.Add(QStringLiteral("WHERE T.\"KNO\" = :KNO AND T.\"VERNO\" = :VERNO AND T.\"DELKBN\" = 0"));
+        q.Add(QStringLiteral("ORDER BY KO.\"OPEDTE\""));
+        q.ParamInt64(QStringLiteral("ID"), d.id);
+        q.ParamInt(QStringLiteral("KNO"), kno);
+        q.ParamInt(QStringLiteral("VERNO"), verno);
+        for (q.Open(); !q.Eof(); q.Next())
+            d.aryOpe << TrecOpe{q.AsDate(QStringLiteral("OPEDTE")), S(q, "OPENM"), S(q, "KCODE"),
+                                S(q, "OPEDR1NM").trimmed(), S(q, "OPEDR2NM").trimmed(),
+                                S(q, "JYO1NM").trimmed(), S(q, "JYO2NM").trimmed(), S(q, "COMM")};
+    }
+    return true;
+}
+
+namespace {
+
+// The drawing steps of the printout on one preview component.
+class Composer {
+public:
+    Composer(TplPrev& p, const TSummaryPrintData& d) : p(p), d(d) {}
+
+    void Run(const QDateTime& printedAt, bool withFacility, bool withTime)
+    {
+        p.SetTitle(QStringLiteral("退院サマリー印刷"));
+        p.BeginDoc();
+        p.SetFontName(kMincho);
+        p.SetLineWidth(1);
+        Text(170, 200, 1000, 250, Title(), 12, H::Left, V::Top);
+        if (withTime)
+            Text(1000, 200, 1930, 245, printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), 9, H::Right,
+                 V::Bottom);
+        Header();
+        int y = 465;
+        if (!d.aryAlle.isEmpty())
+            y = PageCheck(Allergies(y));
+        if (!d.aryDevi.isEmpty())
+            y = PageCheck(Devices(y));
+        if (!d.aryByo.isEmpty())
+            y = PageCheck(Diagnoses(y));
+        y = ChiefComplaint(y);
+        y = TextBlock(y, QStringLiteral("入院までの経過（現病歴・既往歴・入院時現症,等）"), d.nyubefkeika, false);
+        y = TextBlock(y, QStringLiteral("入院経過"), d.nyukeika, false);
+        if (!d.aryOpe.isEmpty())
+            y = PageCheck(Operations(y));
+        y = TextBlock(y, QStringLiteral("退院時状況"), d.taijouho, false);
+        y = TextBlock(y, QStringLiteral("退院時投薬"), d.taiyaku, false);
+        y = TextBlock(y, QStringLiteral("退院時方針"), d.taihou, true);
+        if (withFacility)
+            Foot(y);
+        p.EndDoc();
+    }
+
+private:
+    QString Title() const
+    {
+        if (d.delkbn == 1)
+            return QStringLiteral("退院時要約 【削除済】");
+        if (d.actkbn != 0)
+            return QStringLiteral("退院時要約");
+        return QStringLiteral("退院時要約 【旧version】");
+    }
+
+    void Text(int l, int t, int r, int b, const QString& text, int size, H h, V v)
+    {
+        p.SetFontSize(size);
+        p.TextRect(l, t, r, b, text, h, v);
+    }
+    // A value shrunk from 10 points until it fits `width`.
+    void Fit(int l, int t, int r, int b, const QString& text, int width, H h = H::Left)
+    {
+        Text(l, t, r, b, text, ShrinkToFit(width, text, 10, kMincho), h, V::Center);
+    }
+    void Label(int l, int t, int r, int b, const QString& text, int size = 9, H h = H::Center, int inset = 0)
+    {
+        p.SetBrushColor(kSilver);
+        p.Rectangle(l, t, r, b);
+        Text(l + inset, t, r, b, text, size, h, V::Center);
+    }
+    void Value(int l, int t, int r, int b, const QString& text) { Text(l + 10, t, r - 10, b, text, 10, H::Left, V::Center); }
+    void Rules(const QVector<int>& xs, int top, int bottom)
+    {
+        for (int x : xs)
+            p.Line(x, top, x, bottom);
+    }
+    int PageCheck(int y)
+    {
+        if (y > 2700) {
+            p.NewPage();
+            return 180;
+        }
+        return y;
+    }
+    static int PageBottomFor(int top) { return 2810 - ((2805 - top) % 32); }
+
+    void Header()
+    {
+        p.FrameRect(170, 250, 1930, 465);
+        for (int t : {293, 336, 379, 422})
+            p.Line(170, t, 1930, t);
+        const int r1 = 250, r2 = 293, r3 = 336, r4 = 379, r5 = 422;
+        auto bottom = [](int t) { return t + 43; };
+        // Row 1
+        Label(170, r1, 300, bottom(r1), QStringLiteral("氏名"));
+        Fit(310, r1, 600, bottom(r1), d.knjName, 300);
+        Label(610, r1, 740, bottom(r1), QStringLiteral("患者ID"));
+        Text(740, r1, 940, bottom(r1), QString::number(d.id), 10, H::Right, V::Center);
+        Label(950, r1, 1080, bottom(r1), QStringLiteral("生年月日"));
+        QString birth;
+        if (!IsEmptyDate(d.birth))
+            birth = QStringLiteral("(%1) %2").arg(EraYearText(d.birth), ymd(d.birth));
+        Text(1080, r1, 1420, bottom(r1), birth, 10, H::Center, V::Center);
+        Label(1420, r1, 1600, bottom(r1), QStringLiteral("年齢"));
+        const QDate at = IsEmptyDate(d.tdte) ? d.ndte : d.tdte;
+        const QString age = IsEmptyDate(d.birth) ? QString() : QString::number(CalcAge(at, d.birth)) + QStringLiteral(" 歳");
+        Text(1600, r1, 1740, bottom(r1), age, 10, H::Center, V::Center);
+        Label(1740, r1, 1850, bottom(r1), QStringLiteral("性別"));
+        const QString sex = d.sex == 0 ? QStringLiteral("男") : d.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明");
+        Text(1850, r1, 1930, bottom(r1), sex, 10, H::Center, V::Center);
+        Rules({300, 610, 740, 950, 1080, 1420, 1600, 1740, 1850}, r1, bottom(r1));
+        // Row 2
+        Label(170, r2, 300, bottom(r2), QStringLiteral("かな"));
+        Fit(310, r2, 600, bottom(r2), d.knjKana, 300);
+        Label(610, r2, 740, bottom(r2), QStringLiteral("住所"));
+        p.SetFontSize(9);
+        p.TextAt(745, 295, QStringLiteral("〒") + d.postCd, TplPrev::Corner::TopLeft);
+        Fit(920, r2, 1580, bottom(r2), d.adr1 + d.adr2, 660);
+        Label(1580, r2, 1680, bottom(r2), QStringLiteral("電話"));
+        const QString tel = d.tel.trimmed().isEmpty() ? d.keitai.trimmed() : d.tel.trimmed();
+        Fit(1680, r2, 1930, bottom(r2), tel, 220, H::Center);
+        Rules({300, 610, 740, 1580, 1680}, r2, bottom(r2));
+        // Row 3
+        Label(170, r3, 300, bottom(r3), QStringLiteral("入院日"));
+        Value(300, r3, 570, bottom(r3), ymd(d.ndte));
+        Label(570, r3, 700, bottom(r3), QStringLiteral("退院日"));
+        if (!IsEmptyDate(d.tdte))
+            Text(700, r3, 950, bottom(r3), ymd(d.tdte), 10, H::Left, V::Center);
+        Label(950, r3, 1080, bottom(r3), QStringLiteral("入院種別"));
+        Value(1080, r3, 1420, bottom(r3), d.nsyu == 0 ? QStringLiteral("定例") : d.nsyu == 1 ? QStringLiteral("予定外") : QString());
+        Label(1420, r3, 1600, bottom(r3), QStringLiteral("今回含め"));
+        Value(1600, r3, 1930, bottom(r3), d.nyucnt == 0 ? QString() : QString::number(d.nyucnt) + QStringLiteral("回目入院"));
+        Rules({300, 570, 700, 950, 1080, 1420, 1600}, r3, bottom(r3));
+        // Row 4
+        Label(170, r4, 300, bottom(r4), QStringLiteral("診療科"));
+        Value(300, r4, 570, bottom(r4), d.kanm);
+        Label(570, r4, 700, bottom(r4), QStringLiteral("担当医"));
+        QStringList tandr;
+        for (const QString& n : d.tandrNms)
+            if (!n.isEmpty())
+                tandr << n;
+        Fit(710, r4, 1410, bottom(r4), tandr.join(QLatin1Char('/')), 710);
+        Label(1420, r4, 1550, bottom(r4), QStringLiteral("主治医"));
+        Value(1550, r4, 1930, bottom(r4), d.syudrNm);
+        Rules({300, 570, 700, 1420, 1550}, r4, bottom(r4));
+        // Row 5
+        Label(170, r5, 300, bottom(r5), QStringLiteral("version"));
+        const QString ver = d.kflg == 1
+            ? QStringLiteral("%1版(%2)").arg(d.verno).arg(ymd(d.verdte.date()))
+            : QStringLiteral("%1版(完成確認前)").arg(d.verno);
+        Value(300, r5, 570, bottom(r5), ver);
+        Label(570, r5, 700, bottom(r5), QStringLiteral("記載者"));
+        Text(710, r5, 1000, bottom(r5), d.wdrNm, 10, H::Left, V::Center);
+        Label(1160, r5, 1290, bottom(r5), QStringLiteral("承認"));
+        Text(1290, r5, 1420, bottom(r5), d.sflg == 1 ? QStringLiteral("済") : QStringLiteral("未"), 10, H::Center, V::Center);
+        Label(1420, r5, 1550, bottom(r5), QStringLiteral("承認者"));
+        if (d.sflg == 1)
+            Value(1550, r5, 1930, bottom(r5), d.sNm);
+        Rules({300, 570, 700, 1160, 1290, 1420, 1550}, r5, bottom(r5));
+        p.FrameRect(170, 250, 1930, 465);
+    }
+
+    struct Column {
+        QStringList lines;
+        int left, right;
+    };
+    // Prints the continuing columns of one table row from `top`; when they do
+    // not fit the page the row is closed at the page's last row, and goes on
+    // on a new page whose first line is at `firstLine`. Returns the bottom.
+    int ContinuingRow(int top, int minHeight, QVector<Column> cols, const QVector<int>& rules, int firstLine,
+                      int fontSize)
+    {
+        int rowTop = top;
+        int lastY = top;
+        for (;;) {
+            p.SetFontSize(fontSize);
+            bool rest = false;
+            lastY = rowTop + 5;
+            for (Column& c : cols) {
+                lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, 2800, 32));
+                rest = rest || !c.lines.isEmpty();
+            }
+            if (!rest)
+                break;
+            const int pb = PageBottomFor(rowTop);
+            Rules(rules, rowTop, pb);
+            p.Line(rules.first(), pb, rules.last(), pb);
+            p.NewPage();
+            p.Line(rules.first(), firstLine, rules.last(), firstLine);
+            rowTop = firstLine;
+        }
+        const int bottom = std::max(rowTop + minHeight, lastY + 5);
+        Rules(rules, rowTop, bottom);
+        p.Line(rules.first(), bottom, rules.last(), bottom);
+        return bottom;
+    }
+    static QStringList Lines(const QString& text)
+    {
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (t.trimmed().isEmpty())
+            return {};
+        return t.split(QLatin1Char('\n'));
+    }
+
+    int Allergies(int y0)
+    {
+        int y = y0 + 20;
+        if (d.aryAlle.first().HKBN == 0) {
+            const TrecAlle& a = d.aryAlle.first();
+            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10);
+            Label(700, y, 870, y + 43, QStringLiteral("登録日"), 10);
+            p.FrameRect(170, y, 1050, y + 43);
+            Rules({560, 700, 870}, y, y + 43);
+            Text(560, y, 700, y + 43, QStringLiteral("なし"), 10, H::Center, V::Center);
+            Text(870, y, 1050, y + 43, ymd(a.ADDDTE), 9, H::Center, V::Center);
+            return y + 43;
+        }
+        bool first = true;
+        for (int kind : {1, 2}) {
+            QVector<TrecAlle> rows;
+            for (const TrecAlle& a : d.aryAlle)
+                if (a.HKBN == kind)
+                    rows << a;
+            if (rows.isEmpty())
+                continue;
+            if (!first && y > 2750) {
+                p.NewPage();
+                y = 200;
+            }
+            first = false;
+            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10);
+            p.FrameRect(170, y, 700, y + 43);
+            Text(560, y, 700, y + 43, kind == 1 ? QStringLiteral("あり") : QStringLiteral("不詳"), 10, H::Center, V::Center);
+            y += 43;
+            p.SetBrushColor(kSilver);
+            p.Rectangle(170, y, 1930, y + 43);
+            Rules({435, 700, 880, 1060, 1560}, y, y + 43);
+            const QVector<std::pair<int, QString>> titles = {
+                {180, QStringLiteral("食品・薬物等")}, {445, QStringLiteral("反応")}, {710, QStringLiteral("発生時期")},
+                {890, QStringLiteral("登録日")}, {1070, QStringLiteral("確認法")}, {1570, QStringLiteral("コメント")}};
+            const int ends[] = {435, 700, 880, 1060, 1560, 1930};
+            for (int i = 0; i < titles.size(); ++i)
+                Text(titles[i].first, y, ends[i], y + 43, titles[i].second, 10, H::Left, V::Center);
+            y += 43;
+            for (const TrecAlle& a : rows) {
+                Fit(180, y, 435, y + 43, a.ALLEHIN, 325);
+                Fit(445, y, 700, y + 43, a.HANNOU, 255);
+                const QString onset = PrintOnsetText(a.HJIKI);
+                Text(700, y, 880, y + 43, onset, ShrinkToFit(180, onset, 10, kMincho), H::Center, V::Center);
+                Text(880, y, 1060, y + 43, ymd(a.ADDDTE), 10, H::Center, V::Center);
+                CheckBox(1080, y, a.KAFAMY == 1);
+                Text(1105, y, 1320, y + 43, QStringLiteral("本人・家族申告"), 8, H::Left, V::Center);
+                CheckBox(1320, y, a.KAHOSP == 1);
+                Text(1345, y, 1560, y + 43,
+                     kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8, H::Left,
+                     V::Center);
+                y = ContinuingRow(y, 43, {{Lines(a.COMM), 1565, 1925}}, {170, 435, 700, 880, 1060, 1560, 1930}, 200, 9);
+            }
+        }
+        return y;
+    }
+
+    void CheckBox(int x, int y, bool on)
+    {
+        if (on) {
+            p.SetBrushColor(Qt::black);
+            p.Rectangle(x, y + 11, x + 20, y + 32);
+        } else {
+            p.FrameRect(x, y + 11, x + 20, y + 32);
+        }
+    }
+
+    int Devices(int y0)
+    {
+        int y = y0 + 20;
+        Label(170, y, 435, y + 43, QStringLiteral("デバイス情報"), 10);
+        y += 43;
+        p.SetBrushColor(kSilver);
+        p.Rectangle(170, y, 1930, y + 43);
+        Rules({435, 610}, y, y + 43);
+        Text(180, y, 435, y + 43, QStringLiteral("デバイス"), 10, H::Left, V::Center);
+        Text(445, y, 610, y + 43, QStringLiteral("装着日"), 10, H::Left, V::Center);
+        Text(620, y, 1930, y + 43, QStringLiteral("コメント"), 10, H::Left, V::Center);
+        y += 43;
+        for (const TrecDevi& dv : d.aryDevi) {
+            Text(180, y, 435, y + 43, dv.DEVICE, ShrinkToFit(255, dv.DEVICE, 10, kMincho), H::Left, V::Center);
+            Text(445, y, 610, y + 43, ymd(dv.ADDDTE), 10, H::Left, V::Center);
+            Fit(620, y, 1930, y + 43, dv.COMM, 1310);
+            Rules({170, 435, 610, 1930}, y, y + 43);
+            p.Line(170, y + 43, 1930, y + 43);
+            y += 43;
+            if (y > 2750) {
+                p.NewPage();
+                p.Line(170, 200, 1930, 200);
+                y = 200;
+            }
+        }
+        return y;
+    }
+
+    int Diagnoses(int y0)
+    {
+        int y = y0 + 20;
+        p.SetBrushColor(kSilver);
+        p.Rectangle(170, y, 1930, y + 43);
+        Rules({272, 710, 830, 1010, 1180, 1300}, y, y + 43);
+        Text(190, y, 272, y + 43, QStringLiteral("＃"), 10, H::Left, V::Center);
+        Text(282, y, 710, y + 43, QStringLiteral("病名"), 10, H::Left, V::Center);
+        Text(710, y, 830, y + 43, QStringLiteral("ICD-10"), 10, H::Center, V::Center);
+        Text(830, y, 1010, y + 43, QStringLiteral("発生時期"), 10, H::Center, V::Center);
+        Text(1020, y, 1180, y + 43, QStringLiteral("登録日"), 10, H::Left, V::Center);
+        Text(1180, y, 1300, y + 43, QStringLiteral("転帰"), 10, H::Center, V::Center);
+        Text(1310, y, 1930, y + 43, QStringLiteral("コメント"), 10, H::Left, V::Center);
+        y += 43;
+        static const QString tenki[] = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"),
+                                        QStringLiteral("悪化"), QStringLiteral("死亡")};
+        for (const TrecByo& b : d.aryByo) {
+            Text(170, y, 204, y + 43, b.SNO > 0 ? QString::number(b.SNO) : QString(), 10, H::Center, V::Center);
+            Text(204, y, 238, y + 43, b.SNO1, 10, H::Center, V::Center);
+            Text(238, y, 272, y + 43, b.SNO2, 10, H::Center, V::Center);
+            const QString name = b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString());
+            const int size = ShrinkToFit(433, name, 10, kMincho);
+            p.SetFontSize(size);
+            int nameBottom = y;
+            if (p.TextWidth(name) <= 433) {
+                Text(277, y, 710, y + 43, name, size, H::Left, V::Center);
+            } else {
+                // Too long even at 6 points: wrapped inside its cell, printed
+                // once; the row grows so no part of the name is lost.
+                QStringList lines{name};
+                nameBottom = p.PrintLines(lines, 275, y + 1, 708, 2800, 21);
+            }
+            Text(710, y, 830, y + 43, b.ICD102013, 10, H::Center, V::Center);
+            const QString onset = PrintOnsetText(b.HJIKI);
+            Text(830, y, 1010, y + 43, onset, ShrinkToFit(180, onset, 10, kMincho), H::Center, V::Center);
+            Text(1010, y, 1180, y + 43, ymd(b.ADDDTE), 10, H::Center, V::Center);
+            Text(1180, y, 1300, y + 43, b.TENKI >= 1 && b.TENKI <= 4 ? tenki[b.TENKI] : QString(), 10, H::Center,
+                 V::Center);
+            y = ContinuingRow(y, std::max(43, nameBottom - y + 2), {{Lines(b.BIKO), 1305, 1925}},
+                              {170, 204, 238, 272, 710, 830, 1010, 1180, 1300, 1930}, 200, 9);
+        }
+        return y;
+    }
+
+    int ChiefComplaint(int y)
+    {
+        p.FrameRect(170, y + 20, 1930, y + 63);
+        Label(170, y + 20, 470, y + 63, QStringLiteral("主訴または入院理由"), 10, H::Left, 10);
+        p.Line(470, y + 20, 470, y + 63);
+        Fit(480, y + 20, 1930, y + 63, d.nyuriyu, 1450);
+        return y + 63;
+    }
+
+    int TextBlock(int y, const QString& title, const QString& text, bool last)
+    {
+        Label(170, y + 20, 1930, y + 63, title, 10, H::Left, 10);
+        int t = y + 63;
+        QStringList lines;
+        if (text.trimmed().isEmpty()) {
+            lines << QStringLiteral(" ");
+        } else {
+            QString s = text;
+            s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            lines = s.split(QLatin1Char('\n'));
+        }
+        p.SetFontSize(10);
+        int lastY = p.PrintLines(lines, 180, t + 5, 1925, 2800, 32);
+        while (!lines.isEmpty()) {
+            const int pb = PageBottomFor(t);
+            p.Line(170, t, 170, pb);
+            p.Line(1930, t, 1930, pb);
+            p.Line(170, pb, 1930, pb);
+            p.NewPage();
+            p.Line(170, 180, 1930, 180);
+            t = 180;
+            p.SetFontSize(10);
+            lastY = p.PrintLines(lines, 180, t + 5, 1925, 2800, 32);
+        }
+        const int b = std::max(lastY + 5, t + 43);
+        p.Line(170, t, 170, b);
+        p.Line(1930, t, 1930, b);
+        p.Line(170, b, 1930, b);
+        if (!last && b > 2700) {
+            p.NewPage();
+            return 180;
+        }
+        return b;
+    }
+
+    int Operations(int y0)
+    {
+        int y = y0 + 20;
+        Label(170, y, 350, y + 52, QStringLiteral("手術・手技"), 10);
+        y += 52;
+        p.SetBrushColor(kSilver);
+        p.Rectangle(170, y, 1930, y + 52);
+        Rules({350, 860, 950, 1320}, y, y + 52);
+        Text(180, y, 350, y + 52, QStringLiteral("実施日"), 10, H::Center, V::Center);
+        Text(360, y, 850, y + 52, QStringLiteral("内容"), 10, H::Left, V::Center);
+        Text(860, y, 950, y + 52, QStringLiteral("CODE"), 9, H::Center, V::Center);
+        Text(960, y, 1320, y + 52, QStringLiteral("術者/助手"), 10, H::Left, V::Center);
+        Text(1330, y, 1930, y + 52, QStringLiteral("コメント"), 10, H::Left, V::Center);
+        y += 52;
+        for (const TrecOpe& o : d.aryOpe) {
+            Text(170, y, 350, y + 52, ymd(o.OPEDTE), 10, H::Center, V::Center);
+            Text(860, y, 950, y + 52, o.KCODE, ShrinkToFit(90, o.KCODE, 10, kMincho), H::Center, V::Center);
+            QString staff = o.OPEDR1NM;
+            if (!o.OPEDR2NM.isEmpty())
+                staff += QLatin1Char(' ') + o.OPEDR2NM;
+            QStringList assistants;
+            for (const QString& n : {o.JYO1NM, o.JYO2NM})
+                if (!n.isEmpty())
+                    assistants << n;
+            if (!assistants.isEmpty())
+                staff += QLatin1Char('/') + assistants.join(QLatin1Char(' '));
+            Fit(955, y, 1320, y + 52, staff, 365);
+            y = ContinuingRow(y, 52, {{Lines(o.COMM), 1325, 1925}, {Lines(o.OPENM), 350, 860}},
+                              {170, 350, 860, 950, 1320, 1930}, 200, 9);
+        }
+        return y;
+    }
+
+    void Foot(int y)
+    {
+        const int top = y > 2699 ? y + 5 : 2800;
+        Text(170, top, 1930, top + 36, d.hospNm, 10, H::Left, V::Center);
+        QString line = d.hospPost.isEmpty() ? d.hospAdr
+                                            : QStringLiteral("〒") + d.hospPost + QLatin1Char(' ') + d.hospAdr;
+        if (!d.hospTel.isEmpty())
+            line += QStringLiteral("  TEL:") + d.hospTel;
+        if (!d.hospFax.isEmpty())
+            line += QStringLiteral("  FAX:") + d.hospFax;
+        const int size = std::min(9, ShrinkToFit(1760, line, 9, kMincho));
+        Text(170, top + 36, 1930, top + 72, line, size, H::Left, V::Center);
+    }
+
+    TplPrev& p;
+    const TSummaryPrintData& d;
+};
+
+} // namespace
+
+void ComposeSummary(TplPrev& prev, const TSummaryPrintData& d, const QDateTime& printedAt, bool withFacility,
+                    bool withTime)
+{
+    Composer(prev, d).Run(printedAt, withFacility, withTime);
+}
+
+bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev* target)
+{
+    TplSetPrinter setup;
+    setup.SetPrinterName(TplSetPrinter::DefaultPrinterName());
+    setup.ReadPrinterInfo();
+    setup.SetPaperNumber(TplSetPrinter::kPaperA4);
+    setup.SetOrientation(TplSetPrinter::Orientation::Portrait);
+    setup.Apply();
+    TplPrev own;
+    TplPrev& prev = target ? *target : own;
+    if (!target)
+        prev.SetPrinterSetup(&setup);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QDateTime now = GetServerTime();
+        TSummaryPrintData data;
+        if (!ReadSummaryPrintData(kno, verno, data)) {
+            QApplication::restoreOverrideCursor();
+            Msg::Warning(QStringLiteral("この患者IDは存在しません。"));
+            return false;
+        }
+        ComposeSummary(prev, data, now, withFacility, withTime);
+    } catch (const DbError& e) {
+        if (prev.IsComposing())
+            prev.EndDoc();
+        QApplication::restoreOverrideCursor();
+        Msg::Error(e.displayText());
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!target)
+        prev.ShowPreview(QApplication::activeWindow());
+    return true;
+}

@@ -1,0 +1,248 @@
+// The A4 discharge summary printout: data read for it and its layout.
+#include "PlPrev.h"
+#include "SummaryPrintU.h"
+#include "TestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QStringList texts(const TplPrev& p, int page = -1)
+{
+    QStringList out;
+    for (const auto& r : p.TextRecords())
+        if (page < 0 || r.page == page)
+            out << r.text;
+    return out;
+}
+
+bool hasLineAcrossAt(const TplPrev& p, int page, int y)
+{
+    for (const auto& op : p.Pages().at(page))
+        if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == y && op.line.y2() == y
+            && op.line.x1() == 170 && op.line.x2() == 1930)
+            return true;
+    return false;
+}
+
+TSummaryPrintData basic()
+{
+    TSummaryPrintData d;
+    d.kno = 1;
+    d.verno = 1;
+    d.actkbn = 1;
+    d.id = 1001;
+    d.knjName = QStringLiteral("山田　花子");
+    d.birth = QDate(1975, 4, 1);
+    d.sex = 1;
+    d.ndte = QDate(2024, 3, 1);
+    d.tdte = QDate(2024, 3, 20);
+    d.nsyu = 0;
+    d.nyucnt = 2;
+    d.tandrNms = {QStringLiteral("医師一"), QString(), QStringLiteral("医師三")};
+    return d;
+}
+}
+
+class TestPrintout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestDb::Init(); }
+
+    void title_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::addColumn<int>("del");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("current") << 1 << 0 << "退院時要約";
+        QTest::newRow("older version") << 0 << 0 << "退院時要約 【旧version】";
+        QTest::newRow("deleted") << 0 << 1 << "退院時要約 【削除済】";
+    }
+    void title()
+    {
+        QFETCH(int, act);
+        QFETCH(int, del);
+        QFETCH(QString, title);
+        TSummaryPrintData d = basic();
+        d.actkbn = act;
+        d.delkbn = del;
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime(QDate(2024, 4, 1), QTime(9, 5, 7)), false, true);
+        QCOMPARE(texts(p).first(), title);
+        QVERIFY(texts(p).contains(QStringLiteral("2024/04/01 09:05:07")));
+    }
+
+    void header()
+    {
+        TplPrev p;
+        TSummaryPrintData d = basic();
+        ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
+        const QStringList t = texts(p);
+        QVERIFY(t.contains(QStringLiteral("(昭和50) 1975/4/1")));
+        QVERIFY(t.contains(QStringLiteral("48 歳")));
+        QVERIFY(t.contains(QStringLiteral("女")));
+        QVERIFY(t.contains(QStringLiteral("2024/3/20")));
+        QVERIFY(t.contains(QStringLiteral("定例")));
+        QVERIFY(t.contains(QStringLiteral("2回目入院")));
+        QVERIFY(t.contains(QStringLiteral("医師一/医師三")));
+        QVERIFY(t.contains(QStringLiteral("1版(完成確認前)")));
+        QVERIFY(t.contains(QStringLiteral("未")));
+        // Without the choice no time and no facility is printed.
+        QCOMPARE(p.PageCount(), 1);
+    }
+
+    void notDischarged()
+    {
+        TplPrev p;
+        TSummaryPrintData d = basic();
+        d.tdte = QDate(1899, 12, 30);
+        ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
+        const QStringList t = texts(p);
+        QVERIFY(!t.join(QString()).contains(QStringLiteral("1899")));
+        QVERIFY(t.contains(QStringLiteral("48 歳"))); // at admission: 2024-03-01
+    }
+
+    void allergyNoneAndGroups()
+    {
+        TSummaryPrintData d = basic();
+        d.aryAlle = {TrecAlle{0, QDate(2024, 3, 2), {}, {}, {}, {}, 0, 0}};
+        TplPrev none;
+        ComposeSummary(none, d, QDateTime::currentDateTime(), false, false);
+        QVERIFY(texts(none).contains(QStringLiteral("なし")));
+        QVERIFY(texts(none).contains(QStringLiteral("2024/3/2")));
+
+        d.aryAlle = {TrecAlle{1, QDate(2024, 3, 2), QStringLiteral("ペニシリン"), QStringLiteral("発疹"),
+                              QStringLiteral("20230500"), QStringLiteral("要注意"), 1, 0},
+                     TrecAlle{2, QDate(2024, 3, 3), QStringLiteral("卵"), QString(), QStringLiteral("00000000"),
+                              QString(), 0, 1}};
+        TplPrev groups;
+        ComposeSummary(groups, d, QDateTime::currentDateTime(), false, false);
+        const QStringList t = texts(groups);
+        QVERIFY(t.contains(QStringLiteral("あり")));
+        QVERIFY(t.contains(QStringLiteral("不詳")));
+        QVERIFY(!t.contains(QStringLiteral("なし")));
+        QVERIFY(t.contains(QStringLiteral("2023年5月頃")));
+        QVERIFY(t.contains(QStringLiteral("不明")));
+        QVERIFY(t.contains(QStringLiteral("医療従事者申告")));
+        QVERIFY(t.contains(QStringLiteral("医療従事者確認")));
+        QVERIFY(t.contains(QStringLiteral("要注意")));
+    }
+
+    void onsetText_data()
+    {
+        QTest::addColumn<QString>("hjiki");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown") << "00000000" << "不明";
+        QTest::newRow("year") << "20230000" << "2023年頃";
+        QTest::newRow("month") << "20230500" << "2023年5月頃";
+        QTest::newRow("day") << "20230515" << "2023/5/15";
+        QTest::newRow("not given") << "" << "";
+    }
+    void onsetText()
+    {
+        QFETCH(QString, hjiki);
+        QFETCH(QString, text);
+        QCOMPARE(PrintOnsetText(hjiki), text);
+    }
+
+    void longTextContinuesOnTheNextPage()
+    {
+        TSummaryPrintData d = basic();
+        QStringList lines;
+        for (int i = 0; i < 120; ++i)
+            lines << QStringLiteral("第%1行　入院後は抗菌薬の点滴を開始し、解熱を確認した。").arg(i + 1);
+        d.nyukeika = lines.join(QStringLiteral("\r\n"));
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime::currentDateTime(), true, false);
+        QVERIFY(p.PageCount() >= 2);
+        QVERIFY(hasLineAcrossAt(p, 1, 180));
+        // Every line is printed exactly once, in order, across the pages.
+        const QStringList all = texts(p);
+        QCOMPARE(all.filter(QStringLiteral("第1行")).size(), 1);
+        QCOMPARE(all.filter(QStringLiteral("第120行")).size(), 1);
+        QVERIFY(all.indexOf(QRegularExpression(QStringLiteral("^第120行.*"))) > all.indexOf(QRegularExpression(QStringLiteral("^第1行.*"))));
+    }
+
+    void longDiseaseNameIsWrappedOnce()
+    {
+        TSummaryPrintData d = basic();
+        TrecByo b;
+        b.SNO = 1;
+        b.BYONM = QString(200, QChar(0x75C5)); // 病 × 200
+        d.aryByo = {b};
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
+        QString printed;
+        for (const QString& t : texts(p))
+            if (!t.isEmpty() && t.count(QChar(0x75C5)) == t.size())
+                printed += t;
+        QCOMPARE(printed, b.BYONM);
+    }
+
+    void readsOnlyWhatTheSummaryShows()
+    {
+        TestDb::Truncate();
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\",\"RNO\",\"ACTKBN\",\"DELKBN\",\"KNJNAME\",\"BIRTH\",\"SEX\") VALUES "
+            "(1,1,0,0,'旧名',TO_TIMESTAMP('19800101','YYYYMMDD'),0),(1,2,1,0,'新名',TO_TIMESTAMP('19800101','YYYYMMDD'),0)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"ID\",\"NDTE\",\"TDTE\") VALUES "
+            "(1,1,1,0,1,TO_TIMESTAMP('20240301','YYYYMMDD'),TO_TIMESTAMP('20240320','YYYYMMDD')),"
+            "(2,1,1,0,1,TO_TIMESTAMP('20240301','YYYYMMDD'),TO_TIMESTAMP('18991230','YYYYMMDD'))"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"DELKBN\") VALUES "
+            "(1,1,1,TO_TIMESTAMP('20240320','YYYYMMDD'),'当日',0),(1,2,1,TO_TIMESTAMP('20240321','YYYYMMDD'),'翌日',0),"
+            "(1,3,1,TO_TIMESTAMP('20240301','YYYYMMDD'),'削除済',1)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"BYONM\",\"DELKBN\") VALUES "
+            "(1,1,1,'旧病名',1),(1,1,2,'肺炎',0),(1,2,1,'取消',1)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\") VALUES (1,1,1,1),(1,1,2,2)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"DELKBN\") VALUES "
+            "(1,1,1,TO_TIMESTAMP('20240305','YYYYMMDD'),'虫垂切除術',0)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") VALUES (1,1,1,1,1),(1,1,1,2,0)"));
+
+        TSummaryPrintData d;
+        QVERIFY(ReadSummaryPrintData(1, 1, d));
+        QCOMPARE(d.knjName, QStringLiteral("新名"));
+        QCOMPARE(d.aryAlle.size(), 1);
+        QCOMPARE(d.aryAlle.first().ALLEHIN, QStringLiteral("当日"));
+        QCOMPARE(d.aryByo.size(), 1);
+        QCOMPARE(d.aryByo.first().BYONM, QStringLiteral("肺炎"));
+        QCOMPARE(d.aryOpe.size(), 1);
+
+        TSummaryPrintData open;
+        QVERIFY(ReadSummaryPrintData(2, 1, open));
+        QCOMPARE(open.aryAlle.size(), 2); // not discharged: every live allergy
+
+        TSummaryPrintData none;
+        QVERIFY(!ReadSummaryPrintData(9, 1, none));
+    }
+
+    void missingSummaryIsReported()
+    {
+        MessageRecorder rec;
+        TplPrev p;
+        QVERIFY(!PrintSummary(999, 1, true, false, &p));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("この患者IDは存在しません。")});
+        QCOMPARE(p.PageCount(), 0);
+    }
+
+    void writesPdf()
+    {
+        TplPrev p;
+        QVERIFY(PrintSummary(1, 1, true, true, &p));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("summary.pdf"));
+        QVERIFY(p.SavePdf(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+    }
+};
+
+QTEST_MAIN(TestPrintout)
+#include "test_printout.moc"
