@@ -79,7 +79,9 @@ TFrmMntKanja::TFrmMntKanja(QWidget* parent) : TFrmOBase(parent)
 
 void TFrmMntKanja::BuildUi()
 {
-    Body()->addWidget(CaptionLabel(S("患者メンテナンス"), this));
+    auto* heading = CaptionLabel(S("患者メンテナンス"), this);
+    heading->setFixedHeight(30);
+    Body()->addWidget(heading);
 
     lblKLinkMes = new QLabel(S("患者連携しているため登録・修正はPAVOで行ってください"), this);
     lblKLinkMes->setObjectName(S("lblKLinkMes"));

@@ -52,7 +52,9 @@ constexpr int kListedUnencodable = 10;
 TFrmOutKanja::TFrmOutKanja(QWidget* parent) : TFrmOBase(parent)
 {
     setObjectName(S("FrmOutKanja"));
-    Body()->addWidget(CaptionLabel(S("患者情報出力処理"), this));
+    auto* heading = CaptionLabel(S("患者情報出力処理"), this);
+    heading->setFixedHeight(30);
+    Body()->addWidget(heading);
     Body()->addWidget(new QLabel(S("以下の出力条件を入力し、実行ボタンをクリックしてください。"), this));
 
     nedtIDFr = idEdit(this, "nedtIDFr", S("患者番号範囲（開始）を入力してください。"));

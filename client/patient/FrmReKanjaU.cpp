@@ -39,7 +39,9 @@ TFrmReKanja::TFrmReKanja(QWidget* parent) : TFrmOBase(parent)
     setObjectName(S("FrmReKanja"));
     // Enter presses the default button 抽出 instead of moving on.
     SetEnterMode(this, EnterMode::None);
-    Body()->addWidget(CaptionLabel(S("患者メンテナンス履歴"), this));
+    auto* heading = CaptionLabel(S("患者メンテナンス履歴"), this);
+    heading->setFixedHeight(30);
+    Body()->addWidget(heading);
 
     auto* top = new QHBoxLayout;
     auto* cap = CaptionLabel(S("患者番号"), this);

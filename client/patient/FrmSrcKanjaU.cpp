@@ -50,7 +50,9 @@ TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
     SetEnterMode(this, EnterMode::NextEverywhere);
 
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(CaptionLabel(S("患者検索"), this));
+    auto* heading = CaptionLabel(S("患者検索"), this);
+    heading->setFixedHeight(30);
+    lay->addWidget(heading);
 
     auto* cond = new QGridLayout;
     edtName = conditionEdit(this, "edtName", S("検索したい患者カナ名を入力してください。"), 50);

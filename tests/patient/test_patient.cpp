@@ -133,6 +133,64 @@ private slots:
         QCOMPARE(Value(QStringLiteral("BIRTH"), QStringLiteral("\"RNO\" = 2")).left(10), QStringLiteral("1950-03-05"));
     }
 
+    // The number is typed and left as a user does it; leaving it again
+    // without a change keeps what was typed into the fields.
+    void leavingTheNumberBoxLoadsThePatient()
+    {
+        Insert({.id = 9999999999LL, .name = QStringLiteral("山田")});
+        MessageRecorder rec;
+        TFrmMntKanja w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.focusWidget(), w.nedtID);
+        QCOMPARE(w.shpSts->isVisible(), false);
+        QTest::keyClicks(w.nedtID, QStringLiteral("99999999999"));
+        QCOMPARE(w.nedtID->text(), QStringLiteral("9999999999"));
+        QTest::keyClick(w.nedtID, Qt::Key_Return);
+        QCOMPARE(w.edtName->text(), QStringLiteral("山田"));
+        QCOMPARE(w.lblSts->text(), QStringLiteral("更　新"));
+        QVERIFY(w.shpSts->isVisible());
+        w.edtName->setText(QStringLiteral("山田二郎"));
+        w.nedtID->setFocus();
+        QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{kQuestionSave});
+        QCOMPARE(Count(QStringLiteral("\"ACTKBN\" = 1 AND \"KNJNAME\" = '山田二郎' AND \"RNO\" = 2")), 1);
+    }
+
+    // A save joins a transaction that is already open instead of refusing.
+    void saveJoinsAnOpenTransaction()
+    {
+        MessageRecorder rec;
+        TFrmMntKanja w;
+        typePatient(w, 8, QStringLiteral("結合"), QDate(1970, 1, 1));
+        dmMAIN->begin();
+        QVERIFY(w.SavePatient());
+        QVERIFY(!dmMAIN->inTransaction());
+        QCOMPARE(Count(QStringLiteral("\"ID\" = 8 AND \"ACTKBN\" = 1")), 1);
+        QCOMPARE(rec.texts(), QStringList{});
+    }
+
+    void historyAndExportOpenFromTheWindow()
+    {
+        TFrmMntKanja w;
+        w.show();
+        w.nedtID->SetValue(2147483648LL);
+        qint64 shown = -1;
+        OnNextModal<TFrmReKanja>([&shown](TFrmReKanja* h) {
+            shown = h->nedtID->Value();
+            h->close();
+        });
+        QTest::mouseClick(w.bbtnRe, Qt::LeftButton);
+        QCOMPARE(shown, 2147483648LL);
+        bool opened = false;
+        OnNextModal<TFrmOutKanja>([&opened](TFrmOutKanja* o) {
+            opened = true;
+            o->close();
+        });
+        QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
+        QVERIFY(opened);
+    }
+
     void deletedNumberIsRegisteredAgainAfterItsRows()
     {
         Insert({.id = 42, .rno = 1, .act = 0, .del = 0});
@@ -569,6 +627,23 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+    }
+
+    void exportNamesCharactersWithoutCode()
+    {
+        Insert({.id = 3, .name = QStringLiteral("\U00020BB7野")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        FileDlg::SetSavePresenter([&](const QString&, const QString&, const QString&) { return path; });
+        MessageRecorder rec;
+        TFrmOutKanja w;
+        QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
+        FileDlg::SetSavePresenter({});
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n患者ID 3: \U00020BB7"),
+                                           QStringLiteral("正常に出力しました。")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains(QByteArray("3,\"\",\"?\x96\xEC\",1950/03/05,")));
     }
 
     void exportWithoutRowsOpensNoDialog()
