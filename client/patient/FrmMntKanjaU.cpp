@@ -244,8 +244,9 @@ void TFrmMntKanja::ShowStatus(bool existing)
 
 void TFrmMntKanja::Fill(const TPatient& p)
 {
-    edtKana->setText(p.kana);
+    // The name first: emptying it empties the kana as well.
     edtName->setText(p.name);
+    edtKana->setText(p.kana);
     rgSexItems->button(p.sex == 1 ? 1 : 0)->setChecked(true);
     const bool hasBirth = !IsEmptyDate(p.birth);
     if (hasBirth)

@@ -95,6 +95,22 @@ private slots:
         QCOMPARE(Value(QStringLiteral("BIRTH"), QStringLiteral("TRUE")).left(10), QStringLiteral("1950-03-05"));
     }
 
+    // A source patient without a name keeps its kana in the window, also
+    // when it replaces a patient with a name.
+    void kanaOfANamelessPatientIsShown()
+    {
+        insertSource(5, QStringLiteral("名前"));
+        insertSource(6, QString());
+        TFrmMntKanja w;
+        w.nedtID->SetValue(5);
+        w.LoadPatient(5);
+        QCOMPARE(w.edtName->text(), QStringLiteral("名前"));
+        w.nedtID->SetValue(6);
+        w.LoadPatient(6);
+        QCOMPARE(w.edtName->text(), QString());
+        QCOMPARE(w.edtKana->text(), QStringLiteral("ｶﾝｼﾞｬ"));
+    }
+
     void changedPatientIsOverwrittenInPlace()
     {
         insertSource(5, QStringLiteral("新しい名前"));
