@@ -3,9 +3,11 @@
 #include "DbError.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
+#include "FrmSrcKanjaU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientLinkU.h"
 #include "Schema.h"
 #include "Session.h"
 #include "SummaryPrintU.h"
@@ -157,8 +159,6 @@ void TFrmMain::BuildUi()
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
     bbtnIdSrc = commandButton(this, "bbtnIdSrc", QStringLiteral("検索"), QString());
     bbtnIdSrc->setFocusPolicy(Qt::ClickFocus);
-    // The patient search dialog comes with the patient subsystem.
-    bbtnIdSrc->setEnabled(false);
     edtByonm = new QLineEdit(this);
     edtByonm->setObjectName(QStringLiteral("edtByonm"));
     edtByonm->setMaxLength(200);
@@ -294,6 +294,8 @@ void TFrmMain::BuildUi()
     Timer2->setInterval(30000);
     connect(Timer2, &QTimer::timeout, this, &TFrmMain::PollMessages);
     connect(bbtnFilter, &QPushButton::clicked, this, &TFrmMain::RunListQuery);
+    connect(bbtnIdSrc, &QPushButton::clicked, this, [this] { nedtID->SetValue(TFrmSrcKanja::Choose(this)); });
+    connect(mnuPavo, &QAction::triggered, this, &PAVOLinkClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(bbtnPrint, &QPushButton::clicked, this, &TFrmMain::bbtnPrintClick);
     resize(1200, 760);

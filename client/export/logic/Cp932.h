@@ -1,0 +1,46 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Text for files in the Windows ANSI code page of Japanese workstations (932).
+//
+// ICU's converter follows the JIS mapping for a handful of characters that
+// Windows maps differently (〜 − ‖ — ¢ £ ¬); text typed on a workstation uses
+// the Windows forms, so those are mapped first. A character that still has no
+// code is written as "?" and reported, never written as garbage bytes.
+namespace Cp932 {
+// The text with the JIS-style characters replaced by their code page 932 forms.
+QString MapJisStyle(const QString& text);
+
+// Encodes the text; each character without a code becomes "?" and is added
+// to `unencodable` (when given).
+QByteArray Encode(const QString& text, QStringList* unencodable = nullptr);
+
+// Number of bytes the text takes in code page 932.
+int ByteLength(const QString& text);
+
+// The longest beginning of the text that fits into maxBytes bytes, cut only
+// between characters (never inside a double-byte character or a surrogate pair).
+QString LeftBytes(const QString& text, int maxBytes);
+
+// Collects the lines of a file and writes them whole: every line followed by
+// CR LF, the file replaced only once everything is written.
+class TWriter {
+public:
+    // `context` says where the following lines come from (e.g. a patient
+    // number); it is reported with each character that has no code.
+    void SetContext(const QString& context) { m_context = context; }
+    void AddLine(const QString& line);
+    const QByteArray& Bytes() const { return m_bytes; }
+    // "context: characters" per place where characters had no code.
+    const QStringList& Unencodable() const { return m_unencodable; }
+    // Writes the file; false with `error` set when it cannot be written.
+    bool Save(const QString& path, QString* error) const;
+
+private:
+    QByteArray m_bytes;
+    QString m_context;
+    QStringList m_unencodable;
+};
+}

@@ -1,0 +1,70 @@
+#include "PatientSearch.h"
+#include "KoruQuery.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+QString contains(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+}
+
+void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
+{
+    q.Add(S("SELECT \"ID\", \"KNJKANA\", \"KNJNAME\", \"SEX\", \"POSTCD\","));
+    q.Add(S(" CAST(COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '') AS VARCHAR(100)) AS \"ADR\","));
+    q.Add(S(" CAST(CASE \"SEX\" WHEN 0 THEN '男性' WHEN 1 THEN '女性' ELSE '' END AS VARCHAR(2)) AS \"SEXNM\","));
+    q.Add(S(" \"TEL\", \"BIRTH\", \"KEITAI\""));
+    q.Add(S("FROM \"KORU\".\"M_KANJA\""));
+    q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+    const QString kana = c.kana.trimmed();
+    const QString tel = c.tel.trimmed();
+    const QString adr = c.adr.trimmed();
+    if (!kana.isEmpty()) {
+        q.Add(S(" AND \"KNJKANA\" LIKE :KNJKANA"));
+        q.ParamStr(S("KNJKANA"), contains(kana), 52);
+    }
+    if (!tel.isEmpty()) {
+        q.Add(S(" AND (\"KEITAI\" LIKE :TEL OR \"TEL\" LIKE :TEL)"));
+        q.ParamStr(S("TEL"), contains(tel), 22);
+    }
+    if (!adr.isEmpty()) {
+        q.Add(S(" AND \"ADR1\" LIKE :ADR"));
+        q.ParamStr(S("ADR"), contains(adr), 102);
+    }
+    if (c.useBirth) {
+        q.Add(S(" AND \"BIRTH\" = TO_TIMESTAMP(:BIRTH, 'YYYYMMDD')"));
+        q.ParamDate(S("BIRTH"), c.birth);
+    }
+    if (c.sex >= 0) {
+        q.Add(S(" AND \"SEX\" = :SEX"));
+        q.ParamInt(S("SEX"), c.sex);
+    }
+    q.Add(S("ORDER BY \"ID\""));
+}
+
+void BuildPatientExportQuery(TKoruQuery& q, const PatientExportCondition& c)
+{
+    q.Add(S("SELECT \"ID\", \"KNJKANA\", \"KNJNAME\", \"SEX\", \"BIRTH\", \"POSTCD\", \"ADR1\", \"ADR2\","));
+    q.Add(S(" \"TEL\", \"KEITAI\", \"FAX\", \"MAIL\", \"BIKO\""));
+    q.Add(S("FROM \"KORU\".\"M_KANJA\""));
+    q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+    q.Add(S(" AND \"ID\" BETWEEN :IDFR AND :IDTO"));
+    q.Add(S(" AND \"BIRTH\" BETWEEN TO_TIMESTAMP(:BIRTHFR, 'YYYYMMDD') AND TO_TIMESTAMP(:BIRTHTO, 'YYYYMMDD')"));
+    q.ParamInt64(S("IDFR"), c.idFrom);
+    q.ParamInt64(S("IDTO"), c.idTo);
+    q.ParamDate(S("BIRTHFR"), c.birthFrom);
+    q.ParamDate(S("BIRTHTO"), c.birthTo);
+    if (c.sex >= 0) {
+        q.Add(S(" AND \"SEX\" = :SEX"));
+        q.ParamInt(S("SEX"), c.sex);
+    }
+    const QString post = c.post.trimmed();
+    const QString adr = c.adr.trimmed();
+    if (!post.isEmpty()) {
+        q.Add(S(" AND \"POSTCD\" LIKE :POSTCD"));
+        q.ParamStr(S("POSTCD"), post + QLatin1Char('%'), 11);
+    }
+    if (!adr.isEmpty()) {
+        q.Add(S(" AND COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '') LIKE :ADR"));
+        q.ParamStr(S("ADR"), contains(adr), 202);
+    }
+    q.Add(S("ORDER BY \"ID\""));
+}
