@@ -2,6 +2,7 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmLoginU.h"
+#include "FrmMntMenuU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -103,9 +104,12 @@ void TFrmMain::BuildUi()
     mHelp->addSeparator();
     mnuVersion = addItem(mHelp, "mnuVersion", QStringLiteral("バージョン情報"));
     // The windows behind these items come with their own subsystems.
-    for (QAction* a : {mnuMaint, mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp,
-                       mnuVersion})
+    for (QAction* a : {mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp, mnuVersion})
         a->setEnabled(false);
+    connect(mnuMaint, &QAction::triggered, this, [this] {
+        TFrmMntMenu menu(this);
+        menu.exec();
+    });
 
     // Top row: user and message counts.
     auto* top = new QHBoxLayout;
