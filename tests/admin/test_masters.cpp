@@ -65,6 +65,7 @@ private slots:
 
     void init()
     {
+        TestDb::Exec(QStringLiteral("DROP TRIGGER IF EXISTS \"TEST_FAIL\" ON \"KORU\".\"M_HOSP\""));
         TestDb::Truncate({QStringLiteral("M_KA"), QStringLiteral("M_DRKA"), QStringLiteral("M_USER"),
                           QStringLiteral("M_HOSP"), QStringLiteral("D_TAIYOU")});
         TestDb::LoginAs(QStringLiteral("admin"));
@@ -430,6 +431,28 @@ private slots:
         QCOMPARE(h.address, QStringLiteral("東京都千代田区１－１"));
         QCOMPARE(h.tel, QStringLiteral("03-0000-0000"));
         QCOMPARE(h.fax, QString());
+    }
+
+    void failedHospitalSaveKeepsTheStoredRecord()
+    {
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" VALUES (99, '旧病院', '', '', '', '', '', '')"));
+        // The delete of the old row succeeds; the insert of the new one fails.
+        TestDb::Exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION \"KORU\".\"TEST_FAIL\"() RETURNS trigger AS $$ BEGIN"
+            " RAISE EXCEPTION 'boom'; END $$ LANGUAGE plpgsql"));
+        TestDb::Exec(QStringLiteral("CREATE TRIGGER \"TEST_FAIL\" BEFORE INSERT ON \"KORU\".\"M_HOSP\""
+                                    " FOR EACH ROW EXECUTE FUNCTION \"KORU\".\"TEST_FAIL\"()"));
+        MessageRecorder rec;
+        {
+            TFrmMntHosp w;
+            open(w);
+            w.edtName->setText(QStringLiteral("新病院"));
+            QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            QCOMPARE(w.edtName->text(), QStringLiteral("新病院"));
+        }
+        TestDb::Exec(QStringLiteral("DROP TRIGGER \"TEST_FAIL\" ON \"KORU\".\"M_HOSP\""));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("更新に失敗しました。")});
+        QCOMPARE(PrintoutHospital().name, QStringLiteral("旧病院"));
     }
 
     void printoutWithoutHospital()

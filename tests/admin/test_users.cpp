@@ -7,6 +7,7 @@
 #include "KoruWidgets.h"
 #include "PasswordHash.h"
 #include "TestDb.h"
+#include "UntDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,7 @@ private slots:
 
     void init()
     {
+        TestDb::Exec(QStringLiteral("DROP TRIGGER IF EXISTS \"TEST_FAIL\" ON \"KORU\".\"M_USER\""));
         TestDb::Truncate({QStringLiteral("M_USER"), QStringLiteral("D_TAIYOU")});
         addUser(QStringLiteral("admin"), true);
         addUser(QStringLiteral("doc"), false);
@@ -249,6 +251,48 @@ private slots:
         w.edtKana->setText(QStringLiteral("x"));
         QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
         QVERIFY(column(QStringLiteral("doc"), QStringLiteral("\"UPDDTM\"")).isNull());
+    }
+
+    void failuresRollBackAndKeepTheInput()
+    {
+        // A trigger stands in for any database failure while saving or deleting.
+        TestDb::Exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION \"KORU\".\"TEST_FAIL\"() RETURNS trigger AS $$ BEGIN"
+            " IF TG_OP = 'DELETE' THEN RAISE EXCEPTION 'no delete'; END IF;"
+            " IF NEW.\"USERNM\" = 'boom' THEN RAISE EXCEPTION 'boom'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+        TestDb::Exec(QStringLiteral("CREATE TRIGGER \"TEST_FAIL\" BEFORE INSERT OR UPDATE OR DELETE ON \"KORU\".\"M_USER\""
+                                    " FOR EACH ROW EXECUTE FUNCTION \"KORU\".\"TEST_FAIL\"()"));
+        MessageRecorder rec;
+        {
+            TFrmMntUser w;
+            openWindow(w);
+            typeId(w, QStringLiteral("doc"));
+            w.edtName->setText(QStringLiteral("boom"));
+            w.edtPass->setText(QStringLiteral("pw"));
+            QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("更新します。\r\nよろしいですか？"),
+                                               QStringLiteral("更新に失敗しました。")}));
+            QCOMPARE(w.edtName->text(), QStringLiteral("boom"));
+            QCOMPARE(w.edtPass->text(), QStringLiteral("pw"));
+            QVERIFY(!dmMAIN->inTransaction());
+
+            rec.clear();
+            typeId(w, QStringLiteral("newbie"));
+            w.edtPass->setText(QStringLiteral("pw"));
+            w.edtName->setText(QStringLiteral("boom"));
+            QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            QCOMPARE(rec.last(), QStringLiteral("更新に失敗しました。"));
+
+            rec.clear();
+            QVERIFY(w.dbgMei->Locate(QStringLiteral("USERID"), QStringLiteral("doc")));
+            QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
+            QCOMPARE(rec.last(), QStringLiteral("削除に失敗しました。"));
+            QVERIFY(!dmMAIN->inTransaction());
+        }
+        TestDb::Exec(QStringLiteral("DROP TRIGGER \"TEST_FAIL\" ON \"KORU\".\"M_USER\""));
+        QCOMPARE(column(QStringLiteral("doc"), QStringLiteral("\"USERNM\"")).toString(), QStringLiteral("名前doc"));
+        QCOMPARE(column(QStringLiteral("doc"), QStringLiteral("\"PASSW\"")).toString(), QStringLiteral("old"));
+        QCOMPARE(column(QStringLiteral("newbie"), QStringLiteral("COUNT(*)")).toInt(), 0);
     }
 
     void lookUpOnLeavingTheId()
