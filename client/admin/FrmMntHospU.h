@@ -1,5 +1,5 @@
 #pragma once
-#include "DeptMaster.h"
+#include "HospitalMaster.h"
 #include "FrmOBaseU.h"
 
 class QLineEdit;

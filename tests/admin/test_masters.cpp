@@ -1,6 +1,7 @@
 // The maintenance menu and the department, doctor-department and hospital
 // windows against a real database.
 #include "DeptMaster.h"
+#include "HospitalMaster.h"
 #include "FrmMainU.h"
 #include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"

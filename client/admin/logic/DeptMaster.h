@@ -51,26 +51,3 @@ bool Exists(const QString& userId, int code);
 void Insert(const QString& userId, int code);
 void Delete(const QString& userId, int code);
 }
-
-// The hospital record printed on every summary.
-struct HospitalValues {
-    int number = 0;
-    QString name;
-    QString kana;
-    QString postCode;
-    QString address;
-    QString tel;
-    QString fax;
-    QString note;
-};
-
-namespace HospitalStore {
-// The stored record as typed; nullopt when there is none.
-std::optional<HospitalValues> Read();
-// Replaces the whole table by this one row (run it inside a transaction).
-void Replace(const HospitalValues& v);
-}
-
-// The facility lines of the summary printout: the first record's texts,
-// trimmed; all empty when there is none.
-HospitalValues PrintoutHospital();
