@@ -212,9 +212,12 @@ void TFrmMntUser::LookUpUserId()
 {
     const QString id = UserIdKey(edtID->text());
     if (!id.isEmpty() && UserStore::Read(id)) {
+        // A user added meanwhile from another workstation is not listed yet.
+        if (!dbgMei->Locate(QStringLiteral("USERID"), id))
+            Requery(id);
         // Shown from the list even when it already stands on the user, so
         // the editor never keeps another user's values under this ID.
-        if (dbgMei->Locate(QStringLiteral("USERID"), id)) {
+        if (dbgMei->CurrentValue(QStringLiteral("USERID")).toString() == id) {
             ShowUser();
             return;
         }

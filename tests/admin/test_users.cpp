@@ -315,6 +315,11 @@ private slots:
         // Back to the user the list stands on: the editor shows it again.
         typeId(w, QStringLiteral("doc"));
         QCOMPARE(w.edtName->text(), QStringLiteral("名前doc"));
+        // A user stored after the list was read is found too.
+        addUser(QStringLiteral("late"), false);
+        typeId(w, QStringLiteral("late"));
+        QCOMPARE(w.edtName->text(), QStringLiteral("名前late"));
+        QCOMPARE(w.dbgMei->CurrentValue(QStringLiteral("USERID")).toString(), QStringLiteral("late"));
     }
 
     void deleting_data()
