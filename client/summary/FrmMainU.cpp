@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
+#include "FrmMntMenuU.h"
 #include "FrmSrcKanjaU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
@@ -107,9 +108,12 @@ void TFrmMain::BuildUi()
     mHelp->addSeparator();
     mnuVersion = addItem(mHelp, "mnuVersion", QStringLiteral("バージョン情報"));
     // The windows behind these items come with their own subsystems.
-    for (QAction* a : {mnuMaint, mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp,
-                       mnuVersion})
+    for (QAction* a : {mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp, mnuVersion})
         a->setEnabled(false);
+    connect(mnuMaint, &QAction::triggered, this, [this] {
+        TFrmMntMenu menu(this);
+        menu.exec();
+    });
 
     // Top row: user and message counts.
     auto* top = new QHBoxLayout;

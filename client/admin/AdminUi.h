@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Small pieces the maintenance windows share.
+namespace AdminUi {
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
+QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, const QString& hint = QString());
+// Writes a maintenance CSV file and says how it went: "正常に出力しました。",
+// or which characters the code page could not hold (written as "?"), or why
+// the file could not be written.
+bool WriteCsv(const QString& path, const QStringList& lines);
+// Creates the window, shows it modally and releases it when it closes.
+template <typename Window>
+void OpenModal(QWidget* parent)
+{
+    Window w(parent);
+    w.exec();
+}
+}

@@ -1,0 +1,122 @@
+#include "FrmMntHospU.h"
+#include "AdminUi.h"
+#include "DbError.h"
+#include "JoinRule.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
+{
+    setObjectName(QStringLiteral("FrmMntHosp"));
+    resize(560, 340);
+    BuildUi();
+    try {
+        if (const auto v = HospitalStore::Read()) {
+            nedtHOSPNO->SetValue(v->number);
+            edtKana->setText(v->kana);
+            edtName->setText(v->name);
+            edtPost->setText(v->postCode);
+            edtAdr->setText(v->address);
+            edtTEL->setText(v->tel);
+            edtFAX->setText(v->fax);
+            edtBiko->setText(v->note);
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    nedtHOSPNO->setFocus();
+}
+
+void TFrmMntHosp::BuildUi()
+{
+    Body()->addWidget(CaptionLabel(QStringLiteral("施設情報メンテナンス"), this));
+    nedtHOSPNO = new TNumberEdit(this);
+    nedtHOSPNO->setObjectName(QStringLiteral("nedtHOSPNO"));
+    nedtHOSPNO->setMaxLength(9);
+    UseFocusColour(nedtHOSPNO);
+    edtKana = AdminUi::Edit(this, "edtKana", 50);
+    edtName = AdminUi::Edit(this, "edtName", 50);
+    edtPost = AdminUi::Edit(this, "edtPost", 10);
+    edtAdr = AdminUi::Edit(this, "edtAdr", 100);
+    edtTEL = AdminUi::Edit(this, "edtTEL", 20);
+    edtFAX = AdminUi::Edit(this, "edtFAX", 20);
+    edtBiko = AdminUi::Edit(this, "edtBiko", 100);
+
+    auto* form = new QGridLayout;
+    auto row = [&](int r, const QString& label, QWidget* w, QWidget* extra = nullptr) {
+        auto* l = CaptionLabel(label, this);
+        l->setMinimumWidth(110);
+        form->addWidget(l, r, 0);
+        if (extra) {
+            auto* h = new QHBoxLayout;
+            h->addWidget(w);
+            h->addWidget(extra);
+            h->addStretch(1);
+            form->addLayout(h, r, 1);
+        } else {
+            form->addWidget(w, r, 1);
+        }
+    };
+    row(0, QStringLiteral("医療機関コード"), nedtHOSPNO);
+    row(1, QStringLiteral("病院名カナ"), edtKana);
+    row(2, QStringLiteral("病院名"), edtName);
+    row(3, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
+    row(4, QStringLiteral("住　所"), edtAdr);
+    row(5, QStringLiteral("TEL"), edtTEL);
+    row(6, QStringLiteral("FAX"), edtFAX);
+    row(7, QStringLiteral("備　考"), edtBiko);
+    form->setColumnStretch(1, 1);
+    Body()->addLayout(form);
+    Body()->addStretch(1);
+
+    bbtnInsert = AdminUi::Button(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
+    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(bbtnInsert);
+    buttons->addWidget(bbtnClose);
+    Body()->addLayout(buttons);
+    connect(bbtnInsert, &QPushButton::clicked, this, &TFrmMntHosp::bbtnInsertClick);
+    connect(bbtnClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+HospitalValues TFrmMntHosp::EditorValues() const
+{
+    HospitalValues v;
+    v.number = int(nedtHOSPNO->Value());
+    v.kana = edtKana->text();
+    v.name = edtName->text();
+    v.postCode = edtPost->text();
+    v.address = edtAdr->text();
+    v.tel = edtTEL->text();
+    v.fax = edtFAX->text();
+    v.note = edtBiko->text();
+    return v;
+}
+
+void TFrmMntHosp::bbtnInsertClick()
+{
+    const HospitalValues v = EditorValues();
+    if (v.number == 0 && !Msg::Question(QStringLiteral("医療機関番号未登録ですがよろしいですか？"))) {
+        nedtHOSPNO->setFocus();
+        return;
+    }
+    if (v.name.trimmed().isEmpty()) {
+        Msg::Warning(QStringLiteral("病院名未入力です。"));
+        edtName->setFocus();
+        return;
+    }
+    try {
+        RunJoined([&] { HospitalStore::Replace(v); });
+    } catch (const DbError&) {
+        Msg::Warning(QStringLiteral("更新に失敗しました。"));
+        return;
+    }
+    Msg::Information(QStringLiteral("更新しました。"));
+}

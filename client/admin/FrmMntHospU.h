@@ -1,0 +1,31 @@
+#pragma once
+#include "HospitalMaster.h"
+#include "FrmOBaseU.h"
+
+class QLineEdit;
+class QPushButton;
+class TNumberEdit;
+
+// The hospital record printed on every summary.
+class TFrmMntHosp : public TFrmOBase {
+    Q_OBJECT
+public:
+    explicit TFrmMntHosp(QWidget* parent = nullptr);
+
+    void bbtnInsertClick();
+
+    TNumberEdit* nedtHOSPNO;
+    QLineEdit* edtKana;
+    QLineEdit* edtName;
+    QLineEdit* edtPost;
+    QLineEdit* edtAdr;
+    QLineEdit* edtTEL;
+    QLineEdit* edtFAX;
+    QLineEdit* edtBiko;
+    QPushButton* bbtnInsert;
+    QPushButton* bbtnClose;
+
+private:
+    void BuildUi();
+    HospitalValues EditorValues() const;
+};
