@@ -1,4 +1,5 @@
 #include "FrmMntMenuU.h"
+#include "FrmMntKanjaU.h"
 #include "AdminUi.h"
 #include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"
@@ -48,8 +49,9 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     Wire(bbtn02, AdminUi::OpenModal<TFrmMntHosp>);
     Wire(bbtn04, AdminUi::OpenModal<TFrmMntDrKa>);
     Wire(bbtn05, AdminUi::OpenModal<TFrmMntKa>);
-    // Patients (bbtn03), the four clinical-record lists (bbtn06 to bbtn09)
-    // and the patient import (bbtn99) are wired by their own subsystems.
+    Wire(bbtn03, AdminUi::OpenModal<TFrmMntKanja>);
+    // The four clinical-record lists (bbtn06 to bbtn09) and the patient
+    // import (bbtn99) are wired by their own subsystems.
 }
 
 void TFrmMntMenu::Wire(QPushButton* button, std::function<void(QWidget*)> open)

@@ -91,8 +91,10 @@ private slots:
         open(menu);
         for (QPushButton* b : {menu.bbtn01, menu.bbtn02, menu.bbtn04, menu.bbtn05})
             QCOMPARE(b->isEnabled(), maintenance);
+        // Patients are open to every user.
+        QVERIFY(menu.bbtn03->isEnabled());
         // Not wired yet: present with their captions, disabled.
-        for (QPushButton* b : {menu.bbtn03, menu.bbtn07, menu.bbtn08, menu.bbtn09, menu.bbtn99})
+        for (QPushButton* b : {menu.bbtn07, menu.bbtn08, menu.bbtn09, menu.bbtn99})
             QVERIFY(!b->isEnabled());
         QCOMPARE(menu.bbtn03->text(), QStringLiteral("患者メンテ"));
         QCOMPARE(menu.bbtn99->text(), QStringLiteral("患者CSV取込"));
@@ -110,6 +112,7 @@ private slots:
         QTest::newRow("hospital") << "bbtn02" << "FrmMntHosp";
         QTest::newRow("doctor departments") << "bbtn04" << "FrmMntDrKa";
         QTest::newRow("departments") << "bbtn05" << "FrmMntKa";
+        QTest::newRow("patients") << "bbtn03" << "FrmMntKanja";
     }
     void menuOpensItsWindowsModally()
     {
