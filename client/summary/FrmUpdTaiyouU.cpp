@@ -136,6 +136,7 @@ TFrmUpdTaiyou::TFrmUpdTaiyou(QWidget* parent) : TFrmOBase(parent)
     setWindowFlags(Qt::Window);
     setWindowState(Qt::WindowMaximized);
     BuildUi();
+    m_built = true;
 }
 
 TFrmUpdTaiyou::~TFrmUpdTaiyou() = default;
@@ -1148,7 +1149,7 @@ bool TFrmUpdTaiyou::LoadSummary()
         if (at > 0) {
             DoctorList(i)->setCurrentIndex(at);
         } else {
-            Msg::Warning(QLatin1String(kDoctorLeadIns[i]) + id
+            Msg::Warning(QString::fromUtf8(kDoctorLeadIns[i]) + id
                          + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
             DoctorList(i)->setCurrentIndex(0);
         }
@@ -1306,6 +1307,8 @@ void TFrmUpdTaiyou::dtpNDTEExit()
 
 bool TFrmUpdTaiyou::eventFilter(QObject* o, QEvent* e)
 {
+    if (!m_built)
+        return TFrmOBase::eventFilter(o, e);
     if (o == nedtID && e->type() == QEvent::FocusIn)
         nedtIDEnter();
     else if (o == nedtID && e->type() == QEvent::FocusOut)

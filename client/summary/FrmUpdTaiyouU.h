@@ -197,6 +197,7 @@ private:
     QComboBox* DoctorList(int i) const;
     QPushButton* MarkButton(MarkKind kind) const;
 
+    bool m_built = false; // the application's events reach the filter while the window is built
     bool m_initDone = false;
     bool m_pending = true; // basic registration not done yet
     bool m_editable = false;
