@@ -14,8 +14,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace SummaryFixture;
 
@@ -655,6 +660,47 @@ private slots:
         TFrmUpdTaiyou::Links() = TEditorLinks();
         auto plain = openEditor(0, 1);
         QVERIFY(!plain->bbtnIdSrc->isEnabled());
+    }
+
+    void numberTakenMeanwhile()
+    {
+        Summary(1, 1);
+        // Another workstation takes number 2 between this one's number read
+        // and its insert: its row is uncommitted while this window inserts.
+        std::atomic<bool> inserted{false};
+        std::atomic<bool> committed{false};
+        std::thread rival([&inserted, &committed] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("RIVAL"));
+                db.setDatabaseName(TestDb::Dsn());
+                db.setUserName(QStringLiteral("postgres"));
+                db.setPassword(TestDb::Password());
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"ID\") "
+                                          "VALUES (2,1,1,0,1001)"));
+                    inserted = true;
+                    QThread::msleep(1500);
+                    committed = db.commit();
+                }
+                inserted = true;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("RIVAL"));
+        });
+        while (!inserted)
+            QThread::msleep(10);
+        MessageRecorder rec;
+        auto e = openEditor(0, 1);
+        typePatient(e.get(), QStringLiteral("1001"));
+        e->cmbKA->setCurrentIndex(1);
+        e->bbtnBase->click();
+        rival.join();
+        QVERIFY(committed);
+        QCOMPARE(rec.texts(), QStringList{});
+        QCOMPARE(e->_KNO, 3);
+        QCOMPARE(column(3, 1, QStringLiteral("\"KACD\"")), QStringLiteral("20"));
+        QVERIFY(e->bbtnUpdate->isEnabled());
     }
 
     void missingRow()
