@@ -407,12 +407,14 @@ private slots:
         } else {
             Summary(1, 1);
             e = openEditor(1, 1);
+            e->memNYUKEIKA->setFocus();
             if (Fetch<bool>("modified"))
-                e->memNYUKEIKA->setPlainText(QStringLiteral("追記"));
+                QTest::keyClicks(e->memNYUKEIKA, QStringLiteral("x"));
         }
         rec.answers = Fetch<QList<bool>>("answers");
+        // Esc pressed wherever the focus is.
         if (Fetch<bool>("escape"))
-            QTest::keyClick(e.get(), Qt::Key_Escape);
+            QTest::keyClick(e->focusWidget() ? e->focusWidget() : static_cast<QWidget*>(e.get()), Qt::Key_Escape);
         else
             e->bbtnClose->click();
         QCOMPARE(rec.texts(), Fetch<bool>("asked") ? QStringList{kUnsaved} : QStringList{});
