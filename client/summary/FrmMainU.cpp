@@ -5,6 +5,7 @@
 #include "FrmLoginU.h"
 #include "FrmMntMenuU.h"
 #include "FrmSrcKanjaU.h"
+#include "FrmUpdTaiyouU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -12,6 +13,7 @@
 #include "Schema.h"
 #include "Session.h"
 #include "SummaryPrintU.h"
+#include "SummaryRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +34,12 @@ std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
         TFrmLogin login(parent);
         return login.exec() == QDialog::Accepted;
     };
+    return runner;
+}
+
+std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner()
+{
+    static std::function<int(TFrmUpdTaiyou&)> runner = [](TFrmUpdTaiyou& editor) { return editor.exec(); };
     return runner;
 }
 
@@ -282,8 +290,6 @@ void TFrmMain::BuildUi()
     bbtnUpdate = commandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
     bbtnInsert = commandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
     bbtnClose = commandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
-    for (auto* b : {bbtnDelete, bbtnUpdate, bbtnInsert})
-        b->setEnabled(false);
     cmd->addWidget(bbtnPrint);
     cmd->addStretch(1);
     cmd->addWidget(bbtnDelete);
@@ -302,6 +308,10 @@ void TFrmMain::BuildUi()
     connect(mnuPavo, &QAction::triggered, this, &PAVOLinkClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(bbtnPrint, &QPushButton::clicked, this, &TFrmMain::bbtnPrintClick);
+    connect(bbtnInsert, &QPushButton::clicked, this, &TFrmMain::bbtnInsertClick);
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmMain::bbtnUpdateClick);
+    connect(bbtnDelete, &QPushButton::clicked, this, &TFrmMain::bbtnDeleteClick);
+    connect(dbgMei, &TKoruGrid::rowDoubleClicked, this, &TFrmMain::bbtnUpdateClick);
     resize(1200, 760);
 }
 
@@ -470,4 +480,94 @@ void TFrmMain::bbtnPrintClick()
     if (!PrintDialogRunner()(this, facility, time))
         return;
     PrintSummary(kno, verno, facility, time);
+}
+
+void TFrmMain::RequeryAndLocate(int kno, int verno)
+{
+    RunListQuery();
+    dbgMei->Locate(QStringLiteral("SKEY"), SummaryKey(kno, verno));
+}
+
+void TFrmMain::bbtnInsertClick()
+{
+    TFrmUpdTaiyou editor(this);
+    editor._KNO = 0;
+    editor._VERNO = 1;
+    editor._RECOV = false;
+    EditorRunner()(editor);
+    // A summary created and then closed unsaved is listed as well.
+    if (editor._KNO > 0)
+        RequeryAndLocate(editor._KNO, editor._VERNO);
+}
+
+void TFrmMain::bbtnUpdateClick()
+{
+    if (dbgMei->RowCount() == 0)
+        return;
+    TFrmUpdTaiyou editor(this);
+    editor._KNO = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
+    editor._VERNO = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
+    editor._RECOV = false;
+    if (EditorRunner()(editor) == QDialog::Accepted)
+        RequeryAndLocate(editor._KNO, editor._VERNO);
+}
+
+void TFrmMain::bbtnDeleteClick()
+{
+    if (CanDeleteSelected())
+        MarkSelectedDeleted();
+}
+
+bool TFrmMain::CanDeleteSelected()
+{
+    if (dbgMei->RowCount() == 0 || dbgMei->CurrentRow() < 0)
+        return false;
+    // The marks are read again: another workstation may have set one since
+    // the list was queried.
+    SummaryRowState row;
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"ACTKBN\", \"DELKBN\", \"WFLG\", \"SFLG\", \"KFLG\" FROM \"KORU\".\"D_TAIYOU\""));
+        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        q.ParamInt(QStringLiteral("KNO"), dbgMei->CurrentValue(QStringLiteral("KNO")).toInt());
+        q.ParamInt(QStringLiteral("VERNO"), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
+        q.Open();
+        if (q.Eof())
+            return false;
+        row.actkbn = q.AsInteger(QStringLiteral("ACTKBN"));
+        row.delkbn = q.AsInteger(QStringLiteral("DELKBN"));
+        row.wflg = q.AsInteger(QStringLiteral("WFLG"));
+        row.sflg = q.AsInteger(QStringLiteral("SFLG"));
+        row.kflg = q.AsInteger(QStringLiteral("KFLG"));
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    const DeleteDecision d =
+        DecideDelete(row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
+    if (!d.refusal.isEmpty()) {
+        Msg::Information(d.refusal);
+        return false;
+    }
+    return !d.question.isEmpty() && Msg::Question(d.question);
+}
+
+void TFrmMain::MarkSelectedDeleted()
+{
+    const int kno = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
+    const int verno = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"DELKBN\" = 1, \"ACTKBN\" = 0"));
+        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        q.ParamInt(QStringLiteral("KNO"), kno);
+        q.ParamInt(QStringLiteral("VERNO"), verno);
+        q.ExecSQL();
+    } catch (const DbError& e) {
+        Msg::DbFailure(e);
+        return;
+    }
+    RunListQuery();
+    if (cbDispDel->isChecked())
+        dbgMei->Locate(QStringLiteral("SKEY"), SummaryKey(kno, verno));
 }

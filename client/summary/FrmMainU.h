@@ -16,6 +16,7 @@ class QTimer;
 class TDateEdit;
 class TKoruGrid;
 class TNumberEdit;
+class TFrmUpdTaiyou;
 
 // The client's home: filter panel, the list of discharge summaries and the
 // commands that start everything else.
@@ -28,6 +29,9 @@ public:
     // Shows the login window; true when a user logged in. Replaceable so
     // tests can start the window with a login state of their own.
     static std::function<bool(QWidget*)>& LoginRunner();
+    // Shows the summary editor modally and returns its result. Replaceable
+    // so tests can drive the real editor without a nested event loop.
+    static std::function<int(TFrmUpdTaiyou&)>& EditorRunner();
 
     // Everything the window does when first shown: login, lists, first query.
     void FormSetup();
@@ -39,6 +43,17 @@ public:
     void bbtnPrintClick();
     // Shows the print dialog for the selected row; replaceable in tests.
     static std::function<bool(TFrmMain*, bool& withFacility, bool& withTime)>& PrintDialogRunner();
+
+    // Commands of the bottom strip.
+    void bbtnInsertClick();
+    void bbtnUpdateClick();
+    void bbtnDeleteClick();
+    // The delete check for the selected row: its message or question.
+    bool CanDeleteSelected();
+    // Marks the selected version deleted and re-reads the list.
+    void MarkSelectedDeleted();
+    // Re-queries the list and selects the row of this summary version.
+    void RequeryAndLocate(int kno, int verno);
 
     // Filter panel
     QComboBox* cmbKA;

@@ -1,0 +1,1336 @@
+#include "FrmUpdTaiyouU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "Schema.h"
+#include "Session.h"
+#include "UntDM.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const int kTextLimit = 2000;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = QString())
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* framedLabel(QWidget* parent, const char* name, int minWidth)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(minWidth);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    return l;
+}
+
+QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QString())
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(false);
+    c->setToolTip(hint);
+    c->setMinimumWidth(140);
+    return c;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const char* name)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QLatin1String(name));
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    UseFocusColour(m);
+    return m;
+}
+
+QWidget* memoBlock(QWidget* parent, const QString& caption, QPlainTextEdit* m, QLayout* extra = nullptr)
+{
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(CaptionLabel(caption, w), 1);
+    if (extra)
+        top->addLayout(extra);
+    v->addLayout(top);
+    v->addWidget(m, 1);
+    return w;
+}
+
+void setStatusLabel(QLabel* l, bool set)
+{
+    l->setText(set ? QStringLiteral("済") : QStringLiteral("未"));
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, set ? KoruColor::Navy() : KoruColor::SkyBlue());
+    p.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(p);
+}
+
+// The empty date shows as nothing in the mark's time label.
+QString markTimeText(const QDateTime& t)
+{
+    if (!t.isValid() || IsEmptyDate(t.date()))
+        return QString();
+    return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+const char* const kDoctorLeadIns[5] = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:",
+                                       "担当医3(ユーザーID:", "記載医(ユーザーID:"};
+const char* const kDoctorColumns[5] = {"SYUDR", "TANDR1", "TANDR2", "TANDR3", "WDR"};
+const char* const kMarkPrefix[3] = {"W", "S", "K"};
+}
+
+QString MemoText(const QPlainTextEdit* memo)
+{
+    QString t = memo->toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+static void setMemoText(QPlainTextEdit* memo, QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    memo->setPlainText(text);
+}
+
+TEditorLinks& TFrmUpdTaiyou::Links()
+{
+    static TEditorLinks links;
+    return links;
+}
+
+TFrmUpdTaiyou::TFrmUpdTaiyou(QWidget* parent) : TFrmOBase(parent)
+{
+    setObjectName(QStringLiteral("FrmUpdTaiyou"));
+    setWindowFlags(Qt::Window);
+    setWindowState(Qt::WindowMaximized);
+    BuildUi();
+    m_built = true;
+}
+
+TFrmUpdTaiyou::~TFrmUpdTaiyou() = default;
+
+void TFrmUpdTaiyou::BuildUi()
+{
+    // Header: patient, admission and doctors.
+    pnlHeader = new QWidget(this);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    auto* h = new QGridLayout(pnlHeader);
+    h->setContentsMargins(0, 0, 0, 0);
+
+    nedtID = new TNumberEdit(pnlHeader);
+    nedtID->setObjectName(QStringLiteral("nedtID"));
+    nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    bbtnIdSrc = makeButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
+                           QStringLiteral("患者検索する場合使用してください。"));
+    lblKNJKANA = framedLabel(pnlHeader, "lblKNJKANA", 160);
+    lblKNJNAME = framedLabel(pnlHeader, "lblKNJNAME", 160);
+    lblSEX = framedLabel(pnlHeader, "lblSEX", 40);
+    lblAGE = framedLabel(pnlHeader, "lblAGE", 36);
+    lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblBIRTH = framedLabel(pnlHeader, "lblBIRTH", 190);
+
+    dtpNDTE = new TDateEdit(false, pnlHeader);
+    dtpNDTE->setObjectName(QStringLiteral("dtpNDTE"));
+    dtpNDTE->setToolTip(QStringLiteral("入院日を入力してください。"));
+    dtpNDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    bbtnSrcNyu = makeButton(pnlHeader, "bbtnSrcNyu", QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
+    dtpTDTE = new TDateEdit(true, pnlHeader);
+    dtpTDTE->setObjectName(QStringLiteral("dtpTDTE"));
+    dtpTDTE->setToolTip(QStringLiteral("退院日を入力してください。"));
+    dtpTDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    cmbNSYU = fixedList(pnlHeader, "cmbNSYU");
+    cmbNSYU->addItems({QStringLiteral("定例"), QStringLiteral("予定外")});
+    cmbKA = fixedList(pnlHeader, "cmbKA", QStringLiteral("診療科を指定します。"));
+    nedtNYUCNT = new TNumberEdit(pnlHeader);
+    nedtNYUCNT->setObjectName(QStringLiteral("nedtNYUCNT"));
+    nedtNYUCNT->setMaximumWidth(60);
+    cmbSYUDR = fixedList(pnlHeader, "cmbSYUDR");
+    cmbTANDR1 = fixedList(pnlHeader, "cmbTANDR1");
+    cmbTANDR2 = fixedList(pnlHeader, "cmbTANDR2");
+    cmbTANDR3 = fixedList(pnlHeader, "cmbTANDR3");
+    cmbWDR = fixedList(pnlHeader, "cmbWDR");
+    const QString srcHint = QStringLiteral("検索する場合使用してください。");
+    bbtnSrcSyudr = makeButton(pnlHeader, "bbtnSrcSyudr", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr1 = makeButton(pnlHeader, "bbtnSrcTandr1", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr2 = makeButton(pnlHeader, "bbtnSrcTandr2", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr3 = makeButton(pnlHeader, "bbtnSrcTandr3", QStringLiteral("…"), srcHint);
+    bbtnSrcWdr = makeButton(pnlHeader, "bbtnSrcWdr", QStringLiteral("…"), srcHint);
+    // A doctor search is not part of the system; the small buttons only
+    // carry their hint.
+    for (auto* b : {bbtnSrcSyudr, bbtnSrcTandr1, bbtnSrcTandr2, bbtnSrcTandr3, bbtnSrcWdr}) {
+        b->setFixedWidth(24);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+    }
+    bbtnSrcNyu->setFixedWidth(24);
+    edtNYURIYU = new QLineEdit(pnlHeader);
+    edtNYURIYU->setObjectName(QStringLiteral("edtNYURIYU"));
+    // The column holds 128 characters; the edit takes no more.
+    edtNYURIYU->setMaxLength(128);
+    UseFocusColour(edtNYURIYU);
+    bbtnBase = makeButton(pnlHeader, "bbtnBase", QStringLiteral("基本情報登録"));
+    bbtnBase->setMinimumHeight(30);
+
+    auto pair = [](QWidget* a, QWidget* b, QWidget* c = nullptr) {
+        auto* box = new QHBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(a);
+        if (b)
+            box->addWidget(b);
+        if (c)
+            box->addWidget(c);
+        box->addStretch(1);
+        return box;
+    };
+    int row = 0;
+    h->addWidget(CaptionLabel(QStringLiteral("患者ID"), pnlHeader), row, 0);
+    h->addLayout(pair(nedtID, bbtnIdSrc), row, 1);
+    auto* pat = new QHBoxLayout;
+    pat->addWidget(lblKNJKANA);
+    pat->addWidget(lblKNJNAME);
+    pat->addWidget(lblSEX);
+    pat->addWidget(lblAGE);
+    pat->addWidget(new QLabel(QStringLiteral("才"), pnlHeader));
+    pat->addWidget(lblBIRTH);
+    pat->addStretch(1);
+    h->addLayout(pat, row, 2, 1, 4);
+    ++row;
+    h->addWidget(CaptionLabel(QStringLiteral("入院日"), pnlHeader), row, 0);
+    h->addLayout(pair(dtpNDTE, bbtnSrcNyu), row, 1);
+    h->addWidget(CaptionLabel(QStringLiteral("退院日"), pnlHeader), row, 2);
+    h->addLayout(pair(dtpTDTE, nullptr), row, 3);
+    h->addWidget(CaptionLabel(QStringLiteral("入院種別"), pnlHeader), row, 4);
+    h->addLayout(pair(cmbNSYU, nullptr), row, 5);
+    ++row;
+    h->addWidget(CaptionLabel(QStringLiteral("診療科"), pnlHeader), row, 0);
+    h->addLayout(pair(cmbKA, nullptr), row, 1);
+    h->addWidget(CaptionLabel(QStringLiteral("入院回数"), pnlHeader), row, 2);
+    h->addLayout(pair(nedtNYUCNT, new QLabel(QStringLiteral("回目(今回含む)"), pnlHeader)), row, 3);
+    h->addWidget(CaptionLabel(QStringLiteral("主治医"), pnlHeader), row, 4);
+    h->addLayout(pair(cmbSYUDR, bbtnSrcSyudr), row, 5);
+    ++row;
+    h->addWidget(CaptionLabel(QStringLiteral("担当医"), pnlHeader), row, 0);
+    auto* tan = new QHBoxLayout;
+    tan->addLayout(pair(cmbTANDR1, bbtnSrcTandr1));
+    tan->addLayout(pair(cmbTANDR2, bbtnSrcTandr2));
+    tan->addLayout(pair(cmbTANDR3, bbtnSrcTandr3));
+    h->addLayout(tan, row, 1, 1, 3);
+    h->addWidget(CaptionLabel(QStringLiteral("記載医"), pnlHeader), row, 4);
+    h->addLayout(pair(cmbWDR, bbtnSrcWdr), row, 5);
+    ++row;
+    h->addWidget(CaptionLabel(QStringLiteral("主訴または入院理由"), pnlHeader), row, 0);
+    h->addWidget(edtNYURIYU, row, 1, 1, 4);
+    h->addWidget(bbtnBase, row, 5);
+    h->setColumnStretch(3, 1);
+
+    // Index: number, version and the patient's record windows.
+    auto* index = new QHBoxLayout;
+    index->addWidget(CaptionLabel(QStringLiteral("管理№"), this));
+    lblKNO = framedLabel(this, "lblKNO", 70);
+    lblKNO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    index->addWidget(lblKNO);
+    index->addWidget(CaptionLabel(QStringLiteral("Version"), this));
+    lblVERNO = framedLabel(this, "lblVERNO", 40);
+    lblVERNO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    index->addWidget(lblVERNO);
+    index->addWidget(new QLabel(QStringLiteral("版"), this));
+    index->addStretch(1);
+    index->addWidget(CaptionLabel(QStringLiteral("患者各情報画面起動"), this));
+    bbtnMntAl = makeButton(this, "bbtnMntAl", QStringLiteral("アレルギー情報"));
+    bbtnMntDev = makeButton(this, "bbtnMntDev", QStringLiteral("デバイス情報"));
+    bbtnMntByo = makeButton(this, "bbtnMntByo", QStringLiteral("病名登録"));
+    bbtnMntOpe = makeButton(this, "bbtnMntOpe", QStringLiteral("手術・手技登録"));
+    for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe})
+        index->addWidget(b);
+
+    // Left: the five texts on two tabs.
+    pnlLeft = new QWidget(this);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto* lv = new QVBoxLayout(pnlLeft);
+    lv->setContentsMargins(0, 0, 0, 0);
+    pgcText = new QTabWidget(pnlLeft);
+    pgcText->setObjectName(QStringLiteral("pgcText"));
+    lv->addWidget(pgcText);
+    memNYUBEFKEIKA = memo(pgcText, "memNYUBEFKEIKA");
+    memNYUKEIKA = memo(pgcText, "memNYUKEIKA");
+    memTAIJOUHO = memo(pgcText, "memTAIJOUHO");
+    memTAIYAKU = memo(pgcText, "memTAIYAKU");
+    memTAIHOU = memo(pgcText, "memTAIHOU");
+    bbtnSTpl = makeButton(pgcText, "bbtnSTpl", QStringLiteral("標準テンプレート"));
+    bbtnKTpl = makeButton(pgcText, "bbtnKTpl", QStringLiteral("個人テンプレート"));
+    bbtnCopy = makeButton(pgcText, "bbtnCopy", QStringLiteral("過去サマリ情報複写"));
+    {
+        auto* tab = new QSplitter(Qt::Vertical, pgcText);
+        auto* tools = new QHBoxLayout;
+        tools->addWidget(bbtnSTpl);
+        tools->addWidget(bbtnKTpl);
+        tools->addWidget(bbtnCopy);
+        tab->addWidget(memoBlock(tab, QStringLiteral("入院までの経過（現病歴・既往歴・入院時現象等）"), memNYUBEFKEIKA, tools));
+        tab->addWidget(memoBlock(tab, QStringLiteral("入院経過"), memNYUKEIKA));
+        pgcText->addTab(tab, QStringLiteral("入院までの経過/入院経過"));
+    }
+    {
+        auto* tab = new QSplitter(Qt::Vertical, pgcText);
+        auto* upper = new QSplitter(Qt::Horizontal, tab);
+        upper->addWidget(memoBlock(upper, QStringLiteral("退院時状況"), memTAIJOUHO));
+        upper->addWidget(memoBlock(upper, QStringLiteral("退院時投薬"), memTAIYAKU));
+        tab->addWidget(upper);
+        tab->addWidget(memoBlock(tab, QStringLiteral("退院時方針"), memTAIHOU));
+        pgcText->addTab(tab, QStringLiteral("退院時状況/退院時投薬/退院時方針"));
+    }
+
+    // Right: diagnoses and procedures of this version.
+    pnlRight = new QWidget(this);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto* rv = new QVBoxLayout(pnlRight);
+    rv->setContentsMargins(0, 0, 0, 0);
+    dbgTAIBYO = new TKoruGrid(pnlRight);
+    dbgTAIBYO->setObjectName(QStringLiteral("dbgTAIBYO"));
+    dbgTAIBYO->SetColumns({{QStringLiteral("SNOTXT"), QStringLiteral("#"), 50, Qt::AlignLeft},
+                           {QStringLiteral("BYONM"), QStringLiteral("病名"), 200, Qt::AlignLeft},
+                           {QStringLiteral("ICD102013"), QStringLiteral("ICD10"), 60, Qt::AlignLeft}});
+    dbgTAIBYO->FitFixed(1, 22, 100);
+    bbtnTAIBYOADD = makeButton(pnlRight, "bbtnTAIBYOADD", QStringLiteral("登録"));
+    bbtnTAIBYODEL = makeButton(pnlRight, "bbtnTAIBYODEL", QStringLiteral("削除"));
+    pmTAIBYO = new QMenu(dbgTAIBYO);
+    pmTAIBYO->setObjectName(QStringLiteral("pmTAIBYO"));
+    TBchg = pmTAIBYO->addAction(QStringLiteral("#上位移動"));
+    TBchg->setObjectName(QStringLiteral("TBchg"));
+    dbgTAIBYO->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgTAIBYO, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (TBchg->isVisible())
+            pmTAIBYO->popup(dbgTAIBYO->viewport()->mapToGlobal(p));
+    });
+    auto* byoTop = new QHBoxLayout;
+    byoTop->addWidget(CaptionLabel(QStringLiteral("退院時診断一覧"), pnlRight), 1);
+    byoTop->addWidget(bbtnTAIBYOADD);
+    byoTop->addWidget(bbtnTAIBYODEL);
+    rv->addLayout(byoTop);
+    rv->addWidget(dbgTAIBYO, 1);
+    dbgOPE = new TKoruGrid(pnlRight);
+    dbgOPE->setObjectName(QStringLiteral("dbgOPE"));
+    dbgOPE->SetColumns({{QStringLiteral("OPEDTE"), QStringLiteral("実施日"), 90, Qt::AlignLeft},
+                        {QStringLiteral("OPENM"), QStringLiteral("手術・手技"), 200, Qt::AlignLeft}});
+    dbgOPE->FitFixed(1, 22, 100);
+    bbtnOPEADD = makeButton(pnlRight, "bbtnOPEADD", QStringLiteral("登録"));
+    bbtnOPEDEL = makeButton(pnlRight, "bbtnOPEDEL", QStringLiteral("削除"));
+    auto* opeTop = new QHBoxLayout;
+    opeTop->addWidget(CaptionLabel(QStringLiteral("記載対象手術・手技一覧"), pnlRight), 1);
+    opeTop->addWidget(bbtnOPEADD);
+    opeTop->addWidget(bbtnOPEDEL);
+    rv->addLayout(opeTop);
+    rv->addWidget(dbgOPE, 1);
+
+    splMain = new QSplitter(Qt::Horizontal, this);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->addWidget(pnlLeft);
+    splMain->addWidget(pnlRight);
+    splMain->setChildrenCollapsible(false);
+
+    // Bottom strip: the marks, the old-version label and the commands.
+    auto* bottom = new QHBoxLayout;
+    auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user,
+                             const char* dtm, QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
+        auto* g = new QGridLayout;
+        s = framedLabel(this, sts, 40);
+        s->setAlignment(Qt::AlignCenter);
+        setStatusLabel(s, false);
+        b = makeButton(this, btn, caption);
+        b->setCheckable(true);
+        b->setMinimumHeight(30);
+        u = framedLabel(this, user, 120);
+        t = framedLabel(this, dtm, 130);
+        g->addWidget(s, 0, 0);
+        g->addWidget(u, 0, 1);
+        g->addWidget(b, 1, 0);
+        g->addWidget(t, 1, 1);
+        return g;
+    };
+    bottom->addLayout(markColumn("spbWFLG", QStringLiteral("記載完了"), "lblWSTS", "lblWUSER", "lblWDTM", spbWFLG,
+                                 lblWSTS, lblWUSER, lblWDTM));
+    bottom->addLayout(markColumn("spbSFLG", QStringLiteral("承　認"), "lblSSTS", "lblSUSER", "lblSDTM", spbSFLG,
+                                 lblSSTS, lblSUSER, lblSDTM));
+    bottom->addLayout(markColumn("spbKFLG", QStringLiteral("完成確認"), "lblKSTS", "lblKUSER", "lblKDTM", spbKFLG,
+                                 lblKSTS, lblKUSER, lblKDTM));
+    lblDelOld = new QLabel(this);
+    lblDelOld->setObjectName(QStringLiteral("lblDelOld"));
+    {
+        QFont f = lblDelOld->font();
+        f.setPointSize(18);
+        f.setBold(true);
+        lblDelOld->setFont(f);
+        QPalette p = lblDelOld->palette();
+        p.setColor(QPalette::WindowText, Qt::yellow);
+        p.setColor(QPalette::Window, KoruColor::Navy());
+        lblDelOld->setPalette(p);
+        lblDelOld->setAutoFillBackground(true);
+        lblDelOld->setAlignment(Qt::AlignCenter);
+        lblDelOld->setMinimumWidth(140);
+    }
+    bottom->addWidget(lblDelOld);
+    bottom->addStretch(1);
+    bbtnAftUpd = makeButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
+    bbtnUpdate = makeButton(this, "bbtnUpdate", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
+    bbtnClose = makeButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    for (auto* b : {bbtnAftUpd, bbtnUpdate, bbtnClose}) {
+        b->setMinimumHeight(30);
+        b->setMinimumWidth(100);
+        bottom->addWidget(b);
+    }
+    bbtnAftUpd->setVisible(false);
+
+    Body()->addWidget(pnlHeader);
+    Body()->addLayout(index);
+    Body()->addWidget(splMain, 1);
+    Body()->addLayout(bottom);
+
+    connect(bbtnBase, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnBaseClick);
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnUpdateClick);
+    connect(bbtnClose, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnCloseClick);
+    connect(bbtnAftUpd, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnAftUpdClick);
+    connect(bbtnIdSrc, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnIdSrcClick);
+    connect(spbWFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::W); });
+    connect(spbSFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::S); });
+    connect(spbKFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::K); });
+
+    // Buttons that open another part's window call its registered link.
+    auto withPatient = [this](QPushButton* b, std::function<void(QWidget*, qint64)> TEditorLinks::*link) {
+        connect(b, &QPushButton::clicked, this, [this, link] {
+            if (Links().*link)
+                (Links().*link)(this, nedtID->Value());
+        });
+    };
+    withPatient(bbtnMntAl, &TEditorLinks::openAllergies);
+    withPatient(bbtnMntDev, &TEditorLinks::openDevices);
+    withPatient(bbtnMntByo, &TEditorLinks::openDiseases);
+    withPatient(bbtnMntOpe, &TEditorLinks::openOperations);
+    auto withEditor = [this](QObject* sender, std::function<void(TFrmUpdTaiyou*)> TEditorLinks::*link) {
+        auto run = [this, link] {
+            if (Links().*link)
+                (Links().*link)(this);
+        };
+        if (auto* b = qobject_cast<QPushButton*>(sender))
+            connect(b, &QPushButton::clicked, this, run);
+        else if (auto* a = qobject_cast<QAction*>(sender))
+            connect(a, &QAction::triggered, this, run);
+    };
+    withEditor(bbtnTAIBYOADD, &TEditorLinks::addDiagnosis);
+    withEditor(bbtnTAIBYODEL, &TEditorLinks::removeDiagnosis);
+    withEditor(TBchg, &TEditorLinks::moveDiagnosisUp);
+    withEditor(bbtnOPEADD, &TEditorLinks::addProcedure);
+    withEditor(bbtnOPEDEL, &TEditorLinks::removeProcedure);
+    withEditor(bbtnSTpl, &TEditorLinks::standardTemplate);
+    withEditor(bbtnKTpl, &TEditorLinks::personalTemplate);
+    withEditor(bbtnCopy, &TEditorLinks::copyEarlier);
+    withEditor(bbtnSrcNyu, &TEditorLinks::pickAdmission);
+    connect(dbgTAIBYO, &TKoruGrid::rowDoubleClicked, this, [this](int) {
+        if (bbtnTAIBYOADD->isEnabled())
+            bbtnTAIBYOADD->click();
+    });
+}
+
+void TFrmUpdTaiyou::showEvent(QShowEvent* e)
+{
+    TFrmOBase::showEvent(e);
+    if (!m_initDone) {
+        m_initDone = true;
+        InitEditor();
+    }
+}
+
+QComboBox* TFrmUpdTaiyou::DoctorList(int i) const
+{
+    QComboBox* lists[5] = {cmbSYUDR, cmbTANDR1, cmbTANDR2, cmbTANDR3, cmbWDR};
+    return lists[i];
+}
+
+QPushButton* TFrmUpdTaiyou::MarkButton(MarkKind kind) const
+{
+    switch (kind) {
+    case MarkKind::W: return spbWFLG;
+    case MarkKind::S: return spbSFLG;
+    case MarkKind::K: return spbKFLG;
+    }
+    return nullptr;
+}
+
+void TFrmUpdTaiyou::InitEditor()
+{
+    dbgTAIBYO->ResetSort();
+    dbgOPE->ResetSort();
+    FslDR.clear();
+    try {
+        cmbKA->clear();
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\" FROM \"KORU\".\"M_KA\""));
+        q.Add(QStringLiteral("WHERE \"DSPKBN\" = 0 ORDER BY \"KACD\""));
+        for (q.Open(); !q.Eof(); q.Next())
+            cmbKA->addItem(q.AsString(QStringLiteral("KANM")), q.AsInteger(QStringLiteral("KACD")));
+        bbtnSrcNyu->setVisible(Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("D_NTDATA")));
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    lblDelOld->setVisible(false);
+    pnlLeft->setVisible(false);
+    pnlRight->setVisible(false);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        splMain->setSizes({screen->size().width() * 60 / 100, screen->size().width() * 40 / 100});
+
+    if (_KNO != 0) {
+        LoadSummary();
+    } else {
+        lblVERNO->setText(QStringLiteral("1"));
+        nedtID->SetValue(0);
+        for (MarkValue& m : m_loaded)
+            m = MarkValue{0, QString(), ZeroDateTime()};
+        m_loadedVerdte = ZeroDateTime();
+        QDate today;
+        try {
+            today = ServerToday();
+        } catch (const DbError& e) {
+            today = QDate::currentDate();
+            Msg::Error(e.displayText());
+        }
+        dtpNDTE->SetDate(today);
+        dtpTDTE->SetDate(today.addDays(3));
+        dtpTDTE->SetChecked(false);
+        cmbNSYU->setCurrentIndex(0);
+        cmbKA->setCurrentIndex(-1);
+        LoadDoctorLists();
+        edtNYURIYU->clear();
+        for (auto* m : {memNYUBEFKEIKA, memNYUKEIKA, memTAIJOUHO, memTAIYAKU, memTAIHOU})
+            m->clear();
+        nedtNYUCNT->SetValue(1);
+        if (G().login.jtyp == 0) {
+            const int at = FslDR.indexOf(G().login.userId);
+            if (at > 0)
+                cmbWDR->setCurrentIndex(at);
+        }
+        for (MarkKind k : {MarkKind::W, MarkKind::S, MarkKind::K})
+            ShowMark(k, MarkValue{0, QString(), ZeroDateTime()}, QString());
+        m_pending = true;
+        m_editable = true;
+        for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe, bbtnUpdate, spbWFLG, spbSFLG, spbKFLG})
+            b->setEnabled(false);
+        UpdateLinkedButtons();
+    }
+    TakeSnapshot();
+    ShowPatientHeader();
+    LoadGrids();
+    if (_KNO == 0) {
+        nedtID->setFocus();
+    } else if (m_editable) {
+        if (_RECOV && Links().restoreAutosave)
+            Links().restoreAutosave(this);
+        if (Links().startAutosave)
+            Links().startAutosave(this);
+    }
+}
+
+void TFrmUpdTaiyou::LoadDoctorLists()
+{
+    FslDR.clear();
+    FslDR << QString();
+    for (int i = 0; i < 5; ++i) {
+        DoctorList(i)->clear();
+        DoctorList(i)->addItem(QString());
+    }
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
+        q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
+        q.Add(QStringLiteral(" AND :NDTE <= TO_CHAR(\"YENDDTE\",'YYYYMMDD')"));
+        q.Add(QStringLiteral(" AND :TDTE >= TO_CHAR(\"YSTRDTE\",'YYYYMMDD')"));
+        q.ParamDate(QStringLiteral("NDTE"), dtpNDTE->Date());
+        q.ParamStr(QStringLiteral("TDTE"),
+                   dtpTDTE->Checked() ? TKoruQuery::DateText(dtpTDTE->Date()) : QStringLiteral("99999999"), 8);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            FslDR << q.AsString(QStringLiteral("USERID"));
+            for (int i = 0; i < 5; ++i)
+                DoctorList(i)->addItem(q.AsString(QStringLiteral("USERNM")));
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    for (int i = 0; i < 5; ++i)
+        DoctorList(i)->setCurrentIndex(0);
+}
+
+void TFrmUpdTaiyou::ShowPatientHeader()
+{
+    const qint64 id = nedtID->Value();
+    for (auto* l : {lblKNJKANA, lblKNJNAME, lblSEX, lblAGE, lblBIRTH})
+        l->clear();
+    try {
+        if (Links().syncLinkedPatient)
+            Links().syncLinkedPatient(id);
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"KNJKANA\", \"KNJNAME\", \"SEX\", \"BIRTH\" FROM \"KORU\".\"M_KANJA\""));
+        q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+        q.ParamInt64(QStringLiteral("ID"), id);
+        q.Open();
+        if (q.Eof())
+            return;
+        lblKNJKANA->setText(q.AsString(QStringLiteral("KNJKANA")));
+        lblKNJNAME->setText(q.AsString(QStringLiteral("KNJNAME")));
+        lblSEX->setText(SexText(q.IsNull(QStringLiteral("SEX")) ? -1 : q.AsInteger(QStringLiteral("SEX"))));
+        const QDate birth = q.AsDate(QStringLiteral("BIRTH"));
+        q.Close();
+        // An unknown birth date gives neither age nor birth text.
+        if (!IsEmptyDate(birth)) {
+            lblAGE->setText(QString::number(CalcAge(ServerToday(), birth)));
+            lblBIRTH->setText(BirthDateText(birth));
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+}
+
+void TFrmUpdTaiyou::ShowSummaryPanels()
+{
+    pnlLeft->setVisible(true);
+    pnlRight->setVisible(true);
+    for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe, bbtnUpdate})
+        b->setEnabled(true);
+    const SummaryAccess a = NewSummaryAccess(MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
+    spbWFLG->setEnabled(a.wEnabled);
+    spbSFLG->setEnabled(a.sEnabled);
+    spbKFLG->setEnabled(a.kEnabled);
+    nedtID->setEnabled(false);
+    bbtnIdSrc->setEnabled(false);
+    bbtnBase->setVisible(false);
+    m_pending = false;
+    lblKNO->setText(QString::number(_KNO));
+    lblVERNO->setText(QString::number(_VERNO));
+    UpdateLinkedButtons();
+    LoadGrids();
+}
+
+void TFrmUpdTaiyou::SetEditable(bool on)
+{
+    m_editable = on;
+    for (auto* b : {bbtnTAIBYOADD, bbtnTAIBYODEL, bbtnOPEADD, bbtnOPEDEL, spbWFLG, spbSFLG, spbKFLG, bbtnUpdate,
+                    bbtnSTpl, bbtnKTpl, bbtnCopy})
+        b->setEnabled(on);
+    pnlHeader->setEnabled(on);
+    TBchg->setVisible(on);
+    for (auto* m : {memNYUBEFKEIKA, memNYUKEIKA, memTAIJOUHO, memTAIYAKU, memTAIHOU})
+        m->setReadOnly(!on);
+    UpdateLinkedButtons();
+}
+
+// A button that opens another part's window is usable only when that part
+// registered it and the editor's state allows it.
+void TFrmUpdTaiyou::UpdateLinkedButtons()
+{
+    const TEditorLinks& l = Links();
+    auto gate = [](QPushButton* b, bool linked) {
+        if (!linked)
+            b->setEnabled(false);
+    };
+    gate(bbtnIdSrc, bool(l.searchPatient));
+    gate(bbtnSrcNyu, bool(l.pickAdmission));
+    gate(bbtnMntAl, bool(l.openAllergies));
+    gate(bbtnMntDev, bool(l.openDevices));
+    gate(bbtnMntByo, bool(l.openDiseases));
+    gate(bbtnMntOpe, bool(l.openOperations));
+    gate(bbtnTAIBYOADD, bool(l.addDiagnosis));
+    gate(bbtnTAIBYODEL, bool(l.removeDiagnosis));
+    gate(bbtnOPEADD, bool(l.addProcedure));
+    gate(bbtnOPEDEL, bool(l.removeProcedure));
+    gate(bbtnSTpl, bool(l.standardTemplate));
+    gate(bbtnKTpl, bool(l.personalTemplate));
+    gate(bbtnCopy, bool(l.copyEarlier));
+    if (!l.moveDiagnosisUp)
+        TBchg->setVisible(false);
+}
+
+void TFrmUpdTaiyou::LoadGrids()
+{
+    if (Links().loadGrids)
+        Links().loadGrids(this);
+}
+
+void TFrmUpdTaiyou::ShowMark(MarkKind kind, const MarkValue& value, const QString& userName)
+{
+    const bool set = value.flag == 1;
+    QLabel* sts = kind == MarkKind::W ? lblWSTS : kind == MarkKind::S ? lblSSTS : lblKSTS;
+    QLabel* user = kind == MarkKind::W ? lblWUSER : kind == MarkKind::S ? lblSUSER : lblKUSER;
+    QLabel* dtm = kind == MarkKind::W ? lblWDTM : kind == MarkKind::S ? lblSDTM : lblKDTM;
+    setStatusLabel(sts, set);
+    MarkButton(kind)->setChecked(set);
+    user->setText(set ? userName : QString());
+    dtm->setText(set ? markTimeText(value.time) : QString());
+}
+
+void TFrmUpdTaiyou::MarkClicked(MarkKind kind)
+{
+    const QString refusal =
+        MarkToggleRefusal(kind, spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked());
+    if (refusal.isEmpty())
+        return;
+    QPushButton* b = MarkButton(kind);
+    b->setChecked(!b->isChecked());
+    Msg::Warning(refusal);
+}
+
+void TFrmUpdTaiyou::ApplyAccess(const SummaryAccess& a)
+{
+    SetEditable(a.editable);
+    if (!a.frozen) {
+        spbWFLG->setEnabled(a.wEnabled);
+        spbSFLG->setEnabled(a.sEnabled);
+        spbKFLG->setEnabled(a.kEnabled);
+    }
+    bbtnAftUpd->setVisible(a.showNextVersion);
+}
+
+QString TFrmUpdTaiyou::SelectedDoctor(const QComboBox* list) const
+{
+    const int i = list->currentIndex();
+    return i > 0 && i < FslDR.size() ? FslDR[i] : QString();
+}
+
+TFrmUpdTaiyou::ChangeSnapshot TFrmUpdTaiyou::CurrentValues() const
+{
+    ChangeSnapshot s;
+    s.marks[0] = spbWFLG->isChecked() ? 1 : 0;
+    s.marks[1] = spbSFLG->isChecked() ? 1 : 0;
+    s.marks[2] = spbKFLG->isChecked() ? 1 : 0;
+    s.ndte = dtpNDTE->Date();
+    s.tdte = dtpTDTE->Checked() ? dtpTDTE->Date() : QDate();
+    const QComboBox* lists[7] = {cmbKA, cmbSYUDR, cmbTANDR1, cmbTANDR2, cmbTANDR3, cmbWDR, cmbNSYU};
+    for (int i = 0; i < 7; ++i)
+        s.lists[i] = lists[i]->currentIndex();
+    s.nyucnt = nedtNYUCNT->Value();
+    s.texts[0] = edtNYURIYU->text();
+    s.texts[1] = memNYUBEFKEIKA->toPlainText();
+    s.texts[2] = memNYUKEIKA->toPlainText();
+    s.texts[3] = memTAIJOUHO->toPlainText();
+    s.texts[4] = memTAIYAKU->toPlainText();
+    s.texts[5] = memTAIHOU->toPlainText();
+    return s;
+}
+
+bool TFrmUpdTaiyou::ChangeSnapshot::operator==(const ChangeSnapshot& o) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (marks[i] != o.marks[i])
+            return false;
+    for (int i = 0; i < 7; ++i)
+        if (lists[i] != o.lists[i])
+            return false;
+    for (int i = 0; i < 6; ++i)
+        if (texts[i] != o.texts[i])
+            return false;
+    return ndte == o.ndte && tdte == o.tdte && nyucnt == o.nyucnt;
+}
+
+void TFrmUpdTaiyou::TakeSnapshot()
+{
+    m_snapshot = CurrentValues();
+    // The marks count as loaded, not as the buttons show them.
+    for (int i = 0; i < 3; ++i)
+        m_snapshot.marks[i] = m_loaded[i].flag;
+}
+
+bool TFrmUpdTaiyou::IsModified() const
+{
+    return !(m_snapshot == CurrentValues());
+}
+
+void TFrmUpdTaiyou::ShowTextTab(QPlainTextEdit* memo)
+{
+    const bool first = memo == memNYUBEFKEIKA || memo == memNYUKEIKA;
+    pgcText->setCurrentIndex(first ? 0 : 1);
+    memo->setFocus();
+}
+
+bool TFrmUpdTaiyou::CheckBasicInput()
+{
+    if (nedtID->Value() == 0) {
+        Msg::Warning(QStringLiteral("患者IDが入力されていません。"));
+        nedtID->setFocus();
+        return false;
+    }
+    if (cmbKA->currentIndex() < 0) {
+        Msg::Warning(QStringLiteral("診療科が選択されていません。"));
+        cmbKA->setFocus();
+        return false;
+    }
+    if (dtpTDTE->Checked() && dtpTDTE->Date() < dtpNDTE->Date()) {
+        Msg::Warning(QStringLiteral("入院日が退院日より後に設定されています。"));
+        dtpNDTE->Editor()->setFocus();
+        return false;
+    }
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"ID\" FROM \"KORU\".\"M_KANJA\""));
+        q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+        q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
+        q.Open();
+        if (q.Eof()) {
+            Msg::Warning(QStringLiteral("未登録患者IDです。"));
+            nedtID->setFocus();
+            return false;
+        }
+        q.Close();
+        TKoruQuery d;
+        d.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\""));
+        d.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"KACD\" = :KACD"));
+        d.Add(QStringLiteral(" AND TO_CHAR(\"NDTE\",'YYYYMMDD') = :NDTE AND \"KNO\" <> :KNO"));
+        d.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+        d.ParamInt64(QStringLiteral("ID"), nedtID->Value());
+        d.ParamInt(QStringLiteral("KACD"), cmbKA->currentData().toInt());
+        d.ParamDate(QStringLiteral("NDTE"), dtpNDTE->Date());
+        d.ParamInt(QStringLiteral("KNO"), _KNO);
+        d.Open();
+        if (!d.Eof()) {
+            Msg::Warning(QStringLiteral("同一入院日・診療科で既に登録されています。"));
+            return false;
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// Binds the header columns that creating and saving both write.
+void bindHeader(TKoruQuery& q, const TFrmUpdTaiyou* w, const QStringList& doctors)
+{
+    q.ParamInt(QStringLiteral("KACD"), w->cmbKA->currentData().toInt());
+    q.ParamDate(QStringLiteral("NDTE"), w->dtpNDTE->Date());
+    q.ParamDate(QStringLiteral("TDTE"), w->dtpTDTE->Checked() ? w->dtpTDTE->Date() : QDate());
+    q.ParamInt(QStringLiteral("NSYU"), w->cmbNSYU->currentIndex());
+    q.ParamInt(QStringLiteral("NYUCNT"), int(w->nedtNYUCNT->Value()));
+    for (int i = 0; i < 5; ++i) {
+        const QString column = QLatin1String(kDoctorColumns[i]);
+        if (doctors[i].isEmpty())
+            q.ParamNull(column);
+        else
+            q.ParamStr(column, doctors[i], 24);
+    }
+}
+}
+
+bool TFrmUpdTaiyou::CreateSummary()
+{
+    QStringList doctors;
+    for (int i = 0; i < 5; ++i)
+        doctors << SelectedDoctor(DoctorList(i));
+    // Another workstation may take the same number between the read and the
+    // insert; the key refuses the second insert and the number is read again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            {
+                TKoruQuery q;
+                q.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\" ORDER BY \"KNO\" DESC LIMIT 1"));
+                q.Open();
+                _KNO = q.Eof() ? 1 : q.AsInteger(QStringLiteral("KNO")) + 1;
+            }
+            TKoruQuery q;
+            q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","));
+            q.Add(QStringLiteral(" \"ID\", \"NDTE\", \"TDTE\", \"NSYU\", \"NYUCNT\", \"NYURIYU\", \"SYUDR\", \"TANDR1\","));
+            q.Add(QStringLiteral(" \"TANDR2\", \"TANDR3\", \"WDR\", \"WFLG\", \"SFLG\", \"KFLG\", \"INSDTM\", \"INSUSERID\")"));
+            q.Add(QStringLiteral("VALUES (:KNO, :VERNO, 1, 0, :KACD, :ID, TO_TIMESTAMP(:NDTE,'YYYYMMDD'),"));
+            q.Add(QStringLiteral(" TO_TIMESTAMP(:TDTE,'YYYYMMDD'), :NSYU, :NYUCNT, :NYURIYU, :SYUDR, :TANDR1,"));
+            q.Add(QStringLiteral(" :TANDR2, :TANDR3, :WDR, 0, 0, 0, DATE_TRUNC('second',NOW()), :INSUSERID)"));
+            q.ParamInt(QStringLiteral("KNO"), _KNO);
+            q.ParamInt(QStringLiteral("VERNO"), _VERNO);
+            q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
+            bindHeader(q, this, doctors);
+            q.ParamStr(QStringLiteral("NYURIYU"), edtNYURIYU->text().trimmed(), 128);
+            q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
+            q.ExecSQL();
+            break;
+        } catch (const DbError& e) {
+            bool taken = false;
+            if (attempt < 10) {
+                try {
+                    TKoruQuery k;
+                    k.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = :KNO"));
+                    k.ParamInt(QStringLiteral("KNO"), _KNO);
+                    k.Open();
+                    taken = !k.Eof();
+                } catch (const DbError&) {
+                    taken = false;
+                }
+            }
+            if (!taken) {
+                Msg::DbFailure(e);
+                return false;
+            }
+        }
+    }
+    for (MarkValue& m : m_loaded)
+        m = MarkValue{0, QString(), ZeroDateTime()};
+    m_loadedVerdte = ZeroDateTime();
+    try {
+        m_rowSum = ReadRowSum();
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    return true;
+}
+
+// Fingerprint of the stored row: any change another workstation makes to it
+// changes this text.
+QString TFrmUpdTaiyou::ReadRowSum()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT MD5(CAST(\"D\" AS TEXT)) AS \"ROWSUM\" FROM \"KORU\".\"D_TAIYOU\" \"D\""));
+    q.Add(QStringLiteral("WHERE \"D\".\"KNO\" = :KNO AND \"D\".\"VERNO\" = :VERNO"));
+    q.ParamInt(QStringLiteral("KNO"), _KNO);
+    q.ParamInt(QStringLiteral("VERNO"), _VERNO);
+    q.Open();
+    return q.Eof() ? QString() : q.AsString(QStringLiteral("ROWSUM"));
+}
+
+bool TFrmUpdTaiyou::SaveSummary()
+{
+    try {
+        const QDateTime now = GetServerTime();
+        const QString user = G().login.userId;
+        const bool down[3] = {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()};
+        MarkValue write[3];
+        for (int i = 0; i < 3; ++i)
+            write[i] = MarkToWrite(m_loaded[i], down[i], user, now);
+        const QDateTime verdte = VersionDateToWrite(m_loaded[2], m_loadedVerdte, down[2], now);
+        QStringList doctors;
+        for (int i = 0; i < 5; ++i)
+            doctors << SelectedDoctor(DoctorList(i));
+
+        TKoruQuery q;
+        q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" AS \"D\" SET \"KACD\" = :KACD,"));
+        q.Add(QStringLiteral(" \"NDTE\" = TO_TIMESTAMP(:NDTE,'YYYYMMDD'), \"TDTE\" = TO_TIMESTAMP(:TDTE,'YYYYMMDD'),"));
+        q.Add(QStringLiteral(" \"NSYU\" = :NSYU, \"NYUCNT\" = :NYUCNT, \"NYURIYU\" = :NYURIYU,"));
+        q.Add(QStringLiteral(" \"NYUBEFKEIKA\" = :NYUBEFKEIKA, \"NYUKEIKA\" = :NYUKEIKA, \"TAIJOUHO\" = :TAIJOUHO,"));
+        q.Add(QStringLiteral(" \"TAIYAKU\" = :TAIYAKU, \"TAIHOU\" = :TAIHOU,"));
+        q.Add(QStringLiteral(" \"SYUDR\" = :SYUDR, \"TANDR1\" = :TANDR1, \"TANDR2\" = :TANDR2, \"TANDR3\" = :TANDR3,"));
+        q.Add(QStringLiteral(" \"WDR\" = :WDR,"));
+        for (int i = 0; i < 3; ++i) {
+            const QString p = QLatin1String(kMarkPrefix[i]);
+            q.Add(QStringLiteral(" \"%1FLG\" = :%1FLG, \"%1USERID\" = :%1USERID,"
+                                 " \"%1DTM\" = TO_TIMESTAMP(:%1DTM,'YYYYMMDDHH24MISS'),")
+                      .arg(p));
+            q.ParamInt(p + QStringLiteral("FLG"), write[i].flag);
+            q.ParamStr(p + QStringLiteral("USERID"), write[i].user, 24);
+            q.ParamDateTime(p + QStringLiteral("DTM"), write[i].time);
+        }
+        q.Add(QStringLiteral(" \"VERDTE\" = TO_TIMESTAMP(:VERDTE,'YYYYMMDDHH24MISS'),"));
+        q.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
+        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        // Only the current, live, unfinished version exactly as this window
+        // read it is written; anything else would overwrite another
+        // workstation's work.
+        q.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 0"));
+        q.Add(QStringLiteral(" AND MD5(CAST(\"D\" AS TEXT)) = :ROWSUM"));
+        bindHeader(q, this, doctors);
+        q.ParamStr(QStringLiteral("NYURIYU"), StripLeading(edtNYURIYU->text()), 128);
+        q.ParamStr(QStringLiteral("NYUBEFKEIKA"), StripLeading(MemoText(memNYUBEFKEIKA)), kTextLimit);
+        q.ParamStr(QStringLiteral("NYUKEIKA"), StripLeading(MemoText(memNYUKEIKA)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIJOUHO"), StripLeading(MemoText(memTAIJOUHO)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIYAKU"), StripLeading(MemoText(memTAIYAKU)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIHOU"), StripLeading(MemoText(memTAIHOU)), kTextLimit);
+        q.ParamDateTime(QStringLiteral("VERDTE"), verdte);
+        q.ParamStr(QStringLiteral("UPDUSERID"), user, 24);
+        q.ParamInt(QStringLiteral("KNO"), _KNO);
+        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        q.ParamStr(QStringLiteral("ROWSUM"), m_rowSum, 32);
+        if (q.ExecSQL() != 1) {
+            ExplainRefusedSave();
+            return false;
+        }
+    } catch (const DbError& e) {
+        Msg::DbFailure(e);
+        return false;
+    }
+    return true;
+}
+
+// Says why a save found no row to write: the version left the editable
+// state, or another workstation saved it after this window read it.
+void TFrmUpdTaiyou::ExplainRefusedSave()
+{
+    bool stillOpen = false;
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"ACTKBN\", \"DELKBN\", \"KFLG\" FROM \"KORU\".\"D_TAIYOU\""));
+        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        q.ParamInt(QStringLiteral("KNO"), _KNO);
+        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        q.Open();
+        stillOpen = !q.Eof() && q.AsInteger(QStringLiteral("ACTKBN")) == 1 && q.AsInteger(QStringLiteral("DELKBN")) == 0
+                    && q.AsInteger(QStringLiteral("KFLG")) == 0;
+    } catch (const DbError& e) {
+        Msg::DbFailure(e);
+        return;
+    }
+    if (stillOpen)
+        Msg::Warning(QStringLiteral("この退院サマリは画面を開いた後に他の端末で登録されています。\r\n"
+                                    "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。"));
+    else
+        Msg::Warning(QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
+                                    "入力内容を控えてから開き直してください。"));
+}
+
+bool TFrmUpdTaiyou::CreateNextVersion()
+{
+    if (dmMAIN->inTransaction()) {
+        Msg::Warning(QStringLiteral("データ使用中のため登録できません。"));
+        return false;
+    }
+    const QString user = G().login.userId;
+    try {
+        dmMAIN->begin();
+        TKoruQuery ins;
+        ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","));
+        ins.Add(QStringLiteral(" \"ID\", \"NDTE\", \"TDTE\", \"NSYU\", \"NYUCNT\", \"NYURIYU\", \"NYUBEFKEIKA\", \"NYUKEIKA\","));
+        ins.Add(QStringLiteral(" \"TAIJOUHO\", \"TAIYAKU\", \"TAIHOU\", \"SYUDR\", \"TANDR1\", \"TANDR2\", \"TANDR3\", \"WDR\","));
+        ins.Add(QStringLiteral(" \"WFLG\", \"SFLG\", \"KFLG\", \"INSDTM\", \"INSUSERID\")"));
+        ins.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, 1, 0, \"KACD\", \"ID\", \"NDTE\", \"TDTE\", \"NSYU\","));
+        ins.Add(QStringLiteral(" \"NYUCNT\", \"NYURIYU\", \"NYUBEFKEIKA\", \"NYUKEIKA\", \"TAIJOUHO\", \"TAIYAKU\", \"TAIHOU\","));
+        ins.Add(QStringLiteral(" \"SYUDR\", \"TANDR1\", \"TANDR2\", \"TANDR3\", \"WDR\", 0, 0, 0,"));
+        ins.Add(QStringLiteral(" DATE_TRUNC('second',NOW()), :INSUSERID"));
+        ins.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        // Only a current, live, completed version gets a successor.
+        ins.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 1"));
+        ins.ParamStr(QStringLiteral("INSUSERID"), user, 24);
+        ins.ParamInt(QStringLiteral("KNO"), _KNO);
+        ins.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        if (ins.ExecSQL() != 1) {
+            dmMAIN->rollback();
+            Msg::Warning(QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。"));
+            return false;
+        }
+        TKoruQuery byo;
+        byo.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\", \"VERNO\", \"BNO\", \"SNO\", \"SNO1\", \"SNO2\")"));
+        byo.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, \"BNO\", \"SNO\", \"SNO1\", \"SNO2\""));
+        byo.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        byo.ParamInt(QStringLiteral("KNO"), _KNO);
+        byo.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        byo.ExecSQL();
+        TKoruQuery ope;
+        ope.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\", \"VERNO\", \"ONO\", \"RNO\", \"DELKBN\","));
+        ope.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\")"));
+        ope.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, \"ONO\", \"RNO\", 0, DATE_TRUNC('second',NOW()), :INSUSERID"));
+        ope.Add(QStringLiteral("FROM \"KORU\".\"D_TAIOPE\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO AND \"DELKBN\" = 0"));
+        ope.ParamStr(QStringLiteral("INSUSERID"), user, 24);
+        ope.ParamInt(QStringLiteral("KNO"), _KNO);
+        ope.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        ope.ExecSQL();
+        TKoruQuery old;
+        old.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"ACTKBN\" = 0,"));
+        old.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
+        old.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+        old.ParamStr(QStringLiteral("UPDUSERID"), user, 24);
+        old.ParamInt(QStringLiteral("KNO"), _KNO);
+        old.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        old.ExecSQL();
+        dmMAIN->commit();
+    } catch (const DbError& e) {
+        if (dmMAIN->inTransaction())
+            dmMAIN->rollback();
+        Msg::DbFailure(e);
+        return false;
+    }
+    _VERNO += 1;
+    LoadSummary();
+    ShowPatientHeader();
+    bbtnAftUpd->setVisible(false);
+    return true;
+}
+
+bool TFrmUpdTaiyou::LoadSummary()
+{
+    ShowSummaryPanels();
+    TRowSet set;
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"D\".*, \"UW\".\"USERNM\" AS \"WUSERNM\", \"US\".\"USERNM\" AS \"SUSERNM\","));
+        q.Add(QStringLiteral(" \"UK\".\"USERNM\" AS \"KUSERNM\", MD5(CAST(\"D\" AS TEXT)) AS \"ROWSUM\""));
+        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" \"D\""));
+        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"UW\" ON \"UW\".\"USERID\" = \"D\".\"WUSERID\""));
+        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"US\" ON \"US\".\"USERID\" = \"D\".\"SUSERID\""));
+        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"UK\" ON \"UK\".\"USERID\" = \"D\".\"KUSERID\""));
+        q.Add(QStringLiteral("WHERE \"D\".\"KNO\" = :KNO AND \"D\".\"VERNO\" = :VERNO"));
+        q.ParamInt(QStringLiteral("KNO"), _KNO);
+        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
+        q.Open();
+        set = q.FetchAll();
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (set.rowCount() == 0) {
+        Msg::Warning(QStringLiteral("データ矛盾が発生しました。再登録が必要です。"));
+        return false;
+    }
+    auto text = [&set](const char* f) { return set.value(0, QLatin1String(f)).toString(); };
+    auto number = [&set](const char* f) { return set.value(0, QLatin1String(f)).toInt(); };
+    auto when = [&set](const char* f) {
+        const QVariant v = set.value(0, QLatin1String(f));
+        return v.isNull() ? ZeroDateTime() : v.toDateTime();
+    };
+    SummaryRowState row;
+    row.actkbn = number("ACTKBN");
+    row.delkbn = number("DELKBN");
+    row.wflg = number("WFLG");
+    row.sflg = number("SFLG");
+    row.kflg = number("KFLG");
+    if (row.delkbn == 1) {
+        lblDelOld->setText(QStringLiteral("削除済"));
+        lblDelOld->setVisible(true);
+    } else if (row.actkbn == 0) {
+        lblDelOld->setText(QStringLiteral("旧Version"));
+        lblDelOld->setVisible(true);
+    } else {
+        lblDelOld->setVisible(false);
+    }
+    m_loaded[0] = MarkValue{row.wflg, text("WUSERID"), when("WDTM")};
+    m_loaded[1] = MarkValue{row.sflg, text("SUSERID"), when("SDTM")};
+    m_loaded[2] = MarkValue{row.kflg, text("KUSERID"), when("KDTM")};
+    m_loadedVerdte = when("VERDTE");
+    m_rowSum = text("ROWSUM");
+
+    nedtID->SetValue(set.value(0, QStringLiteral("ID")).toLongLong());
+    const QDate ndte = when("NDTE").date();
+    const QDate tdte = when("TDTE").date();
+    dtpNDTE->SetDate(ndte);
+    if (IsEmptyDate(tdte)) {
+        dtpTDTE->SetDate(ndte.addDays(3));
+        dtpTDTE->SetChecked(false);
+    } else {
+        dtpTDTE->SetDate(tdte);
+        dtpTDTE->SetChecked(true);
+    }
+    cmbNSYU->setCurrentIndex(number("NSYU") == 1 ? 1 : 0);
+    cmbKA->setCurrentIndex(cmbKA->findData(number("KACD")));
+    LoadDoctorLists();
+    for (int i = 0; i < 5; ++i) {
+        const QString id = text(kDoctorColumns[i]);
+        if (id.isEmpty())
+            continue;
+        const int at = FslDR.indexOf(id);
+        if (at > 0) {
+            DoctorList(i)->setCurrentIndex(at);
+        } else {
+            Msg::Warning(QString::fromUtf8(kDoctorLeadIns[i]) + id
+                         + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
+            DoctorList(i)->setCurrentIndex(0);
+        }
+    }
+    nedtNYUCNT->SetValue(number("NYUCNT"));
+    edtNYURIYU->setText(text("NYURIYU"));
+    setMemoText(memNYUBEFKEIKA, text("NYUBEFKEIKA"));
+    setMemoText(memNYUKEIKA, text("NYUKEIKA"));
+    setMemoText(memTAIJOUHO, text("TAIJOUHO"));
+    setMemoText(memTAIYAKU, text("TAIYAKU"));
+    setMemoText(memTAIHOU, text("TAIHOU"));
+    ShowMark(MarkKind::W, m_loaded[0], text("WUSERNM"));
+    ShowMark(MarkKind::S, m_loaded[1], text("SUSERNM"));
+    ShowMark(MarkKind::K, m_loaded[2], text("KUSERNM"));
+    for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe})
+        b->setEnabled(true);
+    ApplyAccess(DecideSummaryAccess(row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok}));
+    TakeSnapshot();
+    return true;
+}
+
+void TFrmUpdTaiyou::DeriveAdmissionCount()
+{
+    try {
+        nedtNYUCNT->SetValue(QueryAdmissionCount(nedtID->Value(), dtpNDTE->Date()));
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+}
+
+bool TFrmUpdTaiyou::CheckSummaryInput()
+{
+    if (!CheckBasicInput())
+        return false;
+    struct Text {
+        QPlainTextEdit* memo;
+        const char* name;
+    };
+    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"},
+                           {memNYUKEIKA, "入院経過"},
+                           {memTAIJOUHO, "退院時状況"},
+                           {memTAIYAKU, "退院時投薬"},
+                           {memTAIHOU, "退院時方針"}};
+    for (const Text& t : texts) {
+        const int length = MemoText(t.memo).size();
+        if (length > kTextLimit) {
+            Msg::Warning(QString::fromUtf8(t.name)
+                         + QStringLiteral("には2000文字までしか入力できません。\r\n（現在") + QString::number(length)
+                         + QStringLiteral("文字）"));
+            ShowTextTab(t.memo);
+            return false;
+        }
+    }
+    if (!spbWFLG->isChecked())
+        return true;
+    if (nedtNYUCNT->Value() == 0) {
+        Msg::Warning(QStringLiteral("入院回数が入力されていません。"));
+        nedtNYUCNT->setFocus();
+        return false;
+    }
+    if (cmbSYUDR->currentIndex() <= 0) {
+        Msg::Warning(QStringLiteral("主治医が選択されていません。"));
+        cmbSYUDR->setFocus();
+        return false;
+    }
+    if (cmbWDR->currentIndex() <= 0) {
+        Msg::Warning(QStringLiteral("記載医が選択されていません。"));
+        cmbWDR->setFocus();
+        return false;
+    }
+    for (const Text& t : texts) {
+        if (!StripLeading(t.memo->toPlainText()).isEmpty())
+            continue;
+        if (!Msg::Question(QString::fromUtf8(t.name)
+                           + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"))) {
+            ShowTextTab(t.memo);
+            return false;
+        }
+    }
+    if (dbgTAIBYO->RowCount() == 0
+        && !Msg::Question(QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？")))
+        return false;
+    return true;
+}
+
+void TFrmUpdTaiyou::bbtnBaseClick()
+{
+    if (!CheckBasicInput() || !CreateSummary())
+        return;
+    ShowSummaryPanels();
+    if (Links().startAutosave)
+        Links().startAutosave(this);
+}
+
+void TFrmUpdTaiyou::bbtnUpdateClick()
+{
+    if (!CheckSummaryInput() || !SaveSummary())
+        return;
+    if (Links().deleteAutosaveFiles)
+        Links().deleteAutosaveFiles();
+    done(QDialog::Accepted);
+}
+
+namespace {
+const QString kUnsavedQuestion = QStringLiteral(
+    "変更された情報がありますが「登録」ボタンが押されていません。\r\nこのままだと更新されずに終了しますがよろしいですか？");
+}
+
+void TFrmUpdTaiyou::bbtnCloseClick()
+{
+    if (IsModified() && !Msg::Question(kUnsavedQuestion))
+        return;
+    if (Links().deleteAutosaveFiles)
+        Links().deleteAutosaveFiles();
+    done(QDialog::Rejected);
+}
+
+void TFrmUpdTaiyou::bbtnAftUpdClick()
+{
+    if (!Msg::Question(QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
+                                      "記載完了前の状態となりますがよろしいですか？")))
+        return;
+    CreateNextVersion();
+}
+
+void TFrmUpdTaiyou::bbtnIdSrcClick()
+{
+    if (!Links().searchPatient)
+        return;
+    m_idOnEnter = nedtID->Value();
+    nedtID->SetValue(Links().searchPatient(this));
+    nedtIDExit();
+}
+
+void TFrmUpdTaiyou::nedtIDEnter()
+{
+    m_idOnEnter = nedtID->Value();
+}
+
+void TFrmUpdTaiyou::nedtIDExit()
+{
+    if (nedtID->Value() == m_idOnEnter)
+        return;
+    m_idOnEnter = nedtID->Value();
+    ShowPatientHeader();
+    if (m_pending)
+        DeriveAdmissionCount();
+}
+
+void TFrmUpdTaiyou::dtpNDTEExit()
+{
+    if (m_pending)
+        DeriveAdmissionCount();
+}
+
+bool TFrmUpdTaiyou::eventFilter(QObject* o, QEvent* e)
+{
+    if (!m_built)
+        return TFrmOBase::eventFilter(o, e);
+    if (o == nedtID && e->type() == QEvent::FocusIn)
+        nedtIDEnter();
+    else if (o == nedtID && e->type() == QEvent::FocusOut)
+        nedtIDExit();
+    else if (o == dtpNDTE->Editor() && e->type() == QEvent::FocusOut)
+        dtpNDTEExit();
+    return TFrmOBase::eventFilter(o, e);
+}
+
+void TFrmUpdTaiyou::closeEvent(QCloseEvent* e)
+{
+    // The title-bar close asks nothing and leaves the autosave files.
+    m_titleBarClose = true;
+    TFrmOBase::closeEvent(e);
+    m_titleBarClose = false;
+}
+
+bool TFrmUpdTaiyou::CanClose()
+{
+    if (m_titleBarClose)
+        return true;
+    // Esc: ask when something is unsaved; the autosave files stay, so the
+    // main window can offer them again.
+    return !IsModified() || Msg::Question(kUnsavedQuestion);
+}

@@ -1,0 +1,215 @@
+#pragma once
+#include "FrmOBaseU.h"
+#include "SummaryRules.h"
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QAction;
+class TDateEdit;
+class TKoruGrid;
+class TNumberEdit;
+class TFrmUpdTaiyou;
+
+// Windows and services the editor starts but other parts of the client
+// provide. Each part registers its function here; a button whose function
+// is not registered stays disabled.
+struct TEditorLinks {
+    // Patient search; returns the chosen patient ID, 0 when none was chosen.
+    std::function<qint64(QWidget* parent)> searchPatient;
+    // Takes the patient over from the nursing-care system when linked.
+    std::function<void(qint64 id)> syncLinkedPatient;
+    // The patient's clinical-record windows.
+    std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
+    // Fills dbgTAIBYO and dbgOPE for the editor's summary version.
+    std::function<void(TFrmUpdTaiyou* editor)> loadGrids;
+    // Grid commands; the editor re-reads nothing itself afterwards.
+    std::function<void(TFrmUpdTaiyou* editor)> addDiagnosis, removeDiagnosis, moveDiagnosisUp;
+    std::function<void(TFrmUpdTaiyou* editor)> addProcedure, removeProcedure;
+    // Text helpers of the first tab and the admission pick.
+    std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate, copyEarlier, pickAdmission;
+    // Autosave of the five texts.
+    std::function<void(TFrmUpdTaiyou* editor)> startAutosave, restoreAutosave;
+    std::function<void()> deleteAutosaveFiles;
+};
+
+// The window in which a discharge summary is created, written, marked and
+// given its next version.
+class TFrmUpdTaiyou : public TFrmOBase {
+    Q_OBJECT
+    Q_PROPERTY(int _KNO MEMBER _KNO)
+    Q_PROPERTY(int _VERNO MEMBER _VERNO)
+    Q_PROPERTY(bool _RECOV MEMBER _RECOV)
+public:
+    explicit TFrmUpdTaiyou(QWidget* parent = nullptr);
+    ~TFrmUpdTaiyou() override;
+
+    static TEditorLinks& Links();
+
+    // Set by the opener before showing; read back after the window closed.
+    int _KNO = 0;
+    int _VERNO = 1;
+    bool _RECOV = false;
+
+    // Operations of the window.
+    void InitEditor();
+    void LoadDoctorLists();
+    void ShowPatientHeader();
+    void ShowSummaryPanels();
+    void SetEditable(bool on);
+    bool CheckSummaryInput();
+    bool IsModified() const;
+    // Record operations.
+    bool CheckBasicInput();
+    bool CreateSummary();
+    bool SaveSummary();
+    bool CreateNextVersion();
+    bool LoadSummary();
+    void DeriveAdmissionCount();
+
+    bool BasicRegistrationPending() const { return m_pending; }
+    // True while the texts may be changed (autosave runs only then).
+    bool TextsEditable() const { return m_editable; }
+
+    // Handlers.
+    void bbtnBaseClick();
+    void bbtnUpdateClick();
+    void bbtnCloseClick();
+    void bbtnAftUpdClick();
+    void bbtnIdSrcClick();
+    void nedtIDEnter();
+    void nedtIDExit();
+    void dtpNDTEExit();
+
+    // Header
+    TNumberEdit* nedtID;
+    QPushButton* bbtnIdSrc;
+    QLabel* lblKNJKANA;
+    QLabel* lblKNJNAME;
+    QLabel* lblSEX;
+    QLabel* lblAGE;
+    QLabel* lblBIRTH;
+    TDateEdit* dtpNDTE;
+    QPushButton* bbtnSrcNyu;
+    TDateEdit* dtpTDTE;
+    QComboBox* cmbNSYU;
+    QComboBox* cmbKA;
+    TNumberEdit* nedtNYUCNT;
+    QComboBox* cmbSYUDR;
+    QComboBox* cmbTANDR1;
+    QComboBox* cmbTANDR2;
+    QComboBox* cmbTANDR3;
+    QComboBox* cmbWDR;
+    QPushButton* bbtnSrcSyudr;
+    QPushButton* bbtnSrcTandr1;
+    QPushButton* bbtnSrcTandr2;
+    QPushButton* bbtnSrcTandr3;
+    QPushButton* bbtnSrcWdr;
+    QLineEdit* edtNYURIYU;
+    QPushButton* bbtnBase;
+    // Index
+    QLabel* lblKNO;
+    QLabel* lblVERNO;
+    QPushButton* bbtnMntAl;
+    QPushButton* bbtnMntDev;
+    QPushButton* bbtnMntByo;
+    QPushButton* bbtnMntOpe;
+    // Texts
+    QTabWidget* pgcText;
+    QPlainTextEdit* memNYUBEFKEIKA;
+    QPlainTextEdit* memNYUKEIKA;
+    QPlainTextEdit* memTAIJOUHO;
+    QPlainTextEdit* memTAIYAKU;
+    QPlainTextEdit* memTAIHOU;
+    QPushButton* bbtnSTpl;
+    QPushButton* bbtnKTpl;
+    QPushButton* bbtnCopy;
+    // Diagnoses and procedures
+    TKoruGrid* dbgTAIBYO;
+    QPushButton* bbtnTAIBYOADD;
+    QPushButton* bbtnTAIBYODEL;
+    QMenu* pmTAIBYO;
+    QAction* TBchg;
+    TKoruGrid* dbgOPE;
+    QPushButton* bbtnOPEADD;
+    QPushButton* bbtnOPEDEL;
+    // Bottom strip
+    QPushButton* spbWFLG;
+    QPushButton* spbSFLG;
+    QPushButton* spbKFLG;
+    QLabel* lblWSTS;
+    QLabel* lblSSTS;
+    QLabel* lblKSTS;
+    QLabel* lblWUSER;
+    QLabel* lblWDTM;
+    QLabel* lblSUSER;
+    QLabel* lblSDTM;
+    QLabel* lblKUSER;
+    QLabel* lblKDTM;
+    QLabel* lblDelOld;
+    QPushButton* bbtnAftUpd;
+    QPushButton* bbtnUpdate;
+    QPushButton* bbtnClose;
+    QSplitter* splMain;
+    QWidget* pnlLeft;
+    QWidget* pnlRight;
+    QWidget* pnlHeader;
+
+    QStringList FslDR;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool CanClose() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    struct ChangeSnapshot {
+        int marks[3] = {0, 0, 0};
+        QDate ndte;
+        QDate tdte; // invalid when there is no discharge date
+        int lists[7] = {-1, -1, -1, -1, -1, -1, -1};
+        qint64 nyucnt = 0;
+        QString texts[6];
+        bool operator==(const ChangeSnapshot& o) const;
+    };
+    ChangeSnapshot CurrentValues() const;
+    void TakeSnapshot();
+    void BuildUi();
+    void MarkClicked(MarkKind kind);
+    void ShowMark(MarkKind kind, const MarkValue& value, const QString& userName);
+    void ApplyAccess(const SummaryAccess& access);
+    void UpdateLinkedButtons();
+    void ShowTextTab(QPlainTextEdit* memo);
+    void LoadGrids();
+    QString SelectedDoctor(const QComboBox* list) const;
+    void ExplainRefusedSave();
+    QString ReadRowSum();
+    QComboBox* DoctorList(int i) const;
+    QPushButton* MarkButton(MarkKind kind) const;
+
+    bool m_built = false; // the application's events reach the filter while the window is built
+    bool m_initDone = false;
+    bool m_pending = true; // basic registration not done yet
+    bool m_editable = false;
+    bool m_titleBarClose = false;
+    qint64 m_idOnEnter = 0;
+    ChangeSnapshot m_snapshot;
+    // Marks as loaded, and the loaded row's fingerprint: a save writes only
+    // onto the row exactly as this window read it.
+    MarkValue m_loaded[3];
+    QDateTime m_loadedVerdte;
+    QString m_rowSum;
+};
+
+// Text of a memo as stored: line breaks as CR LF.
+QString MemoText(const QPlainTextEdit* memo);
