@@ -1,4 +1,5 @@
 #include "CommonU.h"
+#include "EditorLinksU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"
 #include "PrintFonts.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     // desktop; the IPA fonts stand in for them.
     koru::print::RegisterPrintFonts();
     InstallKeyRouting();
+    RegisterEditorLinks();
 
     // 1-2: per-user folder, stored password and data source.
     AppDataFolder();
