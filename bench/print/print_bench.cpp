@@ -1,108 +1,101 @@
-// Composes 20 pages of framed, spread Japanese text blocks the way the
-// discharge summary lays out its free texts, then writes them as PDF.
-// Run with QT_QPA_PLATFORM=offscreen; prints the compose and PDF times.
-// Usage: bench_print [output.pdf]  (without a path the PDF goes to a temporary folder)
-
+// Composes a discharge summary whose free texts fill about 20 pages with the
+// real printout code, then writes it as PDF, and prints both times. As a
+// baseline measured in the same run, Qt's own rich-text engine lays out and
+// writes the same texts as PDF.
+// Run with QT_QPA_PLATFORM=offscreen. Usage: bench_print [output.pdf]
 #include "PlPrev.h"
 #include "PrintFonts.h"
+#include "SummaryPrintU.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QTemporaryDir>
-
-#include <algorithm>
+#include <QTextDocument>
 #include <cstdio>
 
 namespace {
 
-constexpr int kPages = 20;
-
-const QStringList &Paragraphs()
+QString Paragraphs(int count)
 {
-    static const QStringList paragraphs{
+    static const QStringList p{
         QStringLiteral("２０２４年４月１日、労作時の胸部不快感を主訴に当院を受診した。心電図でＳＴ上昇を認め、緊急カテーテル検査を施行した。"),
         QStringLiteral("左前下行枝近位部に９９％狭窄を認めたため、経皮的冠動脈形成術（ステント留置）を行った。術中、術後とも合併症はなかった。"),
         QStringLiteral("術後はＣＣＵにて管理し、第３病日に一般病棟へ転棟。心臓リハビリテーションを開始し、「階段昇降も問題なし」と判断された。"),
         QStringLiteral("内服はアスピリン１００ｍｇ、クロピドグレル７５ｍｇ、ロスバスタチン２．５ｍｇを継続する。外来にて経過観察の予定。"),
-        QStringLiteral("既往歴：高血圧症（５０歳頃〜）、脂質異常症。喫煙歴あり（２０本／日×３０年）、現在は禁煙中。アレルギーはなし。"),
     };
-    return paragraphs;
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << p[i % p.size()];
+    return out.join(QStringLiteral("\r\n"));
 }
 
-// One text block: a silver title bar, then the lines, continuing on new pages
-// with the frame closed at the foot and reopened at the top.
-int PrintBlock(TplPrev &prev, int y, const QString &title, QStringList lines)
+TSummaryPrintData Summary()
 {
-    prev.SetFontSize(10);
-    prev.SetBrushColor(QColor(192, 192, 192));
-    prev.Rectangle(170, y + 20, 1930, y + 63);
-    prev.TextRect(180, y + 20, 1930, y + 63, title, TplPrev::HAlign::Left, TplPrev::VAlign::Center);
-    int top = y + 63;
-    int last = prev.PrintLines(lines, 180, top + 5, 1925, 2800, 32);
-    while (!lines.isEmpty()) {
-        prev.Line(170, top, 170, last);
-        prev.Line(1930, top, 1930, last);
-        prev.Line(170, last, 1930, last);
-        prev.NewPage();
-        prev.Line(170, 180, 1930, 180);
-        top = 180;
-        last = prev.PrintLines(lines, 180, top + 5, 1925, 2800, 32);
-    }
-    const int bottom = std::max(last + 5, top + 43);
-    prev.Line(170, top, 170, bottom);
-    prev.Line(1930, top, 1930, bottom);
-    prev.Line(170, bottom, 1930, bottom);
-    return bottom;
-}
-
-void Compose(TplPrev &prev)
-{
-    prev.SetTitle(QStringLiteral("退院サマリー印刷"));
-    prev.BeginDoc();
-    prev.SetFontName(QStringLiteral("ＭＳ Ｐ明朝"));
-    prev.SetLineWidth(1);
-    int y = 200;
-    int block = 0;
-    while (prev.PageCount() < kPages || y < 2000) {
-        QStringList lines;
-        for (int i = 0; i < 8; ++i)
-            lines.append(Paragraphs()[(block + i) % Paragraphs().size()]);
-        y = PrintBlock(prev, y, QStringLiteral("入院経過 %1").arg(++block), lines);
-        if (prev.PageCount() == kPages && y > 2000)
-            break;
-        if (y > 2700) {
-            prev.NewPage();
-            y = 180;
-        }
-    }
-    prev.EndDoc();
+    TSummaryPrintData d;
+    d.kno = 1;
+    d.verno = 1;
+    d.actkbn = 1;
+    d.id = 1001;
+    d.knjName = QStringLiteral("山田　花子");
+    d.birth = QDate(1950, 4, 1);
+    d.ndte = QDate(2024, 4, 1);
+    d.tdte = QDate(2024, 5, 1);
+    d.nyuriyu = QStringLiteral("胸部不快感");
+    // Five blocks of about four pages each.
+    d.nyubefkeika = Paragraphs(180);
+    d.nyukeika = Paragraphs(180);
+    d.taijouho = Paragraphs(180);
+    d.taiyaku = Paragraphs(180);
+    d.taihou = Paragraphs(180);
+    d.hospNm = QStringLiteral("コル記念病院");
+    return d;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     koru::print::RegisterPrintFonts();
     QTemporaryDir dir;
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString path = arguments.size() > 1 ? arguments[1] : dir.filePath(QStringLiteral("bench.pdf"));
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("summary.pdf"));
+    const TSummaryPrintData data = Summary();
 
+    // Warm the font caches once so both measurements start alike.
+    {
+        TplPrev warm;
+        ComposeSummary(warm, data, QDateTime::currentDateTime(), true, true);
+    }
+
+    QElapsedTimer t;
     TplPrev prev;
-    QElapsedTimer timer;
-    timer.start();
-    Compose(prev);
-    const qint64 composeMs = timer.elapsed();
+    t.start();
+    ComposeSummary(prev, data, QDateTime::currentDateTime(), true, true);
+    const qint64 composeMs = t.elapsed();
+    t.restart();
+    const bool ok = prev.SavePdf(path);
+    const qint64 pdfMs = t.elapsed();
 
-    timer.restart();
-    const bool saved = prev.SavePdf(path);
-    const qint64 pdfMs = timer.elapsed();
+    // Baseline: the same texts through QTextDocument into a PDF.
+    t.restart();
+    QTextDocument doc;
+    doc.setDefaultFont(koru::print::PageFont(QStringLiteral("ＭＳ Ｐ明朝"), 10));
+    doc.setPlainText(QStringList{data.nyubefkeika, data.nyukeika, data.taijouho, data.taiyaku, data.taihou}
+                         .join(QStringLiteral("\n")));
+    QPdfWriter writer(dir.filePath(QStringLiteral("baseline.pdf")));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    doc.print(&writer);
+    const qint64 baselineMs = t.elapsed();
 
-    std::printf("pages: %d, text rows: %lld\n", prev.PageCount(), static_cast<long long>(prev.TextRecords().size()));
-    std::printf("compose: %lld ms\n", static_cast<long long>(composeMs));
-    std::printf("pdf:     %lld ms (%s, %lld bytes)\n", static_cast<long long>(pdfMs), saved ? "written" : "FAILED",
-                static_cast<long long>(QFileInfo(path).size()));
-    std::printf("total:   %lld ms\n", static_cast<long long>(composeMs + pdfMs));
-    return saved ? 0 : 1;
+    std::printf("pages            %d\n", prev.PageCount());
+    std::printf("compose          %lld ms\n", static_cast<long long>(composeMs));
+    std::printf("write PDF        %lld ms%s\n", static_cast<long long>(pdfMs), ok ? "" : " (FAILED)");
+    std::printf("total            %lld ms (target 500 ms: ratio %.2f)\n",
+                static_cast<long long>(composeMs + pdfMs), (composeMs + pdfMs) / 500.0);
+    std::printf("baseline (QTextDocument layout + PDF of the same texts) %lld ms: ratio %.2f\n",
+                static_cast<long long>(baselineMs),
+                baselineMs > 0 ? double(composeMs + pdfMs) / double(baselineMs) : 0.0);
+    return ok ? 0 : 1;
 }
