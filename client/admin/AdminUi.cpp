@@ -8,26 +8,6 @@
 
 namespace AdminUi {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, const QString& hint)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    e->setToolTip(hint);
-    UseFocusColour(e);
-    return e;
-}
-
 bool WriteCsv(const QString& path, const QStringList& lines)
 {
     QString unencodable;

@@ -8,8 +8,6 @@ class QWidget;
 
 // Small pieces the maintenance windows share.
 namespace AdminUi {
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength, const QString& hint = QString());
 // Writes a maintenance CSV file and says how it went: "正常に出力しました。",
 // or which characters the code page could not hold (written as "?"), or why
 // the file could not be written.

@@ -57,9 +57,9 @@ void TFrmMntDrKa::BuildUi()
     connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmMntDrKa::ADOQMeiAfterScroll);
 
-    bbtnInsert = AdminUi::Button(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("所属診療科を登録します。"));
-    bbtnDelete = AdminUi::Button(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("所属診療科を削除します。"));
-    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("所属診療科を登録します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("所属診療科を削除します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {bbtnInsert, bbtnDelete, bbtnClose})

@@ -40,13 +40,13 @@ void TFrmMntHosp::BuildUi()
     nedtHOSPNO->setObjectName(QStringLiteral("nedtHOSPNO"));
     nedtHOSPNO->setMaxLength(9);
     UseFocusColour(nedtHOSPNO);
-    edtKana = AdminUi::Edit(this, "edtKana", 50);
-    edtName = AdminUi::Edit(this, "edtName", 50);
-    edtPost = AdminUi::Edit(this, "edtPost", 10);
-    edtAdr = AdminUi::Edit(this, "edtAdr", 100);
-    edtTEL = AdminUi::Edit(this, "edtTEL", 20);
-    edtFAX = AdminUi::Edit(this, "edtFAX", 20);
-    edtBiko = AdminUi::Edit(this, "edtBiko", 100);
+    edtKana = TextEdit(this, "edtKana", 50);
+    edtName = TextEdit(this, "edtName", 50);
+    edtPost = TextEdit(this, "edtPost", 10);
+    edtAdr = TextEdit(this, "edtAdr", 100);
+    edtTEL = TextEdit(this, "edtTEL", 20);
+    edtFAX = TextEdit(this, "edtFAX", 20);
+    edtBiko = TextEdit(this, "edtBiko", 100);
 
     auto* form = new QGridLayout;
     auto row = [&](int r, const QString& label, QWidget* w, QWidget* extra = nullptr) {
@@ -75,8 +75,8 @@ void TFrmMntHosp::BuildUi()
     Body()->addLayout(form);
     Body()->addStretch(1);
 
-    bbtnInsert = AdminUi::Button(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
-    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bbtnInsert);

@@ -41,8 +41,8 @@ void TFrmMntKa::BuildUi()
     nedtCD->setMaxLength(9);
     nedtCD->setToolTip(QStringLiteral("診療科コードを入力してください。"));
     UseFocusColour(nedtCD);
-    edtName = AdminUi::Edit(this, "edtName", 25, QStringLiteral("診療科名を入力してください。"));
-    edtRName = AdminUi::Edit(this, "edtRName", 1, QStringLiteral("診療科略称名を入力してください。"));
+    edtName = TextEdit(this, "edtName", 25, QStringLiteral("診療科名を入力してください。"));
+    edtRName = TextEdit(this, "edtRName", 1, QStringLiteral("診療科略称名を入力してください。"));
     cbDspFlg = new QCheckBox(QStringLiteral("表示対象から外す場合チェックしてください。"), this);
     cbDspFlg->setObjectName(QStringLiteral("cbDspFlg"));
     cbDspFlg->setToolTip(QStringLiteral("閉鎖などで表示させたくない場合にチェックしてください。"));
@@ -70,11 +70,11 @@ void TFrmMntKa::BuildUi()
             ADOQMeiAfterScroll();
     });
 
-    bbtnInsert = AdminUi::Button(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
-    bbtnDelete = AdminUi::Button(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnOut = AdminUi::Button(this, "bbtnOut", QStringLiteral("出力処理"),
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"),
                               QStringLiteral("患者情報の出力（印刷・CSV）です。"));
-    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bbtnOut);
     buttons->addStretch(1);

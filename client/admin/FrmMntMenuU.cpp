@@ -16,7 +16,7 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     setObjectName(QStringLiteral("FrmMntMenu"));
     Body()->addWidget(CaptionLabel(QStringLiteral("マスタメンテナンスメニュー"), this));
     auto button = [this](const char* name, const QString& caption, const QString& hint) {
-        QPushButton* b = AdminUi::Button(this, name, caption, hint);
+        QPushButton* b = CommandButton(this, name, caption, hint);
         b->setMinimumSize(220, 40);
         b->setEnabled(false);
         return b;
@@ -32,7 +32,7 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     bbtn08 = button("bbtn08", QStringLiteral("アレルギーメンテ"), QStringLiteral("患者アレルギーのメンテを行います。"));
     bbtn09 = button("bbtn09", QStringLiteral("デバイスメンテ"), QStringLiteral("患者デバイスのメンテを行います。"));
     bbtn99 = button("bbtn99", QStringLiteral("患者CSV取込"), QStringLiteral("患者情報をCSVファイルから取り込みます。"));
-    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     m_maintenanceOnly = {bbtn01, bbtn02, bbtn04, bbtn05, bbtn99};
 
     auto* grid = new QGridLayout;

@@ -44,12 +44,12 @@ void TFrmMntUser::BuildUi()
         l->setMinimumWidth(90);
         return l;
     };
-    edtID = AdminUi::Edit(this, "edtID", 24);
+    edtID = TextEdit(this, "edtID", 24);
     edtID->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtPass = AdminUi::Edit(this, "edtPass", 24);
+    edtPass = TextEdit(this, "edtPass", 24);
     edtPass->setEchoMode(QLineEdit::Password);
-    edtKana = AdminUi::Edit(this, "edtKana", 50);
-    edtName = AdminUi::Edit(this, "edtName", 50);
+    edtKana = TextEdit(this, "edtKana", 50);
+    edtName = TextEdit(this, "edtName", 50);
     cmbJTYP = new QComboBox(this);
     cmbJTYP->setObjectName(QStringLiteral("cmbJTYP"));
     cmbJTYP->addItems({QStringLiteral("医師"), QStringLiteral("ＤＣ"), QStringLiteral("その他")});
@@ -61,7 +61,7 @@ void TFrmMntUser::BuildUi()
     cbKOK->setObjectName(QStringLiteral("cbKOK"));
     cbMntFlg = new QCheckBox(QStringLiteral("メンテナンス可能ユーザー"), this);
     cbMntFlg->setObjectName(QStringLiteral("cbMntFlg"));
-    edtComm = AdminUi::Edit(this, "edtComm", 50);
+    edtComm = TextEdit(this, "edtComm", 50);
     dtpYStrDte = new TDateEdit(false, this);
     dtpYStrDte->setObjectName(QStringLiteral("dtpYStrDte"));
     dtpYEndDte = new TDateEdit(false, this);
@@ -115,11 +115,11 @@ void TFrmMntUser::BuildUi()
             ShowUser();
     });
 
-    bbtnInsert = AdminUi::Button(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("登録します。"));
-    bbtnDelete = AdminUi::Button(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnOut = AdminUi::Button(this, "bbtnOut", QStringLiteral("出力処理"),
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("登録します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"),
                               QStringLiteral("患者情報の出力（印刷・CSV）です。"));
-    bbtnClose = AdminUi::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bbtnOut);
     buttons->addStretch(1);

@@ -1,6 +1,11 @@
 #include "KoruWidgets.h"
 
+#include "DbError.h"
+#include "MsgU.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +64,42 @@ public:
 void UseFocusColour(QWidget* edit)
 {
     edit->installEventFilter(new FocusColour(edit));
+}
+
+QPushButton* CommandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    // Enter moves on or presses the focused button; no button is a default.
+    b->setAutoDefault(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, int minWidth)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAutoFillBackground(true);
+    if (minWidth > 0)
+        l->setMinimumWidth(minWidth);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    return l;
+}
+
+QLineEdit* TextEdit(QWidget* parent, const char* name, int maxLength, const QString& hint)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    e->setToolTip(hint);
+    UseFocusColour(e);
+    return e;
 }
 
 TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent)
@@ -265,6 +306,22 @@ void TKoruGrid::SetRowSet(TRowSet set)
     ApplyFit();
     if (m_model->rowCount() > 0)
         SelectRow(0);
+}
+
+bool TKoruGrid::LoadQuery(TKoruQuery& q)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        q.Open();
+        SetRowSet(q.FetchAll());
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        SetRowSet(TRowSet());
+        Msg::Error(e.displayText());
+        return false;
+    }
 }
 
 int TKoruGrid::CurrentRow() const

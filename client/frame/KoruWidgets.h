@@ -11,6 +11,7 @@
 #include <optional>
 
 class QCheckBox;
+class QPushButton;
 class QDateEdit;
 
 // Colours the windows share.
@@ -43,6 +44,13 @@ TShadowLabel* CaptionLabel(const QString& text, QWidget* parent = nullptr);
 
 // Edits that take the light cyan colour while they have the focus.
 void UseFocusColour(QWidget* edit);
+
+// The controls every window builds the same way, named for tests and hints.
+QPushButton* CommandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// A framed white label that shows a value.
+QLabel* ValueLabel(QWidget* parent, const char* name, int minWidth = 0);
+// A one-line edit of at most maxLength characters with the focus colour.
+QLineEdit* TextEdit(QWidget* parent, const char* name, int maxLength, const QString& hint = {});
 
 // Whole-number edit; zero shows empty.
 class TNumberEdit : public QLineEdit {
@@ -118,6 +126,9 @@ public:
     const TRowSet& RowSet() const { return m_model->RowSet(); }
     TRowSetModel* Model() const { return m_model; }
     int RowCount() const { return m_model->rowCount(); }
+    // Opens the query and shows its rows, with the wait cursor while it
+    // runs; an error empties the list and goes to the standard error display.
+    bool LoadQuery(TKoruQuery& q);
 
     int CurrentRow() const;
     void SelectRow(int row);

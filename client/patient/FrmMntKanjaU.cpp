@@ -40,16 +40,6 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& hint, int max
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
 TShadowLabel* caption(QWidget* parent, const QString& text)
 {
     auto* l = CaptionLabel(text, parent);
@@ -100,7 +90,7 @@ void TFrmMntKanja::BuildUi()
     nedtID->setToolTip(S("患者番号を入力してください。"));
     nedtID->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]{0,10}")), nedtID));
     UseFocusColour(nedtID);
-    sbSrc = button(req, "sbSrc", S("患者検索"), S("患者検索"));
+    sbSrc = CommandButton(req, "sbSrc", S("患者検索"), S("患者検索"));
     sbSrc->setFocusPolicy(Qt::ClickFocus);
     shpSts = new QFrame(req);
     shpSts->setObjectName(S("shpSts"));
@@ -192,11 +182,11 @@ void TFrmMntKanja::BuildUi()
     Body()->addWidget(opt);
 
     auto* cmd = new QHBoxLayout;
-    bbtnRe = button(this, "bbtnRe", S("更新履歴"), S("更新履歴の情報です。"));
-    bbtnOut = button(this, "bbtnOut", S("出力処理"), S("患者情報を出力（CSV）します。"));
-    bbtnDelete = button(this, "bbtnDelete", S("　削　除"), S("削除します。"));
-    bbtnInsert = button(this, "bbtnInsert", S("　更　新"), S("登録します。"));
-    bbtnClose = button(this, "bbtnClose", S("閉じる"), S("処理を終了します。"));
+    bbtnRe = CommandButton(this, "bbtnRe", S("更新履歴"), S("更新履歴の情報です。"));
+    bbtnOut = CommandButton(this, "bbtnOut", S("出力処理"), S("患者情報を出力（CSV）します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", S("　削　除"), S("削除します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", S("　更　新"), S("登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", S("閉じる"), S("処理を終了します。"));
     cmd->addWidget(bbtnRe);
     cmd->addWidget(bbtnOut);
     cmd->addStretch(1);

@@ -35,16 +35,6 @@ TDateEdit* dateEdit(QWidget* parent, const char* name, const QString& hint, cons
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
 // How many characters without a code the message lists before it stops.
 constexpr int kListedUnencodable = 10;
 }
@@ -110,8 +100,8 @@ TFrmOutKanja::TFrmOutKanja(QWidget* parent) : TFrmOBase(parent)
     Body()->addStretch(1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnOut = button(this, "bbtnOut", S("　実　行"), S("患者情報の出力（CSV）を実行します。"));
-    bbtnClose = button(this, "bbtnClose", S(" 閉じる"), S("処理を終了します。"));
+    bbtnOut = CommandButton(this, "bbtnOut", S("　実　行"), S("患者情報の出力（CSV）を実行します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", S(" 閉じる"), S("処理を終了します。"));
     cmd->addStretch(1);
     cmd->addWidget(bbtnOut);
     cmd->addWidget(bbtnClose);

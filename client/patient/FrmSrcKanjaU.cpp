@@ -30,15 +30,6 @@ QLineEdit* conditionEdit(QWidget* parent, const char* name, const QString& hint,
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(28);
-    return b;
-}
 }
 
 TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
@@ -80,7 +71,7 @@ TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
     }
     rdgSexItems->button(0)->setChecked(true);
 
-    bbtnSrc = button(this, "bbtnSrc", S(" 絞込"), S("絞込みを行います。"));
+    bbtnSrc = CommandButton(this, "bbtnSrc", S(" 絞込"), S("絞込みを行います。"));
     auto caption = [this](const QString& t) {
         auto* l = CaptionLabel(t, this);
         l->setMinimumWidth(80);
@@ -117,9 +108,9 @@ TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
     lay->addWidget(dbgMei, 1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnOk = button(this, "bbtnOk", S(" 選 択"), S("患者を選択します。"));
+    bbtnOk = CommandButton(this, "bbtnOk", S(" 選 択"), S("患者を選択します。"));
     bbtnOk->setEnabled(false);
-    bbtnCancel = button(this, "bbtnCancel", S("キャンセル"), S("キャンセルします。"));
+    bbtnCancel = CommandButton(this, "bbtnCancel", S("キャンセル"), S("キャンセルします。"));
     cmd->addStretch(1);
     cmd->addWidget(bbtnOk);
     cmd->addWidget(bbtnCancel);
@@ -159,18 +150,9 @@ PatientSearchCondition TFrmSrcKanja::Condition() const
 
 void TFrmSrcKanja::RunSearch()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        TKoruQuery q;
-        BuildPatientSearchQuery(q, Condition());
-        q.Open();
-        dbgMei->SetRowSet(q.FetchAll());
-        QApplication::restoreOverrideCursor();
-    } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
-        dbgMei->SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
-    }
+    TKoruQuery q;
+    BuildPatientSearchQuery(q, Condition());
+    dbgMei->LoadQuery(q);
     const bool found = dbgMei->RowCount() > 0;
     bbtnOk->setEnabled(found);
     if (found) {

@@ -57,29 +57,6 @@ TFrmMain::TFrmMain(QWidget* parent) : TFrmOBase(parent)
 TFrmMain::~TFrmMain() = default;
 
 namespace {
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QLabel* valueLabel(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
-    return l;
-}
-
 TShadowLabel* filterCaption(QWidget* parent, const QString& text)
 {
     auto* l = CaptionLabel(text, parent);
@@ -127,18 +104,18 @@ void TFrmMain::BuildUi()
     auto* top = new QHBoxLayout;
     auto* capUser = new TShadowLabel(QStringLiteral("利用者"), KoruColor::MediumGrey(), QColor(90, 90, 90), this);
     capUser->setMinimumWidth(60);
-    lblJTyp = valueLabel(this, "lblJTyp");
+    lblJTyp = ValueLabel(this, "lblJTyp");
     lblJTyp->setMinimumWidth(60);
-    lblUserNm = valueLabel(this, "lblUserNm");
+    lblUserNm = ValueLabel(this, "lblUserNm");
     lblUserNm->setMinimumWidth(160);
-    bbtnMail = commandButton(this, "bbtnMail", QStringLiteral("✉"), QStringLiteral("メッセージ"));
+    bbtnMail = CommandButton(this, "bbtnMail", QStringLiteral("✉"), QStringLiteral("メッセージ"));
     bbtnMail->setEnabled(false);
     auto* capNoRead = new TShadowLabel(QStringLiteral("未読"), KoruColor::Green(), QColor(0, 90, 0), this);
-    lblNoRead = valueLabel(this, "lblNoRead");
+    lblNoRead = ValueLabel(this, "lblNoRead");
     lblNoRead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblNoRead->setMinimumWidth(40);
     auto* capSikyu = new TShadowLabel(QStringLiteral("至急"), KoruColor::Maroon(), QColor(90, 0, 0), this);
-    lblSIKYU = valueLabel(this, "lblSIKYU");
+    lblSIKYU = ValueLabel(this, "lblSIKYU");
     lblSIKYU->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSIKYU->setMinimumWidth(40);
     {
@@ -169,7 +146,7 @@ void TFrmMain::BuildUi()
     nedtID = new TNumberEdit(this);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
-    bbtnIdSrc = commandButton(this, "bbtnIdSrc", QStringLiteral("検索"), QString());
+    bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("検索"), QString());
     bbtnIdSrc->setFocusPolicy(Qt::ClickFocus);
     edtByonm = new QLineEdit(this);
     edtByonm->setObjectName(QStringLiteral("edtByonm"));
@@ -202,8 +179,8 @@ void TFrmMain::BuildUi()
                       QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
     cbDispDel = new QCheckBox(QStringLiteral("削除済/旧Versionも表示"), this);
     cbDispDel->setObjectName(QStringLiteral("cbDispDel"));
-    bbtnFilter = commandButton(this, "bbtnFilter", QStringLiteral("　抽出"), QString());
-    lblKENSU = valueLabel(this, "lblKENSU");
+    bbtnFilter = CommandButton(this, "bbtnFilter", QStringLiteral("　抽出"), QString());
+    lblKENSU = ValueLabel(this, "lblKENSU");
     lblKENSU->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblKENSU->setMinimumWidth(70);
 
@@ -285,11 +262,11 @@ void TFrmMain::BuildUi()
     Body()->addWidget(dbgMei, 1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnPrint = commandButton(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
-    bbtnDelete = commandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnUpdate = commandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
-    bbtnInsert = commandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
-    bbtnClose = commandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnPrint = CommandButton(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     cmd->addWidget(bbtnPrint);
     cmd->addStretch(1);
     cmd->addWidget(bbtnDelete);
@@ -413,18 +390,9 @@ SummaryFilter TFrmMain::CurrentFilter() const
 
 void TFrmMain::RunListQuery()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        TKoruQuery q;
-        BuildSummaryListQuery(q, CurrentFilter());
-        q.Open();
-        dbgMei->SetRowSet(q.FetchAll());
-        QApplication::restoreOverrideCursor();
-    } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
-        dbgMei->SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
-    }
+    TKoruQuery q;
+    BuildSummaryListQuery(q, CurrentFilter());
+    dbgMei->LoadQuery(q);
     lblKENSU->setText(QLocale(QLocale::English).toString(dbgMei->RowCount()));
 }
 
