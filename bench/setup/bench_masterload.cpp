@@ -79,6 +79,19 @@ double loadOnce(const QStringList& lines, SetupObserver& ui)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The client's share: every line through the splitter and the column rules.
+double convertOnce(const QStringList& lines)
+{
+    QElapsedTimer t;
+    t.start();
+    int bad = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        bad += MasterCsv::convertMasterLine(MasterCsv::diseaseMaster(), lines[i], i + 1).ok() ? 0 : 1;
+    if (bad)
+        throw DbError(QStringLiteral("EConvertError"), QStringLiteral("%1 lines do not convert").arg(bad));
+    return t.nsecsElapsed() / 1e6;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -123,7 +136,7 @@ int main(int argc, char* argv[])
 
         SilentObserver silent;
         ProgressBarObserver bar;
-        QList<double> load, withBar, copy;
+        QList<double> load, withBar, copy, convert;
         // One untimed round of each warms the caches of both paths.
         loadOnce(text.lines, silent);
         copyOnce(path);
@@ -131,10 +144,12 @@ int main(int argc, char* argv[])
             load << loadOnce(text.lines, silent);
             withBar << loadOnce(text.lines, bar);
             copy << copyOnce(path);
+            convert << convertOnce(text.lines);
         }
         const double l = median(load), b = median(withBar), c = median(copy);
         out() << "rows:                  " << text.lines.size() << Qt::endl;
         out() << "master load:           " << QString::number(l, 'f', 1) << " ms (median of " << runs << ")" << Qt::endl;
+        out() << "  of which conversion: " << QString::number(median(convert), 'f', 1) << " ms" << Qt::endl;
         out() << "master load with bar:  " << QString::number(b, 'f', 1) << " ms" << Qt::endl;
         out() << "COPY:                  " << QString::number(c, 'f', 1) << " ms" << Qt::endl;
         out() << "ratio load / COPY:     " << QString::number(l / c, 'f', 2) << " (target <= 3)" << Qt::endl;

@@ -5,9 +5,6 @@
 #include "UntDM.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 static void initMasterResources()
 {
@@ -26,43 +23,51 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QString columnList(const MasterCsv::MasterTable& table)
-{
-    QStringList names;
-    for (const MasterCsv::MasterColumn& c : table.columns)
-        names << quoted(c.name);
-    return names.join(QStringLiteral(", "));
-}
+// Inside a column's parameter a line feed ends a value and a lone carriage
+// return stands for null; neither can occur in a value, since a master text
+// is cut into lines at both.
+const QChar kEnd = QLatin1Char('\n');
+const QChar kNull = QLatin1Char('\r');
 
-QJsonValue jsonValue(const QVariant& v)
-{
-    if (v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    if (v.typeId() == QMetaType::Int)
-        return QJsonValue(v.toInt());
-    return QJsonValue(v.toString());
-}
-
-// One statement per batch instead of one per row: the rows travel as one JSON
-// text that the server turns into records of the table's own row type, so
-// every value still meets its column's type and width there. The values were
-// typed and checked by the column rules before.
+// One statement per batch of rows instead of one per row. Each column travels
+// as one text parameter holding that column's values of the batch; the
+// server cuts it into an array and zips the arrays into rows, so every value
+// still meets its column's type and width on the way in. The last element of
+// every column is a null that only keeps a one-row batch of an empty text
+// from becoming an empty array; the row count leaves it out.
 void InsertBatch(const MasterCsv::MasterTable& table, const QVector<QVariantList>& rows, int from, int to)
 {
-    QJsonArray batch;
-    for (int r = from; r < to; ++r) {
-        QJsonObject o;
-        for (int c = 0; c < table.columns.size(); ++c)
-            o.insert(table.columns[c].name, jsonValue(rows[r][c]));
-        batch.append(o);
-    }
-    const QString json = QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact));
-    const QString target = QStringLiteral("\"KORU\".") + quoted(table.name);
+    QStringList select, arrays, aliases;
     TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO %1 (%2)").arg(target, columnList(table)));
-    q.Add(QStringLiteral("SELECT %1").arg(columnList(table)));
-    q.Add(QStringLiteral("FROM JSON_POPULATE_RECORDSET(CAST(NULL AS %1), CAST(:ROWS AS JSON))").arg(target));
-    q.ParamStr(QStringLiteral("ROWS"), json, int(json.size()));
+    for (int c = 0; c < table.columns.size(); ++c) {
+        const MasterCsv::MasterColumn& col = table.columns[c];
+        QString values;
+        for (int r = from; r < to; ++r) {
+            const QVariant& v = rows[r][c];
+            if (v.isNull()) {
+                values += kNull;
+            } else {
+                const QString text = v.toString();
+                if (text.contains(kEnd) || text.contains(kNull))
+                    throw DbError(QStringLiteral("EConvertError"),
+                                  QStringLiteral("line %1, column %2: line break in a field").arg(r + 1).arg(col.name));
+                values += text;
+            }
+            values += kEnd;
+        }
+        values += kNull;
+        const QString param = QStringLiteral("C%1").arg(c);
+        q.ParamStr(param, values, int(values.size()));
+        const QString array = QStringLiteral("STRING_TO_ARRAY(:%1, CHR(10), CHR(13))").arg(param);
+        arrays << (col.kind == MasterCsv::ColumnKind::Integer ? QStringLiteral("CAST(%1 AS integer[])").arg(array) : array);
+        select << quoted(col.name);
+    }
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".%1 (%2)").arg(quoted(table.name), select.join(QStringLiteral(", "))));
+    q.Add(QStringLiteral("SELECT %1 FROM UNNEST(").arg(select.join(QStringLiteral(", "))));
+    q.Add(arrays.join(QStringLiteral(",\n")));
+    q.Add(QStringLiteral(") WITH ORDINALITY AS \"BATCH\"(%1, \"ROWNO\")").arg(select.join(QStringLiteral(", "))));
+    q.Add(QStringLiteral("WHERE \"ROWNO\" <= :ROWCOUNT"));
+    q.ParamInt(QStringLiteral("ROWCOUNT"), to - from);
     q.ExecSQL();
 }
 }

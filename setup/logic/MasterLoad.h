@@ -6,7 +6,7 @@
 class SetupObserver;
 
 namespace MasterLoad {
-// Rows sent to the server per statement. Each batch reports its progress once.
+// Rows sent to the server per statement; each batch reports its progress once.
 inline constexpr int kBatchRows = 2000;
 
 // The lines of a master text embedded in the tool ("rcM_NMAIN_CSV",
