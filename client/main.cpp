@@ -1,31 +1,23 @@
 #include "CommonU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"
+#include "PrintFonts.h"
 #include "Session.h"
 #include "SingleInstance.h"
 #include "UntDM.h"
 
 #include <QApplication>
 #include <QFont>
-
-namespace {
-// The windows name the fonts of the Japanese Windows desktop; the IPA fonts
-// stand in for them.
-void MapWindowsFonts()
-{
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-}
-}
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruClient"));
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));
-    MapWindowsFonts();
+    // The windows and printouts name the fonts of the Japanese Windows
+    // desktop; the IPA fonts stand in for them.
+    koru::print::RegisterPrintFonts();
     InstallKeyRouting();
 
     // 1-2: per-user folder, stored password and data source.
@@ -57,6 +49,9 @@ int main(int argc, char* argv[])
         main.raise();
         main.activateWindow();
     });
+    // Without a window manager "maximised" means nothing; fill the screen.
+    if (QScreen* screen = main.screen())
+        main.resize(screen->availableGeometry().size());
     main.showMaximized();
     const int rc = app.exec();
     dmMAIN = nullptr;

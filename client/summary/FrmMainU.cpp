@@ -79,7 +79,7 @@ void TFrmMain::BuildUi()
 {
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    Body()->setMenuBar(MainMenu);
+    layout()->setMenuBar(MainMenu);
     auto addItem = [this](QMenu* m, const char* name, const QString& text) {
         QAction* a = m->addAction(text);
         a->setObjectName(QLatin1String(name));

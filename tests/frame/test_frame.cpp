@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "KoruWidgets.h"
 #include "ProtectedText.h"
+#include "SingleInstance.h"
 #include "TestDb.h"
 
 #include <QDir>
@@ -181,6 +182,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), memo);
         QTest::keyClick(memo, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    void secondStartBringsTheFirstToTheFront()
+    {
+        const QString name = QStringLiteral("KoruClientTest%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(name);
+        QVERIFY(first.acquire());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(name);
+        QVERIFY(!second.acquire());
+        QTRY_COMPARE(raised.count(), 1);
     }
 
     void gridTitleClickSorting()

@@ -114,6 +114,24 @@ private slots:
         }
     }
 
+    void keyboardOnlyLogin()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), login.edtUser);
+        QTest::keyClicks(login.edtUser, QStringLiteral("hashed"));
+        QTest::keyClick(login.edtUser, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), login.edtPass);
+        QTest::keyClicks(login.edtPass, QStringLiteral("pw"));
+        QTest::keyClick(login.edtPass, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), login.Button1);
+        QTest::keyClick(login.Button1, Qt::Key_Return);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QVERIFY(rec.messages.isEmpty());
+    }
+
     void fieldsTakeTenCharacters()
     {
         TFrmLogin login;
