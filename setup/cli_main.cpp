@@ -37,11 +37,9 @@ public:
     }
     void Failure(const QString& message, const QString& detail) override
     {
-        QString text = message;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        err() << text << Qt::endl;
+        err() << lines(message) << Qt::endl;
         if (!detail.isEmpty())
-            err() << detail << Qt::endl;
+            err() << lines(detail) << Qt::endl;
     }
 
     static QTextStream& out()
@@ -56,6 +54,7 @@ public:
     }
 
 private:
+    static QString lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
     bool m_copy;
     int m_lines = 0;
 };

@@ -146,6 +146,13 @@ private slots:
             << QStringList{QStringLiteral("\t\"0\",\"30000002\",\"a\"\"b\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
                                           "\"0\",\"\",\"\",\"\",\"\",\"\",")}
             << true << rowOf.arg(QStringLiteral("30000002")) << QStringLiteral("0|a\"b|null||0");
+        QStringList many;
+        for (int i = 0; i < 2 * MasterLoad::kBatchRows + 3; ++i)
+            many << disease(QString::number(40000000 + i));
+        QTest::newRow("several batches") << many << true
+            << QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MIN(\"BKNO\"), MAX(\"BKNO\"), COUNT(DISTINCT \"BKNO\"))"
+                              " FROM \"KORU\".\"M_NMAIN\"")
+            << QStringLiteral("%1|40000000|%2|%1").arg(many.size()).arg(40000000 + many.size() - 1);
         QTest::newRow("non-integer UPDKBN in the middle")
             << QStringList{disease(QStringLiteral("30000003")), disease(QStringLiteral("30000004"), QStringLiteral("x")),
                            disease(QStringLiteral("30000005"))}
