@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
                                         qEnvironmentVariable("KORU_SHARED_DIR", QStringLiteral(KORU_SHARED_DEFAULT))
                                             + QStringLiteral("/data/disease-master-full.csv"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each (median shown)."), QStringLiteral("N"),
-                                        QStringLiteral("5"));
+                                        QStringLiteral("7"));
     parser.addOptions({dsnOption, fileOption, runsOption});
     parser.process(app);
     const QString path = QFileInfo(parser.value(fileOption)).absoluteFilePath();

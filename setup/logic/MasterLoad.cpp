@@ -23,52 +23,79 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Inside a column's parameter a line feed ends a value and a lone carriage
-// return stands for null; neither can occur in a value, since a master text
-// is cut into lines at both.
-const QChar kEnd = QLatin1Char('\n');
-const QChar kNull = QLatin1Char('\r');
+// A text in double quotes with the backslash escapes that both the array
+// and the row literal of PostgreSQL read.
+void appendQuoted(QString& out, QStringView text)
+{
+    out += QLatin1Char('"');
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    out += QLatin1Char('"');
+}
 
-// One statement per batch of rows instead of one per row. Each column travels
-// as one text parameter holding that column's values of the batch; the
-// server cuts it into an array and zips the arrays into rows, so every value
-// still meets its column's type and width on the way in. The last element of
-// every column is a null that only keeps a one-row batch of an empty text
-// from becoming an empty array; the row count leaves it out.
+// One row as a literal of the table's row type: values in column order, a
+// null as nothing between the commas, every other value quoted (an empty
+// text stays an empty text).
+QString rowLiteral(const QVariantList& values)
+{
+    QString row = QStringLiteral("(");
+    for (int c = 0; c < values.size(); ++c) {
+        if (c)
+            row += QLatin1Char(',');
+        if (!values[c].isNull())
+            appendQuoted(row, values[c].toString());
+    }
+    row += QLatin1Char(')');
+    return row;
+}
+
+// One statement per batch of rows instead of one per row: the batch travels
+// as one parameter, an array of the table's own row type, which the server
+// reads as COPY reads a file, each value through its column's type and width.
+// The values were typed and checked by the column rules before.
 void InsertBatch(const MasterCsv::MasterTable& table, const QVector<QVariantList>& rows, int from, int to)
 {
-    QStringList select, arrays, aliases;
-    TKoruQuery q;
-    for (int c = 0; c < table.columns.size(); ++c) {
-        const MasterCsv::MasterColumn& col = table.columns[c];
-        QString values;
-        for (int r = from; r < to; ++r) {
-            const QVariant& v = rows[r][c];
-            if (v.isNull()) {
-                values += kNull;
-            } else {
-                const QString text = v.toString();
-                if (text.contains(kEnd) || text.contains(kNull))
-                    throw DbError(QStringLiteral("EConvertError"),
-                                  QStringLiteral("line %1, column %2: line break in a field").arg(r + 1).arg(col.name));
-                values += text;
-            }
-            values += kEnd;
-        }
-        values += kNull;
-        const QString param = QStringLiteral("C%1").arg(c);
-        q.ParamStr(param, values, int(values.size()));
-        const QString array = QStringLiteral("STRING_TO_ARRAY(:%1, CHR(10), CHR(13))").arg(param);
-        arrays << (col.kind == MasterCsv::ColumnKind::Integer ? QStringLiteral("CAST(%1 AS integer[])").arg(array) : array);
-        select << quoted(col.name);
+    QString batch = QStringLiteral("{");
+    for (int r = from; r < to; ++r) {
+        if (r > from)
+            batch += QLatin1Char(',');
+        appendQuoted(batch, rowLiteral(rows[r]));
     }
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".%1 (%2)").arg(quoted(table.name), select.join(QStringLiteral(", "))));
-    q.Add(QStringLiteral("SELECT %1 FROM UNNEST(").arg(select.join(QStringLiteral(", "))));
-    q.Add(arrays.join(QStringLiteral(",\n")));
-    q.Add(QStringLiteral(") WITH ORDINALITY AS \"BATCH\"(%1, \"ROWNO\")").arg(select.join(QStringLiteral(", "))));
-    q.Add(QStringLiteral("WHERE \"ROWNO\" <= :ROWCOUNT"));
-    q.ParamInt(QStringLiteral("ROWCOUNT"), to - from);
+    batch += QLatin1Char('}');
+
+    QStringList columns;
+    for (const MasterCsv::MasterColumn& c : table.columns)
+        columns << quoted(c.name);
+    const QString target = QStringLiteral("\"KORU\".") + quoted(table.name);
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO %1 (%2)").arg(target, columns.join(QStringLiteral(", "))));
+    q.Add(QStringLiteral("SELECT %1 FROM UNNEST(CAST(:ROWS AS %2[]))").arg(columns.join(QStringLiteral(", ")), target));
+    q.ParamStr(QStringLiteral("ROWS"), batch, int(batch.size()));
     q.ExecSQL();
+}
+
+// A row literal is read by position, so the table's columns must stand in the
+// order the master's rules give them.
+void CheckColumnOrder(const MasterCsv::MasterTable& table)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COLUMN_NAME AS CNAME FROM INFORMATION_SCHEMA.COLUMNS"));
+    q.Add(QStringLiteral("WHERE TABLE_SCHEMA = :SCHEMA AND TABLE_NAME = :TNAME ORDER BY ORDINAL_POSITION"));
+    q.ParamStr(QStringLiteral("SCHEMA"), QStringLiteral("KORU"), 63);
+    q.ParamStr(QStringLiteral("TNAME"), table.name, 63);
+    q.Open();
+    QStringList actual, expected;
+    for (; !q.Eof(); q.Next())
+        actual << q.AsString(QStringLiteral("CNAME"));
+    for (const MasterCsv::MasterColumn& c : table.columns)
+        expected << c.name;
+    if (actual != expected)
+        throw DbError(QStringLiteral("EDatabaseError"),
+                      QStringLiteral("%1 の列 (%2) がマスタの列 (%3) と一致しません。")
+                          .arg(table.name, actual.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
 }
 }
 
@@ -97,6 +124,7 @@ void MasterLoad::Load(const MasterCsv::MasterTable& table, const QStringList& li
                 throw DbError(QStringLiteral("EConvertError"), row.error);
             rows << std::move(row.values);
         }
+        CheckColumnOrder(table);
         TKoruQuery del;
         del.Add(QStringLiteral("DELETE FROM \"KORU\".") + quoted(table.name));
         del.ExecSQL();

@@ -7,7 +7,7 @@ class SetupObserver;
 
 namespace MasterLoad {
 // Rows sent to the server per statement; each batch reports its progress once.
-inline constexpr int kBatchRows = 2000;
+inline constexpr int kBatchRows = 2500;
 
 // The lines of a master text embedded in the tool ("rcM_NMAIN_CSV",
 // "rcM_KCODE_CSV"). Throws DbError when the text is missing or undecodable.

@@ -146,6 +146,9 @@ private slots:
             << QStringList{QStringLiteral("\t\"0\",\"30000002\",\"a\"\"b\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
                                           "\"0\",\"\",\"\",\"\",\"\",\"\",")}
             << true << rowOf.arg(QStringLiteral("30000002")) << QStringLiteral("0|a\"b|null||0");
+        QTest::newRow("backslash, parentheses and braces kept")
+            << QStringList{disease(QStringLiteral("30000009"), QStringLiteral("0"), QStringLiteral("a\\b(c){d},\"\"e\"\""))}
+            << true << rowOf.arg(QStringLiteral("30000009")) << QStringLiteral("0|a\\b(c){d},\"e\"|null||0");
         QStringList many;
         for (int i = 0; i < 2 * MasterLoad::kBatchRows + 3; ++i)
             many << disease(QString::number(40000000 + i));
@@ -279,6 +282,10 @@ private slots:
             << Text::TableFailed << QStringLiteral("M_KCODEテーブル作成中") << QStringLiteral("M_NMAIN");
         QTest::newRow("disease master rejected")
             << QStringLiteral("ALTER TABLE \"KORU\".\"M_NMAIN\" ADD CONSTRAINT \"NOLOAD\" CHECK (\"BKNO\" = '') NOT VALID")
+            << Text::DiseaseFailed << QStringLiteral("病名マスタ更新中") << QStringLiteral("M_NMAIN");
+        QTest::newRow("disease master columns out of order")
+            << QStringLiteral("ALTER TABLE \"KORU\".\"M_NMAIN\" DROP COLUMN \"UPDKBN\";"
+                              " ALTER TABLE \"KORU\".\"M_NMAIN\" ADD COLUMN \"UPDKBN\" integer")
             << Text::DiseaseFailed << QStringLiteral("病名マスタ更新中") << QStringLiteral("M_NMAIN");
         QTest::newRow("procedure master rejected")
             << QStringLiteral("ALTER TABLE \"KORU\".\"M_KCODE\" ADD CONSTRAINT \"NOLOAD\" CHECK (\"KCODE\" = '') NOT VALID")
