@@ -76,8 +76,8 @@ private slots:
 
         // The tables match their definitions in every respect.
         CreateReference(QStringLiteral("KORU_REF"));
-        QCOMPARE(Catalog(QStringLiteral("KORU")).size(), Catalog(QStringLiteral("KORU_REF")).size());
         QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
 
         const int diseases = MasterLoad::EmbeddedLines(QStringLiteral("rcM_NMAIN_CSV")).size();
         const int procedures = MasterLoad::EmbeddedLines(QStringLiteral("rcM_KCODE_CSV")).size();
@@ -114,6 +114,7 @@ private slots:
         QCOMPARE(Digest(QStringLiteral("M_NMAIN")), nmain);
         QCOMPARE(Digest(QStringLiteral("M_KCODE")), kcode);
         QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
     }
 
     // The rows as shipped, field by field, including the empty kept fields.
@@ -266,6 +267,7 @@ private slots:
         QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'admin' AND \"MNTFLG\" = 1")), 1);
         CreateReference(QStringLiteral("KORU_REF"));
         QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
     }
 
     // Each failure stops the update with its message and leaves what was there.

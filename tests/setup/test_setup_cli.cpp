@@ -116,6 +116,13 @@ private slots:
             QVERIFY(r.err.isEmpty());
         else
             QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        if (exitCode == 0) {
+            // What the console run leaves matches the table definitions in every respect.
+            CreateReference(QStringLiteral("KORU_REF"));
+            QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
+            TestDb::Exec(QStringLiteral("DROP SCHEMA \"KORU_REF\" CASCADE"));
+        }
         if (departments >= 0) {
             QCOMPARE(Count(QStringLiteral("M_KA")), departments);
             QCOMPARE(Count(QStringLiteral("M_SYSTEM"), QStringLiteral("\"CODE\" = 10 AND \"NUM1\" = 1")), 1);
