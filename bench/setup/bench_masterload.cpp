@@ -32,23 +32,40 @@ QTextStream& out()
     return s;
 }
 
-// What the window does for a load: a real progress bar, repainted per report.
+// What the window does for a load: a real progress bar, repainted per
+// report; it keeps the time spent in its own updates.
 class ProgressBarObserver : public SilentObserver {
 public:
     ProgressBarObserver() { m_bar.show(); }
     void ProgressStart(int maximum) override
     {
+        Timed t(m_spent);
         m_bar.setRange(0, maximum);
         m_bar.setValue(0);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     void Progress(int position) override
     {
+        Timed t(m_spent);
         m_bar.setValue(position);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    // Milliseconds spent updating the bar since the last call.
+    double TakeSpent()
+    {
+        const double ms = m_spent / 1e6;
+        m_spent = 0;
+        return ms;
+    }
 private:
+    struct Timed {
+        explicit Timed(qint64& sum) : m_sum(sum) { m_timer.start(); }
+        ~Timed() { m_sum += m_timer.nsecsElapsed(); }
+        qint64& m_sum;
+        QElapsedTimer m_timer;
+    };
     QProgressBar m_bar;
+    qint64 m_spent = 0;
 };
 
 void exec(const QString& sql)
@@ -136,13 +153,16 @@ int main(int argc, char* argv[])
 
         SilentObserver silent;
         ProgressBarObserver bar;
-        QList<double> load, withBar, copy, convert;
+        QList<double> load, withBar, barShare, copy, convert;
         // One untimed round of each warms the caches of both paths.
         loadOnce(text.lines, silent);
         copyOnce(path);
         for (int i = 0; i < runs; ++i) {
             load << loadOnce(text.lines, silent);
-            withBar << loadOnce(text.lines, bar);
+            bar.TakeSpent();
+            const double b = loadOnce(text.lines, bar);
+            withBar << b;
+            barShare << 100.0 * bar.TakeSpent() / b;
             copy << copyOnce(path);
             convert << convertOnce(text.lines);
         }
@@ -153,11 +173,11 @@ int main(int argc, char* argv[])
         out() << "master load with bar:  " << QString::number(b, 'f', 1) << " ms" << Qt::endl;
         out() << "COPY:                  " << QString::number(c, 'f', 1) << " ms" << Qt::endl;
         out() << "ratio load / COPY:     " << QString::number(l / c, 'f', 2) << " (target <= 3)" << Qt::endl;
-        out() << "progress bar share:    " << QString::number(100.0 * std::max(0.0, b - l) / l, 'f', 1)
-              << " % of the load (target <= 10 %)" << Qt::endl;
+        out() << "progress bar updates:  " << QString::number(median(barShare), 'f', 2)
+              << " % of the load with the bar (target <= 10 %)" << Qt::endl;
         dm.Disconnect();
         dmMAIN = nullptr;
-        return l / c <= 3.0 ? 0 : 1;
+        return l / c <= 3.0 && median(barShare) <= 10.0 ? 0 : 1;
     } catch (const DbError& e) {
         out() << e.displayText() << Qt::endl;
         return 2;
