@@ -7,6 +7,7 @@
 //
 // The file defaults to $KORU_SHARED_DIR/data/disease-master-full.csv. COPY
 // reads it on the server, so the server must be able to read that path.
+#include "DataSourceCredentials.h"
 #include "DbError.h"
 #include "MasterCsv.h"
 #include "MasterLoad.h"
@@ -148,7 +149,9 @@ int main(int argc, char* argv[])
     try {
         TdmMAIN dm;
         dmMAIN = &dm;
-        dm.Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"));
+        const QString dsn = parser.value(dsnOption);
+        const QString password = qEnvironmentVariable("KORU_DB_PASSWORD");
+        dm.Connect(dsn, password.isEmpty() ? DataSourcePassword(dsn) : password);
         Schema::CreateMissing();
 
         SilentObserver silent;
