@@ -1,0 +1,51 @@
+#pragma once
+#include "SetupObserver.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The one window of KoruSetup: the data source to update, the password of the
+// first administrator, the step under way and the progress of a master load.
+// The work itself is SetupUpdate's; the window only shows it.
+class TFrmFstMain : public QDialog, public SetupObserver {
+    Q_OBJECT
+public:
+    explicit TFrmFstMain(QWidget* parent = nullptr);
+
+    QLabel* slblTitle;
+    QLabel* Label2;
+    QLabel* ShadowLabel1;
+    QLineEdit* edtOdbc;
+    QLabel* Label1;
+    QLabel* ShadowLabel2;
+    QLineEdit* edtAdminPass;
+    QLabel* Label3;
+    QLabel* lblMsg;
+    QProgressBar* pbCnt;
+    QPushButton* bbtnUpdate;
+    QPushButton* bbtnClose;
+
+    void FormShow();
+    void bbtnUpdateClick();
+
+    // SetupObserver
+    void Step(const QString& text) override;
+    void ProgressStart(int maximum) override;
+    void Progress(int position) override;
+    bool Confirm(const QString& question) override;
+    void Failure(const QString& message, const QString& detail) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void Repaint();
+    bool m_running = false;
+    bool m_shown = false;
+};

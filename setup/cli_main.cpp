@@ -1,0 +1,105 @@
+// KoruSetupCli: the update of KoruSetup for scripts and deployment. It runs
+// the same update code as the window, prints each step, and exits 0 only when
+// the update succeeded.
+//
+//   KoruSetupCli --dsn NAME [--copy-departments yes|no]
+//   KORU_DB_PASSWORD     password of the database user postgres (else the
+//                        data source's own)
+//   KORU_ADMIN_PASSWORD  password of the first administrator, needed only
+//                        when the database has no maintenance user
+#include "SetupObserver.h"
+#include "SetupUpdate.h"
+#include "UntDM.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+enum ExitCode { Success = 0, UpdateFailed = 1, UsageError = 2 };
+
+class ConsoleObserver : public SetupObserver {
+public:
+    explicit ConsoleObserver(bool copyDepartments) : m_copy(copyDepartments) {}
+
+    void Step(const QString& text) override { out() << text << Qt::endl; }
+    void ProgressStart(int maximum) override { m_lines = maximum + 1; }
+    void Progress(int position) override
+    {
+        if (position + 1 == m_lines)
+            out() << "  " << m_lines << QStringLiteral(" 件") << Qt::endl;
+    }
+    bool Confirm(const QString& question) override
+    {
+        out() << question << ' ' << (m_copy ? QStringLiteral("はい") : QStringLiteral("いいえ"))
+              << QStringLiteral(" (--copy-departments)") << Qt::endl;
+        return m_copy;
+    }
+    void Failure(const QString& message, const QString& detail) override
+    {
+        err() << lines(message) << Qt::endl;
+        if (!detail.isEmpty())
+            err() << lines(detail) << Qt::endl;
+    }
+
+    static QTextStream& out()
+    {
+        static QTextStream s(stdout);
+        return s;
+    }
+    static QTextStream& err()
+    {
+        static QTextStream s(stderr);
+        return s;
+    }
+
+private:
+    static QString lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+    bool m_copy;
+    int m_lines = 0;
+};
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KoruSetupCli"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates or updates the database of the discharge-summary system without a window.\n"
+        "Environment: KORU_DB_PASSWORD (password of user postgres; else the data source's own),\n"
+        "KORU_ADMIN_PASSWORD (password of the first administrator, at most 10 characters;\n"
+        "needed only when the database has no maintenance user)."));
+    parser.addHelpOption();
+    const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
+                                       QStringLiteral("NAME"));
+    const QCommandLineOption copyOption(
+        QStringLiteral("copy-departments"),
+        QStringLiteral("Answer to copying the departments of the nursing-care system (schema PAVO) into an "
+                       "empty department master: yes or no (default no)."),
+        QStringLiteral("yes|no"), QStringLiteral("no"));
+    parser.addOption(dsnOption);
+    parser.addOption(copyOption);
+    parser.process(app);
+
+    const QString copy = parser.value(copyOption).trimmed().toLower();
+    if (!parser.positionalArguments().isEmpty() || (copy != QLatin1String("yes") && copy != QLatin1String("no"))) {
+        ConsoleObserver::err() << parser.helpText() << Qt::endl;
+        return UsageError;
+    }
+
+    ConsoleObserver console(copy == QLatin1String("yes"));
+    TdmMAIN dm;
+    dmMAIN = &dm;
+    SetupUpdate::Outcome outcome = SetupUpdate::Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"), console);
+    if (outcome == SetupUpdate::Outcome::Done)
+        outcome = SetupUpdate::Run(qEnvironmentVariable("KORU_ADMIN_PASSWORD"), console);
+    if (outcome == SetupUpdate::Outcome::NoAdminPassword)
+        ConsoleObserver::err() << "Set KORU_ADMIN_PASSWORD to the first administrator's password." << Qt::endl;
+    if (outcome == SetupUpdate::Outcome::Done)
+        console.out() << SetupUpdate::Text::Success << Qt::endl;
+    dm.Disconnect();
+    dmMAIN = nullptr;
+    return outcome == SetupUpdate::Outcome::Done ? Success : UpdateFailed;
+}

@@ -1,0 +1,310 @@
+#include "SetupUpdate.h"
+#include "DataSourceCredentials.h"
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "MasterLoad.h"
+#include "PasswordHash.h"
+#include "Schema.h"
+#include "SetupObserver.h"
+#include "UntDM.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+namespace {
+const QString kAdmin = QStringLiteral("admin");
+const QString kKoru = QStringLiteral("KORU");
+
+// DDL runs unprepared: the driver's placeholder rewriting must not see it.
+void ExecDdl(const QString& sql)
+{
+    QSqlQuery q(dmMAIN->ADOCPOST());
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        throw DbError(QStringLiteral("EOleException"),
+                      e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed());
+    }
+}
+
+// A table's statements run together: a table is created with its owner and
+// comments or not at all, so that a later run never skips a half-made table.
+void CreateTable(const QString& table)
+{
+    const QStringList statements = Schema::CreateStatements(table);
+    if (statements.isEmpty())
+        throw DbError(QStringLiteral("EResNotFound"), QStringLiteral("テーブル定義 %1 がありません。").arg(table));
+    dmMAIN->begin();
+    try {
+        for (const QString& s : statements)
+            ExecDdl(s);
+        dmMAIN->commit();
+    } catch (...) {
+        dmMAIN->rollback();
+        throw;
+    }
+}
+
+// The width of M_USER.PASSW as the table definition gives it.
+int DefinedPasswordWidth()
+{
+    static const QRegularExpression re(QStringLiteral("\"PASSW\"\\s+character varying\\((\\d+)\\)"));
+    for (const QString& s : Schema::CreateStatements(QStringLiteral("M_USER"))) {
+        const QRegularExpressionMatch m = re.match(s);
+        if (m.hasMatch())
+            return m.captured(1).toInt();
+    }
+    throw DbError(QStringLiteral("EResNotFound"), QStringLiteral("M_USER.PASSW の定義がありません。"));
+}
+
+bool HasRows(const QString& sql, const std::function<void(TKoruQuery&)>& bind = {})
+{
+    TKoruQuery q;
+    q.Add(sql);
+    if (bind)
+        bind(q);
+    q.Open();
+    return !q.Eof() && q.AsInteger(QStringLiteral("CNT")) > 0;
+}
+
+struct StepFailed {
+    SetupUpdate::Outcome outcome;
+};
+
+// Runs one step; a DbError becomes the step's own message and stops the update.
+template <typename F>
+void Attempt(SetupObserver& ui, const QString& message, F&& step)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ui.Failure(message, e.displayText());
+        throw StepFailed{SetupUpdate::Outcome::Failed};
+    }
+}
+}
+
+SetupUpdate::Outcome SetupUpdate::Connect(const QString& dataSource, const QString& password, SetupObserver& ui)
+{
+    const QString name = dataSource.trimmed();
+    if (name.isEmpty()) {
+        ui.Failure(Text::NoDataSource, QString());
+        return Outcome::NoDataSource;
+    }
+    try {
+        if (!dmMAIN->Connected())
+            dmMAIN->Connect(name, password.isEmpty() ? DataSourcePassword(name) : password);
+    } catch (const DbError& e) {
+        ui.Failure(Text::CannotConnect, e.message());
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+void SetupUpdate::CreateSchema()
+{
+    ExecDdl(QStringLiteral("CREATE SCHEMA \"KORU\" AUTHORIZATION postgres;"
+                           " GRANT ALL ON SCHEMA \"KORU\" TO postgres;"
+                           " GRANT ALL ON SCHEMA \"KORU\" TO public"));
+}
+
+bool SetupUpdate::PavoExists()
+{
+    return Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KA"));
+}
+
+void SetupUpdate::WidenPasswordColumn()
+{
+    const int width = DefinedPasswordWidth();
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH AS LEN FROM INFORMATION_SCHEMA.COLUMNS"));
+    q.Add(QStringLiteral("WHERE TABLE_SCHEMA = :SCHEMA AND TABLE_NAME = :TNAME AND COLUMN_NAME = :CNAME"));
+    q.ParamStr(QStringLiteral("SCHEMA"), kKoru, 63);
+    q.ParamStr(QStringLiteral("TNAME"), QStringLiteral("M_USER"), 63);
+    q.ParamStr(QStringLiteral("CNAME"), QStringLiteral("PASSW"), 63);
+    q.Open();
+    if (q.Eof() || q.IsNull(QStringLiteral("LEN")) || q.AsInteger(QStringLiteral("LEN")) >= width)
+        return;
+    q.Close();
+    ExecDdl(QStringLiteral("ALTER TABLE \"KORU\".\"M_USER\" ALTER COLUMN \"PASSW\" TYPE character varying(%1)").arg(width));
+}
+
+bool SetupUpdate::MaintenanceUserExists()
+{
+    return HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_USER\" WHERE \"MNTFLG\" = 1"));
+}
+
+void SetupUpdate::CreateFirstAdministrator(const QString& password)
+{
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty())
+        throw DbError(QStringLiteral("EOleException"), QStringLiteral("パスワードを保護できません。"));
+    const int width = DefinedPasswordWidth();
+    dmMAIN->begin();
+    try {
+        TKoruQuery del;
+        del.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = :USERID"));
+        del.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
+        del.ExecSQL();
+
+        TKoruQuery ins;
+        ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\", \"PASSW\", \"PASSCDTE\", \"USERKANA\","));
+        ins.Add(QStringLiteral(" \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\", \"YSTRDTE\","));
+        ins.Add(QStringLiteral(" \"YENDDTE\", \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
+        ins.Add(QStringLiteral("VALUES (:USERID, :PASSW, TO_TIMESTAMP(:PASSCDTE,'YYYYMMDD'), :USERKANA,"));
+        ins.Add(QStringLiteral(" :USERNM, :JTYP, :WOK, :SOK, :KOK, :MNTFLG, :COMM, TO_TIMESTAMP(:YSTRDTE,'YYYYMMDD'),"));
+        ins.Add(QStringLiteral(" TO_TIMESTAMP(:YENDDTE,'YYYYMMDD'), DATE_TRUNC('second',NOW()), :INSUSERID, NULL, NULL)"));
+        ins.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
+        ins.ParamStr(QStringLiteral("PASSW"), hashed, width);
+        ins.ParamDate(QStringLiteral("PASSCDTE"), QDate::currentDate());
+        ins.ParamStr(QStringLiteral("USERKANA"), QStringLiteral("しょきかんりしゃ"), 64);
+        ins.ParamStr(QStringLiteral("USERNM"), QStringLiteral("初期管理者"), 64);
+        ins.ParamInt(QStringLiteral("JTYP"), 9);
+        ins.ParamInt(QStringLiteral("WOK"), 1);
+        ins.ParamInt(QStringLiteral("SOK"), 1);
+        ins.ParamInt(QStringLiteral("KOK"), 1);
+        ins.ParamInt(QStringLiteral("MNTFLG"), 1);
+        ins.ParamStr(QStringLiteral("COMM"), QStringLiteral("自動作成初期管理利用者"), 100);
+        ins.ParamStr(QStringLiteral("YSTRDTE"), QStringLiteral("20000101"), 8);
+        ins.ParamStr(QStringLiteral("YENDDTE"), QStringLiteral("20991231"), 8);
+        ins.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
+        ins.ExecSQL();
+        dmMAIN->commit();
+    } catch (...) {
+        dmMAIN->rollback();
+        throw;
+    }
+}
+
+bool SetupUpdate::DepartmentsEmpty()
+{
+    return !HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\""));
+}
+
+void SetupUpdate::CopyDepartments()
+{
+    TKoruQuery src;
+    src.Add(QStringLiteral("SELECT \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\" FROM \"PAVO\".\"M_KA\" ORDER BY \"KACD\""));
+    src.Open();
+    const TRowSet rows = src.FetchAll();
+    if (rows.rowCount() == 0)
+        return;
+    dmMAIN->begin();
+    try {
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const int kacd = rows.value(r, QStringLiteral("KACD")).toInt();
+            const QString kanm = rows.value(r, QStringLiteral("KANM")).toString().trimmed();
+            const QString karnm = rows.value(r, QStringLiteral("KARNM")).toString().trimmed();
+            const int dspkbn = rows.value(r, QStringLiteral("DSPKBN")).toInt();
+            const bool exists = HasRows(
+                QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = :KACD"),
+                [kacd](TKoruQuery& q) { q.ParamInt(QStringLiteral("KACD"), kacd); });
+            TKoruQuery q;
+            if (!exists) {
+                q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\","));
+                q.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
+                q.Add(QStringLiteral("VALUES (:KACD, :KANM, :KARNM, :DSPKBN, NOW(), :INSUSERID, NULL, NULL)"));
+                q.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
+            } else {
+                q.Add(QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = :KANM, \"KARNM\" = :KARNM,"));
+                q.Add(QStringLiteral(" \"DSPKBN\" = :DSPKBN, \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
+                q.Add(QStringLiteral("WHERE \"KACD\" = :KACD"));
+                q.ParamStr(QStringLiteral("UPDUSERID"), kAdmin, 24);
+            }
+            q.ParamInt(QStringLiteral("KACD"), kacd);
+            q.ParamStr(QStringLiteral("KANM"), kanm, 24);
+            q.ParamStr(QStringLiteral("KARNM"), karnm, 1);
+            q.ParamInt(QStringLiteral("DSPKBN"), dspkbn);
+            q.ExecSQL();
+        }
+        dmMAIN->commit();
+    } catch (...) {
+        dmMAIN->rollback();
+        throw;
+    }
+}
+
+void SetupUpdate::RecordPatientLink()
+{
+    const bool exists = HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"),
+                                [](TKoruQuery& q) { q.ParamInt(QStringLiteral("CODE"), 10); });
+    if (exists)
+        return;
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"NUM1\", \"STR1\") VALUES (:CODE, :NUM1, :STR1)"));
+    q.ParamInt(QStringLiteral("CODE"), 10);
+    q.ParamInt(QStringLiteral("NUM1"), 1);
+    q.ParamStr(QStringLiteral("STR1"), QStringLiteral("PAVO患者属性連携フラグ"), 255);
+    q.ExecSQL();
+}
+
+SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, SetupObserver& ui)
+{
+    try {
+        ui.Step(QStringLiteral("スキーマ存在チェック中"));
+        ui.Step(QStringLiteral("スキーマ作成中"));
+        // The schema usually exists already; that error is expected and a
+        // real fault shows at the first table.
+        try {
+            CreateSchema();
+        } catch (const DbError&) {
+        }
+
+        bool pavo = false;
+        Attempt(ui, Text::TableFailed, [&] {
+            pavo = PavoExists();
+            for (const QString& t : Schema::TableNames()) {
+                ui.Step(t + QStringLiteral("存在チェック中"));
+                if (Schema::TableExists(kKoru, t))
+                    continue;
+                ui.Step(t + QStringLiteral("テーブル作成中"));
+                CreateTable(t);
+            }
+        });
+
+        ui.Step(QStringLiteral("利用者マスタ更新中"));
+        bool needAdmin = false;
+        Attempt(ui, Text::UserFailed, [&] {
+            WidenPasswordColumn();
+            needAdmin = !MaintenanceUserExists();
+        });
+        if (needAdmin) {
+            // The login trims what is typed, so the stored hash is of the trimmed text.
+            const QString password = adminPassword.trimmed();
+            if (password.isEmpty() || password.size() > kAdminPasswordMaxLength) {
+                ui.Failure(password.isEmpty() ? Text::NoAdminPassword : Text::AdminPasswordTooLong, QString());
+                return Outcome::NoAdminPassword;
+            }
+            Attempt(ui, Text::UserFailed, [&] { CreateFirstAdministrator(password); });
+        }
+
+        ui.Step(QStringLiteral("病名マスタ更新中"));
+        Attempt(ui, Text::DiseaseFailed, [&] {
+            MasterLoad::Load(MasterCsv::diseaseMaster(), MasterLoad::EmbeddedLines(QStringLiteral("rcM_NMAIN_CSV")), ui);
+        });
+        ui.Step(QStringLiteral("手術・処置名称マスタ更新中"));
+        Attempt(ui, Text::ProcedureFailed, [&] {
+            MasterLoad::Load(MasterCsv::procedureMaster(), MasterLoad::EmbeddedLines(QStringLiteral("rcM_KCODE_CSV")), ui);
+        });
+
+        if (pavo) {
+            bool copy = false;
+            Attempt(ui, Text::DepartmentsFailed, [&] { copy = DepartmentsEmpty(); });
+            if (copy && ui.Confirm(Text::AskDepartments))
+                Attempt(ui, Text::DepartmentsFailed, [&] { CopyDepartments(); });
+            // Not a step with a message of its own: the database's words say what failed.
+            try {
+                RecordPatientLink();
+            } catch (const DbError& e) {
+                ui.Failure(e.displayText(), QString());
+                return Outcome::Failed;
+            }
+        }
+        ui.Step(QStringLiteral("正常終了"));
+        return Outcome::Done;
+    } catch (const StepFailed& f) {
+        return f.outcome;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+
+class SetupObserver;
+
+// The database setup and update of KoruSetup, without any window: connect,
+// schema and missing tables, the first administrator, both masters, the
+// departments of the nursing-care system and the patient-link row.
+namespace SetupUpdate {
+
+// The administrator's password must be typeable at the login, which takes at
+// most this many characters.
+inline constexpr int kAdminPasswordMaxLength = 10;
+
+enum class Outcome {
+    Done,
+    NoDataSource,      // nothing typed as the data source name
+    NoAdminPassword,   // an administrator must be created and no usable password was given
+    Failed,            // any other failure, already reported to the observer
+};
+
+// Opens ADOCPOST by data source name (trimmed) unless it is open already.
+// The password may be empty: the data source's own credentials apply then.
+Outcome Connect(const QString& dataSource, const QString& password, SetupObserver& ui);
+
+// Runs every step of the update on the open connection. `adminPassword` is
+// used only when no maintenance user exists.
+Outcome Run(const QString& adminPassword, SetupObserver& ui);
+
+// The steps, each usable on its own (tests, benchmark). Each throws DbError.
+void CreateSchema();
+bool PavoExists();
+// Widens M_USER.PASSW to its defined width when an older database has it
+// narrower; the only change ever made to an existing table.
+void WidenPasswordColumn();
+// True when M_USER has a maintenance user.
+bool MaintenanceUserExists();
+// Replaces any "admin" row by the first administrator, in one transaction.
+void CreateFirstAdministrator(const QString& password);
+bool DepartmentsEmpty();
+// Copies PAVO's departments into M_KA, in one transaction.
+void CopyDepartments();
+// Records the patient-link setting (M_SYSTEM code 10) when it is missing.
+void RecordPatientLink();
+
+// Messages of the tool.
+namespace Text {
+inline const QString Confirm = QStringLiteral("実行します。よろしいですか？");
+inline const QString Success = QStringLiteral("正常に終了しました。");
+inline const QString NoDataSource = QStringLiteral("データソース名が入力されていません。");
+inline const QString CannotConnect = QStringLiteral("データベースに接続できません。\r\nデータソースを確認してください。");
+inline const QString TableFailed = QStringLiteral("テーブル作成に失敗しました。");
+inline const QString UserFailed = QStringLiteral("初期利用者更新に失敗しました。");
+inline const QString NoAdminPassword = QStringLiteral("初期管理者のパスワードが入力されていません。");
+inline const QString AdminPasswordTooLong = QStringLiteral("初期管理者のパスワードは10文字以内で入力してください。");
+inline const QString DiseaseFailed = QStringLiteral("病名マスタ更新に失敗しました。");
+inline const QString ProcedureFailed = QStringLiteral("手術・処置名称マスタ更新に失敗しました。");
+inline const QString AskDepartments = QStringLiteral("看護必要度システムから診療科情報を取り込みますか？");
+inline const QString DepartmentsFailed = QStringLiteral("診療科更新に失敗しました。");
+}
+}

@@ -1,0 +1,455 @@
+// The database update of the setup tool against a real database, and its window.
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmFstMainU.h"
+#include "MasterLoad.h"
+#include "PasswordHash.h"
+#include "Schema.h"
+#include "SetupFixtures.h"
+#include "SetupUpdate.h"
+#include "TestDb.h"
+#include "UntDM.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SetupUpdate::Outcome)
+
+using SetupUpdate::Outcome;
+namespace Text = SetupUpdate::Text;
+using namespace SetupFixture;
+
+namespace {
+const QString kPass = QStringLiteral("adminpw");
+
+void addUser(const QString& id, int mntflg)
+{
+    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\", \"PASSW\", \"USERNM\", \"MNTFLG\")"
+                                " VALUES ('%1', 'old', '旧%1', %2)").arg(id).arg(mntflg));
+}
+
+QString disease(const QString& bkno, const QString& updkbn = QStringLiteral("0"), const QString& name = QStringLiteral("病名"))
+{
+    return QStringLiteral("\"%1\",\"%2\",\"%3\",\"ビョウメイ\",\"1\",\"\",\"A000\",\"\",\"\",\"\",\"\",\"%3\",\"\",\"0\","
+                          "\"20200101\",\"\",\"00\",\"0\",\"\",\"\"").arg(updkbn, bkno, name);
+}
+}
+
+class TestSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestDb::Init();
+        Msg::SetTitle(QStringLiteral("退院サマリ作成支援システム"));
+    }
+
+    void init()
+    {
+        DropAll();
+    }
+
+    void cleanupTestCase()
+    {
+        DropAll();
+        TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"KORU_REF\" CASCADE"));
+        Schema::CreateMissing();
+    }
+
+    // A fresh database gets everything; a second run creates nothing, keeps
+    // the administrator and reloads the masters to the same content.
+    void emptyDatabaseThenSecondRun()
+    {
+        RecordingObserver first;
+        QCOMPARE(SetupUpdate::Run(kPass, first), Outcome::Done);
+        QVERIFY(first.failures.isEmpty());
+        QCOMPARE(first.steps.mid(0, 4), (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
+                                                      QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
+        QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 17);
+        QCOMPARE(first.steps.mid(first.steps.size() - 4),
+                 (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("病名マスタ更新中"),
+                              QStringLiteral("手術・処置名称マスタ更新中"), QStringLiteral("正常終了")}));
+
+        // The tables match their definitions in every respect.
+        CreateReference(QStringLiteral("KORU_REF"));
+        QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
+
+        const int diseases = MasterLoad::EmbeddedLines(QStringLiteral("rcM_NMAIN_CSV")).size();
+        const int procedures = MasterLoad::EmbeddedLines(QStringLiteral("rcM_KCODE_CSV")).size();
+        QVERIFY(diseases > 0 && procedures > 0);
+        QCOMPARE(Count(QStringLiteral("M_NMAIN")), diseases);
+        QCOMPARE(Count(QStringLiteral("M_KCODE")), procedures);
+        QCOMPARE(first.progress, (QVector<QPair<int, int>>{{diseases - 1, diseases - 1}, {procedures - 1, procedures - 1}}));
+
+        QCOMPARE(Count(QStringLiteral("M_USER")), 1);
+        QCOMPARE(TestDb::Scalar(QStringLiteral(
+                     "SELECT CONCAT_WS('|', \"USERKANA\", \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\","
+                     " TO_CHAR(\"YSTRDTE\", 'YYYYMMDD'), TO_CHAR(\"YENDDTE\", 'YYYYMMDD'), TO_CHAR(\"PASSCDTE\", 'YYYYMMDD'),"
+                     " \"INSUSERID\", COALESCE(\"UPDUSERID\", 'null'), (\"UPDDTM\" IS NULL),"
+                     " (\"INSDTM\" = DATE_TRUNC('second', \"INSDTM\")))"
+                     " FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString(),
+                 QStringLiteral("しょきかんりしゃ|初期管理者|9|1|1|1|1|自動作成初期管理利用者|20000101|20991231|%1|admin|null|t|t")
+                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        const QString stored = TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\"")).toString();
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::matches(stored, kPass));
+
+        const QString users = Digest(QStringLiteral("M_USER"));
+        const QString nmain = Digest(QStringLiteral("M_NMAIN"));
+        const QString kcode = Digest(QStringLiteral("M_KCODE"));
+        // Rows changed in between are put back by the reload.
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" IN (SELECT MIN(\"BKNO\") FROM \"KORU\".\"M_NMAIN\")"));
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KCODE\" SET \"SNM\" = 'changed'"));
+
+        RecordingObserver second;
+        QCOMPARE(SetupUpdate::Run(QString(), second), Outcome::Done);
+        QVERIFY(second.steps.filter(QStringLiteral("テーブル作成中")).isEmpty());
+        QCOMPARE(second.steps.filter(QStringLiteral("存在チェック中")).size(), 18);
+        QCOMPARE(Digest(QStringLiteral("M_USER")), users);
+        QCOMPARE(Digest(QStringLiteral("M_NMAIN")), nmain);
+        QCOMPARE(Digest(QStringLiteral("M_KCODE")), kcode);
+        QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
+    }
+
+    // The rows as shipped, field by field, including the empty kept fields.
+    void mastersAsShipped()
+    {
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"RDCD\" IS NULL OR \"BKNO\" IS NULL")), 0);
+        QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"YOBI1\" = '' OR \"MVBKNO\" = '' OR \"BCHGCD\" = ''")), 0);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"SNM\" FROM \"KORU\".\"M_KCODE\" WHERE \"KCODE\" = 'K000 1'")).toString(),
+                 QStringLiteral("創傷処理 筋肉、臓器に達するもの（長径５センチメートル未満）"));
+    }
+
+    // Master lines: the field rules and the all-or-nothing load.
+    void masterLoad_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("check");    // SQL giving one text after a load
+        QTest::addColumn<QString>("expected");
+
+        const QString rowOf = QStringLiteral(
+            "SELECT CONCAT_WS('|', \"UPDKBN\", COALESCE(\"BYONM\", 'null'), COALESCE(\"YOBI2\", 'null'),"
+            " COALESCE(\"RDCD\", 'null'), \"RNO\") FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" = '%1'");
+        QTest::newRow("comma in quotes, blanks as null, empty kept")
+            << QStringList{QStringLiteral("\"1\",\"30000001\",\"左,右\",\"カナ\",\"\",\"\",\"\",\"\",\"\",\"   \",\"\",\"\",\"\","
+                                          "\" 7 \",\"\",\"\",\"\",\"\",\"\",\"\"")}
+            << true << rowOf.arg(QStringLiteral("30000001")) << QStringLiteral("1|左,右|null||7");
+        QTest::newRow("doubled quotes, control characters, trailing comma")
+            << QStringList{QStringLiteral("\t\"0\",\"30000002\",\"a\"\"b\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                                          "\"0\",\"\",\"\",\"\",\"\",\"\",")}
+            << true << rowOf.arg(QStringLiteral("30000002")) << QStringLiteral("0|a\"b|null||0");
+        QTest::newRow("backslash, parentheses and braces kept")
+            << QStringList{disease(QStringLiteral("30000009"), QStringLiteral("0"), QStringLiteral("a\\b(c){d},\"\"e\"\""))}
+            << true << rowOf.arg(QStringLiteral("30000009")) << QStringLiteral("0|a\\b(c){d},\"e\"|null||0");
+        QStringList many;
+        for (int i = 0; i < 2 * MasterLoad::kBatchRows + 3; ++i)
+            many << disease(QString::number(40000000 + i));
+        QTest::newRow("several batches") << many << true
+            << QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MIN(\"BKNO\"), MAX(\"BKNO\"), COUNT(DISTINCT \"BKNO\"))"
+                              " FROM \"KORU\".\"M_NMAIN\"")
+            << QStringLiteral("%1|40000000|%2|%1").arg(many.size()).arg(40000000 + many.size() - 1);
+        QTest::newRow("non-integer UPDKBN in the middle")
+            << QStringList{disease(QStringLiteral("30000003")), disease(QStringLiteral("30000004"), QStringLiteral("x")),
+                           disease(QStringLiteral("30000005"))}
+            << false << QString() << QString();
+        QTest::newRow("name longer than its column")
+            << QStringList{disease(QStringLiteral("30000006")), disease(QStringLiteral("30000007"), QStringLiteral("0"), QString(31, QChar(0x75C5)))}
+            << false << QString() << QString();
+        QTest::newRow("duplicate key (database error)")
+            << QStringList{disease(QStringLiteral("30000008")), disease(QStringLiteral("30000008"))}
+            << false << QString() << QString();
+    }
+
+    void masterLoad()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, loads);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        Schema::CreateMissing();
+        SilentObserver ui;
+        MasterLoad::Load(MasterCsv::diseaseMaster(), {disease(QStringLiteral("10000001")), disease(QStringLiteral("10000002"))}, ui);
+        const QString before = Digest(QStringLiteral("M_NMAIN"));
+        bool threw = false;
+        try {
+            MasterLoad::Load(MasterCsv::diseaseMaster(), lines, ui);
+        } catch (const DbError&) {
+            threw = true;
+        }
+        QVERIFY(!dmMAIN->inTransaction());
+        QCOMPARE(threw, !loads);
+        if (!loads) {
+            QCOMPARE(Digest(QStringLiteral("M_NMAIN")), before);
+            return;
+        }
+        QCOMPARE(Count(QStringLiteral("M_NMAIN")), lines.size());
+        QCOMPARE(TestDb::Scalar(check).toString(), expected);
+    }
+
+    // Who ends up as the administrator.
+    void administrator_data()
+    {
+        QTest::addColumn<QStringList>("users");    // "ID:MNTFLG"
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("admin");        // "fresh", "old" or "none"
+        QTest::addColumn<int>("rows");
+
+        QTest::newRow("no users") << QStringList{} << kPass << Outcome::Done << QString() << "fresh" << 1;
+        QTest::newRow("admin not a maintenance user")
+            << QStringList{QStringLiteral("admin:0"), QStringLiteral("doc:0")} << kPass << Outcome::Done << QString() << "fresh" << 2;
+        QTest::newRow("another maintenance user")
+            << QStringList{QStringLiteral("admin:0"), QStringLiteral("boss:1")} << QString() << Outcome::Done << QString() << "old" << 2;
+        QTest::newRow("maintenance user, password ignored")
+            << QStringList{QStringLiteral("boss:1")} << kPass << Outcome::Done << QString() << "none" << 1;
+        QTest::newRow("no password given")
+            << QStringList{QStringLiteral("admin:0")} << QStringLiteral("   ") << Outcome::NoAdminPassword << Text::NoAdminPassword
+            << "old" << 1;
+        QTest::newRow("password longer than the login takes")
+            << QStringList{} << QStringLiteral("12345678901") << Outcome::NoAdminPassword << Text::AdminPasswordTooLong << "none" << 0;
+        QTest::newRow("password trimmed as the login trims")
+            << QStringList{} << QStringLiteral(" %1 ").arg(kPass) << Outcome::Done << QString() << "fresh" << 1;
+    }
+
+    void administrator()
+    {
+        QFETCH(QStringList, users);
+        QFETCH(QString, password);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, message);
+        QFETCH(QString, admin);
+        QFETCH(int, rows);
+        Schema::CreateMissing();
+        for (const QString& u : users)
+            addUser(u.section(QLatin1Char(':'), 0, 0), u.section(QLatin1Char(':'), 1).toInt());
+
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(password, ui), outcome);
+        QCOMPARE(ui.failures, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(Count(QStringLiteral("M_USER")), rows);
+        const QString name = TestDb::Scalar(QStringLiteral("SELECT \"USERNM\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString();
+        QCOMPARE(name, admin == "fresh" ? QStringLiteral("初期管理者") : admin == "old" ? QStringLiteral("旧admin") : QString());
+        if (admin == "fresh")
+            QVERIFY(PasswordHash::matches(
+                TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString(), kPass));
+        if (outcome != Outcome::Done) {
+            QCOMPARE(ui.steps.last(), QStringLiteral("利用者マスタ更新中"));
+            QCOMPARE(Count(QStringLiteral("M_NMAIN")), 0);
+        }
+    }
+
+    // An older database with the narrow password column gets it widened,
+    // its rows kept, and then takes the hashed administrator.
+    void passwordColumnWidened()
+    {
+        TestDb::Exec(QStringLiteral("CREATE SCHEMA \"KORU\""));
+        for (QString s : Schema::CreateStatements(QStringLiteral("M_USER")))
+            TestDb::Exec(s.replace(QStringLiteral("\"PASSW\" character varying(128)"), QStringLiteral("\"PASSW\" character varying(24)")));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS"
+                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'")).toInt(), 24);
+        addUser(QStringLiteral("doc"), 0);
+
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS"
+                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'")).toInt(), 128);
+        QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'doc' AND \"PASSW\" = 'old'")), 1);
+        QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'admin' AND \"MNTFLG\" = 1")), 1);
+        CreateReference(QStringLiteral("KORU_REF"));
+        QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
+        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
+    }
+
+    // Each failure stops the update with its message and leaves what was there.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fixture");   // run on a database that has every table and both masters
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("lastStep");
+        QTest::addColumn<QString>("kept");      // table whose content must not change
+
+        QTest::newRow("table cannot be created")
+            << QStringLiteral("DROP TABLE \"KORU\".\"M_KCODE\"; DROP TABLE \"KORU\".\"M_SYSTEM\";"
+                              " CREATE TYPE \"KORU\".\"M_KCODE\" AS (\"X\" integer)")
+            << Text::TableFailed << QStringLiteral("M_KCODEテーブル作成中") << QStringLiteral("M_NMAIN");
+        QTest::newRow("disease master rejected")
+            << QStringLiteral("ALTER TABLE \"KORU\".\"M_NMAIN\" ADD CONSTRAINT \"NOLOAD\" CHECK (\"BKNO\" = '') NOT VALID")
+            << Text::DiseaseFailed << QStringLiteral("病名マスタ更新中") << QStringLiteral("M_NMAIN");
+        QTest::newRow("disease master columns out of order")
+            << QStringLiteral("ALTER TABLE \"KORU\".\"M_NMAIN\" DROP COLUMN \"UPDKBN\";"
+                              " ALTER TABLE \"KORU\".\"M_NMAIN\" ADD COLUMN \"UPDKBN\" integer")
+            << Text::DiseaseFailed << QStringLiteral("病名マスタ更新中") << QStringLiteral("M_NMAIN");
+        QTest::newRow("procedure master rejected")
+            << QStringLiteral("ALTER TABLE \"KORU\".\"M_KCODE\" ADD CONSTRAINT \"NOLOAD\" CHECK (\"KCODE\" = '') NOT VALID")
+            << Text::ProcedureFailed << QStringLiteral("手術・処置名称マスタ更新中") << QStringLiteral("M_KCODE");
+        QTest::newRow("department too long to copy")
+            << QStringLiteral("CREATE SCHEMA \"PAVO\"; CREATE TABLE \"PAVO\".\"M_KA\" (\"KACD\" integer, \"KANM\" varchar(40),"
+                              " \"KARNM\" varchar(4), \"DSPKBN\" integer);"
+                              " INSERT INTO \"PAVO\".\"M_KA\" VALUES (1, '内科', '内', 0),"
+                              " (2, 'とても長い診療科の名前がここに二十五文字以上続いています', '長', 0)")
+            << Text::DepartmentsFailed << QStringLiteral("手術・処置名称マスタ更新中") << QStringLiteral("M_KA");
+    }
+
+    void failures()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, message);
+        QFETCH(QString, lastStep);
+        QFETCH(QString, kept);
+        RecordingObserver ready;
+        QCOMPARE(SetupUpdate::Run(kPass, ready), Outcome::Done);
+        // Rows the failed step must keep.
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_NMAIN\" SET \"BYONM\" = 'before'"));
+        for (const QString& s : fixture.split(QLatin1Char(';')))
+            TestDb::Exec(s);
+        const QString before = Digest(kept);
+
+        RecordingObserver ui;
+        ui.answers = {true};
+        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Failed);
+        QCOMPARE(ui.failures, QStringList{message});
+        QCOMPARE(ui.steps.last(), lastStep);
+        QCOMPARE(Digest(kept), before);
+        QVERIFY(!dmMAIN->inTransaction());
+    }
+
+    // The nursing-care system: the department question and the link row.
+    void pavo_data()
+    {
+        QTest::addColumn<bool>("pavo");
+        QTest::addColumn<QString>("ownDepartment"); // a row already in M_KA, or empty
+        QTest::addColumn<int>("linkBefore");        // NUM1 of an existing code-10 row, -1 none
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("departments");   // M_KA after the run
+        QTest::addColumn<QString>("link");          // code-10 row after the run
+
+        const QString copied = QStringLiteral("1|内科|内|0|admin|t|t;5|外科|外|1|admin|t|t");
+        const QString on = QStringLiteral("1|PAVO患者属性連携フラグ");
+        QTest::newRow("no nursing-care system") << false << QString() << -1 << true << false << QString() << QString();
+        QTest::newRow("copy departments") << true << QString() << -1 << true << true << copied << on;
+        QTest::newRow("no copy, link still recorded") << true << QString() << -1 << false << true << QString() << on;
+        QTest::newRow("own departments: not asked") << true << QStringLiteral("9|整形外科|整|0") << -1 << true << false
+                                                    << QStringLiteral("9|整形外科|整|0|fixture|t|t") << on;
+        QTest::newRow("link row switched off is kept") << true << QString() << 0 << false << true << QString()
+                                                       << QStringLiteral("0|手動");
+    }
+
+    void pavo()
+    {
+        QFETCH(bool, pavo);
+        QFETCH(QString, ownDepartment);
+        QFETCH(int, linkBefore);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, departments);
+        QFETCH(QString, link);
+        Schema::CreateMissing();
+        if (pavo)
+            MakePavo({QStringLiteral("5|  外科  | 外 |1"), QStringLiteral("1|内科|内|0")});
+        if (!ownDepartment.isEmpty()) {
+            const QStringList f = ownDepartment.split(QLatin1Char('|'));
+            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSDTM\", \"INSUSERID\")"
+                                        " VALUES (%1, '%2', '%3', %4, NOW(), 'fixture')").arg(f[0], f[1], f[2], f[3]));
+        }
+        if (linkBefore >= 0)
+            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"NUM1\", \"STR1\") VALUES (10, %1, '手動')").arg(linkBefore));
+
+        RecordingObserver ui;
+        ui.answers = {answer};
+        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(ui.questions, asked ? QStringList{Text::AskDepartments} : QStringList{});
+        QCOMPARE(TestDb::Scalar(QStringLiteral(
+                     "SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\","
+                     " (\"UPDDTM\" IS NULL), (\"INSDTM\" IS NOT NULL)), ';' ORDER BY \"KACD\"), '') FROM \"KORU\".\"M_KA\"")).toString(),
+                 departments);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"NUM1\", \"STR1\"), ';'), '')"
+                                               " FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toString(),
+                 link);
+    }
+
+    // A department already in M_KA takes PAVO's name and is stamped as changed.
+    void copyDepartmentsUpdatesExisting()
+    {
+        Schema::CreateMissing();
+        MakePavo({QStringLiteral("1|内科|内|1"), QStringLiteral("2|外科|外|0")});
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\")"
+                                    " VALUES (1, '旧内科', '旧', 0, 'fixture')"));
+        SetupUpdate::CopyDepartments();
+        QCOMPARE(TestDb::Scalar(QStringLiteral(
+                     "SELECT STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\", COALESCE(\"UPDUSERID\", 'null'),"
+                     " (\"UPDDTM\" = DATE_TRUNC('second', \"UPDDTM\"))), ';' ORDER BY \"KACD\") FROM \"KORU\".\"M_KA\"")).toString(),
+                 QStringLiteral("1|内科|内|1|fixture|admin|t;2|外科|外|0|admin|null"));
+    }
+
+    // The window: data source from koru.ini, the question, the steps, the end.
+    void window_data()
+    {
+        QTest::addColumn<QString>("typedSource"); // replaces what koru.ini offered; "-" keeps it
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("runs to the end") << "-" << kPass << true << QStringList{Text::Confirm, Text::Success} << true
+                                         << QString() << QStringLiteral("正常終了");
+        QTest::newRow("answered no") << "-" << kPass << false << QStringList{Text::Confirm} << false << QString() << QString();
+        QTest::newRow("no data source") << "  " << kPass << true << QStringList{Text::Confirm, Text::NoDataSource} << false
+                                        << QStringLiteral("edtOdbc") << QString();
+        QTest::newRow("no administrator password") << "-" << QString() << true << QStringList{Text::Confirm, Text::NoAdminPassword}
+                                                   << false << QStringLiteral("edtAdminPass") << QStringLiteral("利用者マスタ更新中");
+    }
+
+    void window()
+    {
+        QFETCH(QString, typedSource);
+        QFETCH(QString, password);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, closed);
+        QFETCH(QString, focus);
+        QFETCH(QString, label);
+        QDir().mkpath(AppDataFolder());
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), TestDb::Dsn()));
+
+        MessageRecorder rec;
+        rec.answers = {answer};
+        TFrmFstMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.edtOdbc->text(), TestDb::Dsn());
+        QVERIFY(w.pbCnt->isHidden());
+        QCOMPARE(w.bbtnUpdate->text(), QStringLiteral(" 実　行"));
+        QCOMPARE(w.bbtnClose->toolTip(), QStringLiteral("処理を終了します。"));
+        if (typedSource != "-")
+            w.edtOdbc->setText(typedSource);
+        QTest::keyClicks(w.edtAdminPass, password);
+        QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
+
+        QCOMPARE(rec.texts(), messages);
+        QCOMPARE(rec.messages.first().first, Msg::Kind::Question);
+        QCOMPARE(w.isVisible(), !closed);
+        QCOMPARE(w.lblMsg->text(), label);
+        QCOMPARE(w.bbtnClose->isEnabled(), !closed);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        if (!focus.isEmpty())
+            QCOMPARE(w.focusWidget() ? w.focusWidget()->objectName() : QString(), focus);
+        if (closed)
+            QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'admin' AND \"MNTFLG\" = 1")), 1);
+    }
+};
+
+QTEST_MAIN(TestSetup)
+#include "test_setup.moc"
