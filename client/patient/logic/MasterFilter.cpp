@@ -1,0 +1,68 @@
+#include "MasterFilter.h"
+
+namespace MasterFilter {
+
+TRowSet Apply(const TRowSet& rows, const QVector<Condition>& conditions)
+{
+    struct Test {
+        int column;
+        QString text;
+        bool prefix;
+    };
+    QVector<Test> tests;
+    for (const Condition& c : conditions) {
+        const QString t = c.text.trimmed();
+        if (!t.isEmpty())
+            tests.append({rows.fieldIndex(c.field), t, c.prefix});
+    }
+    TRowSet out;
+    out.fields = rows.fields;
+    if (tests.isEmpty()) {
+        out.rows = rows.rows;
+        return out;
+    }
+    for (const auto& row : rows.rows) {
+        bool keep = true;
+        for (const Test& t : tests) {
+            const QString v = t.column < 0 ? QString() : row[t.column].toString();
+            if (t.prefix ? !v.startsWith(t.text, Qt::CaseInsensitive) : !v.contains(t.text, Qt::CaseInsensitive)) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            out.rows.append(row);
+    }
+    return out;
+}
+
+TRowSet LoadDiseaseMaster()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"BKNO\", \"BYONM\", \"BYOKANA\", \"ICD102013\", \"BCHGCD\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\""));
+    q.Open();
+    return q.FetchAll();
+}
+
+TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)
+{
+    return Apply(master, {{QStringLiteral("BYOKANA"), kana, false},
+                          {QStringLiteral("BYONM"), name, false},
+                          {QStringLiteral("ICD102013"), icd10, true}});
+}
+
+TRowSet LoadOperationMaster()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"KCODE\", \"SNM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_KCODE\""));
+    q.Open();
+    return q.FetchAll();
+}
+
+TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode)
+{
+    return Apply(master, {{QStringLiteral("SNM"), name, false}, {QStringLiteral("KCODE"), kcode, true}});
+}
+}
