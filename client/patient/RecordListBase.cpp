@@ -96,7 +96,12 @@ TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, Q
     cmd->addWidget(bbtnClose);
     Body()->addLayout(cmd);
 
+    // Leaving the number field reloads only when the number changed: the
+    // focus leaves it for every click on the list or a button, and a reload
+    // then would move the selection away from the row the user chose.
     connect(nedtID, &QLineEdit::editingFinished, this, [this] {
+        if (nedtID->Value() == m_listedId)
+            return;
         ShowPatient();
         LoadList();
     });
@@ -164,7 +169,8 @@ void TRecordListBase::LoadList()
     try {
         RecordFrame::WaitCursor wait;
         TKoruQuery q;
-        BuildListQuery(q, nedtID->Value(), cbRireki->isChecked());
+        m_listedId = nedtID->Value();
+        BuildListQuery(q, m_listedId, cbRireki->isChecked());
         q.Open();
         dbgMei->SetRowSet(q.FetchAll());
     } catch (const DbError& e) {

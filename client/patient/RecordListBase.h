@@ -89,6 +89,7 @@ private:
     const RecordKind& m_kind;
     QHBoxLayout* m_headerExtras;
     bool m_setupDone = false;
+    qint64 m_listedId = -1;
 };
 
 // Shows a list window of kind T modally for the patient `id` (0: none).
