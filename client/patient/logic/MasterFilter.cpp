@@ -38,11 +38,29 @@ TRowSet Apply(const TRowSet& rows, const QVector<Condition>& conditions)
 
 TRowSet LoadDiseaseMaster()
 {
+    // The driver's cost is per field, not per byte: the five columns travel
+    // joined by a unit separator as one field per row and are split here.
+    static const QStringList fields = {QStringLiteral("BKNO"), QStringLiteral("BYONM"), QStringLiteral("BYOKANA"),
+                                       QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
+    QStringList parts;
+    for (const QString& f : fields)
+        parts << QStringLiteral("COALESCE(\"%1\", '')").arg(f);
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"BKNO\", \"BYONM\", \"BYOKANA\", \"ICD102013\", \"BCHGCD\""));
+    q.Add(QStringLiteral("SELECT %1 AS \"ROWTEXT\"").arg(parts.join(QStringLiteral(" || CHR(31) || "))));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\""));
     q.Open();
-    return q.FetchAll();
+    const TRowSet joined = q.FetchAll();
+    TRowSet out;
+    out.fields = fields;
+    out.rows.reserve(joined.rowCount());
+    for (const auto& row : joined.rows) {
+        const QStringList values = row[0].toString().split(QChar(31));
+        QVector<QVariant> r(fields.size());
+        for (int c = 0; c < fields.size() && c < values.size(); ++c)
+            r[c] = values[c];
+        out.rows.append(std::move(r));
+    }
+    return out;
 }
 
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)
