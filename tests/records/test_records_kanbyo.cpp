@@ -1,6 +1,9 @@
 // A patient's diseases: list, edit window and the disease-name search,
 // against the real database.
+#include "FrmMntAllergyU.h"
+#include "FrmMntDeviceU.h"
 #include "FrmMntKanbyoU.h"
+#include "FrmMntKanopeU.h"
 #include "FrmSrcByoU.h"
 #include "FrmUpdKanbyoU.h"
 #include "OnsetEdit.h"
@@ -9,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +170,7 @@ private slots:
         list.cbRireki->click();
         QCOMPARE(list.dbgMei->RowCount(), 5);
         QVERIFY(list.dbgMei->Locate(QStringLiteral("SKEY"), QStringLiteral("000020001")));
+        QCOMPARE(list.dbgMei->MarkColour(list.dbgMei->CurrentRow(), false), std::optional<QColor>(KoruColor::Silver()));
         rec.clear();
         QTest::mouseClick(list.bbtnUpdate, Qt::LeftButton);
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
@@ -447,6 +452,77 @@ private slots:
         // Typing a valid number and leaving the field shows the patient.
         list.nedtID->setText(QString::number(kPatient));
         emit list.nedtID->editingFinished();
+        QCOMPARE(list.lblSEX->text(), QStringLiteral("男性"));
+    }
+
+    void onsetInputRules()
+    {
+        TFrmUpdKanbyo e;
+        e.FID = kPatient;
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        TOnsetEdit* o = e.onset;
+        o->cmbHM->setCurrentIndex(0);
+        QVERIFY(!o->cmbHD->isVisible() && !o->lblHM->isVisible() && !o->lblHD->isVisible());
+        o->cmbHM->setCurrentIndex(5);
+        o->cmbHD->setCurrentIndex(0);
+        QVERIFY(o->cmbHD->isVisible() && o->lblHM->isVisible() && !o->lblHD->isVisible());
+        o->cmbHD->setCurrentIndex(3);
+        QVERIFY(o->lblHD->isVisible());
+        o->cbHJIKIH->click();
+        QVERIFY(!o->nedtHY->isEnabled() && !o->cmbHM->isEnabled() && !o->cmbHD->isEnabled());
+        QCOMPARE(o->Encoded(), QStringLiteral("00000000"));
+        o->cbHJIKIH->click();
+        QVERIFY(o->nedtHY->isEnabled());
+        // A stored year-and-month onset comes back with the day list showing 頃.
+        o->Decode(QStringLiteral("20200500"));
+        QCOMPARE(o->nedtHY->text(), QStringLiteral("2020"));
+        QCOMPARE(o->cmbHM->currentText(), QStringLiteral("5"));
+        QCOMPARE(o->cmbHD->currentText(), QStringLiteral("頃"));
+        QVERIFY(!o->lblHD->isVisible());
+    }
+
+    void openersShowTheListForThePatient_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("diseases") << "FrmMntKanbyo";
+        QTest::newRow("operations") << "FrmMntKanope";
+        QTest::newRow("allergies") << "FrmMntAllergy";
+        QTest::newRow("devices") << "FrmMntDevice";
+    }
+    void openersShowTheListForThePatient()
+    {
+        QFETCH(QString, kind);
+        bool seen = false;
+        WhenModal<TRecordListBase>([&](TRecordListBase* w) {
+            seen = w->objectName() == kind && w->nedtID->Value() == kPatient && w->isMaximized()
+                && w->lblKNJNAME->text() == QStringLiteral("記録　太郎");
+            w->close();
+        });
+        if (kind == QLatin1String("FrmMntKanbyo"))
+            TFrmMntKanbyo::ShowFor(nullptr, kPatient);
+        else if (kind == QLatin1String("FrmMntKanope"))
+            TFrmMntKanope::ShowFor(nullptr, kPatient);
+        else if (kind == QLatin1String("FrmMntAllergy"))
+            TFrmMntAllergy::ShowFor(nullptr, kPatient);
+        else
+            TFrmMntDevice::ShowFor(nullptr, kPatient);
+        QVERIFY(seen);
+    }
+
+    void patientSearchFillsTheNumber()
+    {
+        TRecordListBase::PatientSearch() = [](QWidget*) { return kPatient; };
+        TFrmMntKanbyo list;
+        TRecordListBase::PatientSearch() = nullptr;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.bbtnIdSrc->isEnabled());
+        QCOMPARE(list.lblSEX->text(), QString());
+        TRecordListBase::PatientSearch() = [](QWidget*) { return kPatient; };
+        QTest::mouseClick(list.bbtnIdSrc, Qt::LeftButton);
+        TRecordListBase::PatientSearch() = nullptr;
+        QCOMPARE(list.nedtID->Value(), kPatient);
         QCOMPARE(list.lblSEX->text(), QStringLiteral("男性"));
     }
 
