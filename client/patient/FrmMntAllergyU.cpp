@@ -1,0 +1,110 @@
+#include "FrmMntAllergyU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmUpdAllergyU.h"
+#include "KoruQuery.h"
+#include "MsgU.h"
+#include "Onset.h"
+#include "RecordFrame.h"
+#include "RecordListSql.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+TFrmMntAllergy::TFrmMntAllergy(QWidget* parent)
+    : TRecordListBase(RecordKinds::Allergy(), QStringLiteral("患者アレルギーメンテナンス"), parent)
+{
+    setObjectName(QStringLiteral("FrmMntAllergy"));
+    lblAlle = RecordFrame::FramedLabel(this, "lblAlle");
+    lblAlle->setText(QStringLiteral("アレルギー無"));
+    lblAlle->setAlignment(Qt::AlignCenter);
+    lblAlle->setMinimumWidth(100);
+    lblInsDte = new QLabel(this);
+    lblInsDte->setObjectName(QStringLiteral("lblInsDte"));
+    HeaderExtras()->addSpacing(10);
+    HeaderExtras()->addWidget(lblAlle);
+    HeaderExtras()->addWidget(lblInsDte);
+    lblAlle->setVisible(false);
+    lblInsDte->setVisible(false);
+}
+
+void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id)
+{
+    ShowRecordList<TFrmMntAllergy>(parent, id);
+}
+
+void TFrmMntAllergy::ShowPatient()
+{
+    TRecordListBase::ShowPatient();
+    QDate found;
+    if (PatientShown()) {
+        try {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT \"ADDDTE\" FROM \"KORU\".\"M_ALLERGY\""));
+            q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"HKBN\" = 0 AND \"DELKBN\" = 0"));
+            q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
+            q.Open();
+            if (!q.Eof())
+                found = q.AsDate(QStringLiteral("ADDDTE"));
+        } catch (const DbError& e) {
+            Msg::Error(e.displayText());
+        }
+    }
+    const bool shown = !IsEmptyDate(found);
+    lblInsDte->setText(shown ? QStringLiteral("登録日：") + found.toString(QStringLiteral("yyyy/MM/dd")) : QString());
+    lblAlle->setVisible(shown);
+    lblInsDte->setVisible(shown);
+}
+
+QVector<TGridColumn> TFrmMntAllergy::Columns() const
+{
+    return {
+        {QStringLiteral("RNO"), QStringLiteral("№"), 32, Qt::AlignRight},
+        {QStringLiteral("HKBNNM"), QStringLiteral("反応区分"), 70, Qt::AlignLeft},
+        {QStringLiteral("ADDDTE"), QStringLiteral("登録日"), 100, Qt::AlignLeft},
+        {QStringLiteral("ALLEHIN"), QStringLiteral("対象品"), 200, Qt::AlignLeft},
+        {QStringLiteral("HANNOU"), QStringLiteral("反応"), 200, Qt::AlignLeft},
+        {QStringLiteral("HJIKINM"), QStringLiteral("発生時期"), 140, Qt::AlignLeft},
+        {QStringLiteral("KAFAMYMK"), QStringLiteral("本人家族申告"), 86, Qt::AlignHCenter},
+        {QStringLiteral("KAHOSPMK"), QStringLiteral("医療者確認"), 86, Qt::AlignHCenter},
+        {QStringLiteral("COMM"), QStringLiteral("コメント"), 60, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
+    };
+}
+
+void TFrmMntAllergy::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
+{
+    q.Add(QStringLiteral("SELECT A.\"ID\", A.\"RNO\", A.\"HKBN\", A.\"ADDDTE\", A.\"ALLEHIN\", A.\"HANNOU\", A.\"HJIKI\","));
+    q.Add(QStringLiteral(" A.\"KAFAMY\", A.\"KAHOSP\", A.\"COMM\", A.\"DELKBN\", A.\"INSUSERID\", A.\"DELUSERID\","));
+    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("A.\"INSDTM\""), QStringLiteral("INSDTM")),
+                                        RecordListSql::Stamp(QStringLiteral("A.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
+    q.Add(QStringLiteral(" CASE A.\"HKBN\" WHEN 0 THEN 'なし' WHEN 1 THEN 'あり' WHEN 2 THEN '不詳' ELSE '' END AS \"HKBNNM\","));
+    q.Add(QStringLiteral(" %1 AS \"HJIKINM\",").arg(Onset::TextSql(QStringLiteral("A.\"HJIKI\""))));
+    q.Add(QStringLiteral(" CASE WHEN A.\"KAFAMY\" = 1 THEN '〇' ELSE '' END AS \"KAFAMYMK\","));
+    q.Add(QStringLiteral(" CASE WHEN A.\"KAHOSP\" = 1 THEN '〇' ELSE '' END AS \"KAHOSPMK\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\" A"));
+    q.Add(RecordListSql::UserJoins(QStringLiteral("A")));
+    q.Add(QStringLiteral("WHERE A.\"ID\" = :ID"));
+    if (!all)
+        q.Add(QStringLiteral("AND A.\"DELKBN\" = 0"));
+    q.Add(QStringLiteral("ORDER BY A.\"RNO\""));
+    q.ParamInt64(QStringLiteral("ID"), id);
+}
+
+bool TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+{
+    return RunRecordEditor<TFrmUpdAllergy>(this, id, opened, saved);
+}
+
+bool TFrmMntAllergy::ConfirmDelete(int row)
+{
+    const TRowSet& s = dbgMei->RowSet();
+    const QString what = s.value(row, QStringLiteral("HKBN")).toInt() == 0 ? QStringLiteral("アレルギーなし")
+                                                                          : s.value(row, QStringLiteral("ALLEHIN")).toString();
+    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+                             .arg(what));
+}

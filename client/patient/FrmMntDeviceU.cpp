@@ -1,0 +1,57 @@
+#include "FrmMntDeviceU.h"
+#include "FrmUpdDeviceU.h"
+#include "KoruQuery.h"
+#include "MsgU.h"
+#include "RecordListSql.h"
+
+TFrmMntDevice::TFrmMntDevice(QWidget* parent)
+    : TRecordListBase(RecordKinds::Device(), QStringLiteral("患者デバイスメンテナンス"), parent)
+{
+    setObjectName(QStringLiteral("FrmMntDevice"));
+}
+
+void TFrmMntDevice::ShowFor(QWidget* parent, qint64 id)
+{
+    ShowRecordList<TFrmMntDevice>(parent, id);
+}
+
+QVector<TGridColumn> TFrmMntDevice::Columns() const
+{
+    return {
+        {QStringLiteral("RNO"), QStringLiteral("№"), 32, Qt::AlignRight},
+        {QStringLiteral("ADDDTE"), QStringLiteral("登録日"), 100, Qt::AlignLeft},
+        {QStringLiteral("DEVICE"), QStringLiteral("デバイス"), 200, Qt::AlignLeft},
+        {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
+    };
+}
+
+void TFrmMntDevice::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
+{
+    q.Add(QStringLiteral("SELECT D.\"ID\", D.\"RNO\", D.\"ADDDTE\", D.\"DEVICE\", D.\"COMM\", D.\"DELKBN\","));
+    q.Add(QStringLiteral(" D.\"INSUSERID\", D.\"DELUSERID\", %1, %2,")
+              .arg(RecordListSql::Stamp(QStringLiteral("D.\"INSDTM\""), QStringLiteral("INSDTM")),
+                   RecordListSql::Stamp(QStringLiteral("D.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" %1").arg(RecordListSql::UserNames()));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_DEVICE\" D"));
+    q.Add(RecordListSql::UserJoins(QStringLiteral("D")));
+    q.Add(QStringLiteral("WHERE D.\"ID\" = :ID"));
+    if (!all)
+        q.Add(QStringLiteral("AND D.\"DELKBN\" = 0"));
+    q.Add(QStringLiteral("ORDER BY D.\"RNO\""));
+    q.ParamInt64(QStringLiteral("ID"), id);
+}
+
+bool TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+{
+    return RunRecordEditor<TFrmUpdDevice>(this, id, opened, saved);
+}
+
+bool TFrmMntDevice::ConfirmDelete(int row)
+{
+    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()));
+}

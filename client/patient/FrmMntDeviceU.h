@@ -1,0 +1,19 @@
+#pragma once
+#include "RecordListBase.h"
+
+// The devices a patient carries, with their history.
+class TFrmMntDevice : public TRecordListBase {
+    Q_OBJECT
+public:
+    explicit TFrmMntDevice(QWidget* parent = nullptr);
+    // Opens the list for the patient `id` (0: none) and waits until it closes.
+    static void ShowFor(QWidget* parent, qint64 id);
+
+protected:
+    QVector<TGridColumn> Columns() const override;
+    int FlexColumn() const override { return 3; }
+    int FlexMinimum() const override { return 200; }
+    void BuildListQuery(TKoruQuery& q, qint64 id, bool all) override;
+    bool RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
+    bool ConfirmDelete(int row) override;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include "RecordListBase.h"
+
+// A patient's diseases with their history.
+class TFrmMntKanbyo : public TRecordListBase {
+    Q_OBJECT
+public:
+    explicit TFrmMntKanbyo(QWidget* parent = nullptr);
+    // Opens the list for the patient `id` (0: none) and waits until it closes.
+    static void ShowFor(QWidget* parent, qint64 id);
+
+    // The first summary of the patient that uses disease `bno`, 0 when none.
+    static int UsingSummary(qint64 id, int bno);
+
+protected:
+    QVector<TGridColumn> Columns() const override;
+    int FlexColumn() const override { return 9; }
+    int FlexMinimum() const override { return 60; }
+    void BuildListQuery(TKoruQuery& q, qint64 id, bool all) override;
+    bool RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
+    bool ConfirmDelete(int row) override;
+    bool ReloadHeaderAfterChange() const override { return false; }
+};

@@ -1,0 +1,69 @@
+#include "FrmMntKanopeU.h"
+#include "FrmUpdKanopeU.h"
+#include "KoruQuery.h"
+#include "MsgU.h"
+#include "RecordListSql.h"
+
+TFrmMntKanope::TFrmMntKanope(QWidget* parent)
+    : TRecordListBase(RecordKinds::Operation(), QStringLiteral("患者手術情報メンテナンス"), parent)
+{
+    setObjectName(QStringLiteral("FrmMntKanope"));
+}
+
+void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id)
+{
+    ShowRecordList<TFrmMntKanope>(parent, id);
+}
+
+QVector<TGridColumn> TFrmMntKanope::Columns() const
+{
+    return {
+        {QStringLiteral("ONO"), QStringLiteral("№"), 32, Qt::AlignRight},
+        {QStringLiteral("OPEDTE"), QStringLiteral("実施日"), 100, Qt::AlignLeft},
+        {QStringLiteral("OPENM"), QStringLiteral("手術・処置名"), 200, Qt::AlignLeft},
+        {QStringLiteral("KCODE"), QStringLiteral("Kコード"), 100, Qt::AlignLeft},
+        {QStringLiteral("OPEDR1NM"), QStringLiteral("術者１"), 120, Qt::AlignLeft},
+        {QStringLiteral("OPEDR2NM"), QStringLiteral("術者２"), 120, Qt::AlignLeft},
+        {QStringLiteral("JYO1NM"), QStringLiteral("助手１"), 120, Qt::AlignLeft},
+        {QStringLiteral("JYO2NM"), QStringLiteral("助手２"), 120, Qt::AlignLeft},
+        {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 100, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 100, Qt::AlignLeft},
+    };
+}
+
+void TFrmMntKanope::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
+{
+    q.Add(QStringLiteral("SELECT O.\"ID\", O.\"ONO\", O.\"RNO\", O.\"OPEDTE\", O.\"OPENM\", O.\"KCODE\", O.\"OPEDR1\","));
+    q.Add(QStringLiteral(" O.\"OPEDR2\", O.\"JYO1\", O.\"JYO2\", O.\"COMM\", O.\"DELKBN\", O.\"INSUSERID\", O.\"DELUSERID\","));
+    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("O.\"INSDTM\""), QStringLiteral("INSDTM")),
+                                        RecordListSql::Stamp(QStringLiteral("O.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" D1.\"USERNM\" AS \"OPEDR1NM\", D2.\"USERNM\" AS \"OPEDR2NM\","));
+    q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\","));
+    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
+    q.Add(QStringLiteral(" %1 AS \"SKEY\"").arg(RecordHistory::SKeySql(QStringLiteral("O.\"ONO\""), QStringLiteral("O.\"RNO\""))));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\" O"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D1 ON D1.\"USERID\" = O.\"OPEDR1\""));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D2 ON D2.\"USERID\" = O.\"OPEDR2\""));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = O.\"JYO1\""));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = O.\"JYO2\""));
+    q.Add(RecordListSql::UserJoins(QStringLiteral("O")));
+    q.Add(QStringLiteral("WHERE O.\"ID\" = :ID"));
+    if (!all)
+        q.Add(QStringLiteral("AND O.\"DELKBN\" = 0"));
+    q.Add(QStringLiteral("ORDER BY O.\"OPEDTE\""));
+    q.ParamInt64(QStringLiteral("ID"), id);
+}
+
+bool TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+{
+    return RunRecordEditor<TFrmUpdKanope>(this, id, opened, saved);
+}
+
+bool TFrmMntKanope::ConfirmDelete(int row)
+{
+    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()));
+}

@@ -1,0 +1,306 @@
+#include "FrmUpdAllergyU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "OnsetEdit.h"
+#include "RecordFrame.h"
+#include "Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
+    : TRecordEditBase(RecordKinds::Allergy(), QStringLiteral("患者アレルギー登録"), parent)
+{
+    setObjectName(QStringLiteral("FrmUpdAllergy"));
+    resize(641, 460);
+
+    dtpADDDTE = new TDateEdit(false, this);
+    dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
+    dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
+    dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    cmbHKBN = new QComboBox(this);
+    cmbHKBN->setObjectName(QStringLiteral("cmbHKBN"));
+    cmbHKBN->setToolTip(QStringLiteral("アレルギー・不適応反応を選択してください。"));
+    cmbHKBN->addItems({Allergy::KindText(Allergy::None), Allergy::KindText(Allergy::Present),
+                       Allergy::KindText(Allergy::Unclear)});
+    grpAlle = new QGroupBox(this);
+    grpAlle->setObjectName(QStringLiteral("grpAlle"));
+    auto edit = [this](const char* name, const QString& hint) {
+        auto* e = new QLineEdit(grpAlle);
+        e->setObjectName(QLatin1String(name));
+        e->setToolTip(hint);
+        e->setMaxLength(50);
+        UseFocusColour(e);
+        return e;
+    };
+    edtALLEHIN = edit("edtALLEHIN", QStringLiteral("対象食品・薬品を入力してください。"));
+    edtHANNOU = edit("edtHANNOU", QStringLiteral("反応を入力してください。"));
+    onset = new TOnsetEdit(grpAlle);
+    cbKAFAMY = new QCheckBox(QStringLiteral("本人・家族確認"), grpAlle);
+    cbKAFAMY->setObjectName(QStringLiteral("cbKAFAMY"));
+    cbKAFAMY->setToolTip(QStringLiteral("本人・家族確認の場合はチェックしてください。"));
+    cbKAHOSP = new QCheckBox(QStringLiteral("医療従事者確認"), grpAlle);
+    cbKAHOSP->setObjectName(QStringLiteral("cbKAHOSP"));
+    cbKAHOSP->setToolTip(QStringLiteral("医療従事者確認の場合はチェックしてください。"));
+    edtCOMM = edit("edtCOMM", QStringLiteral("コメントがあれば入力してください。"));
+
+    auto* gg = new QGridLayout(grpAlle);
+    gg->setColumnStretch(1, 1);
+    gg->addWidget(Caption(QStringLiteral("対象食品・薬品等")), 0, 0);
+    gg->addWidget(edtALLEHIN, 0, 1);
+    gg->addWidget(Caption(QStringLiteral("反　応")), 1, 0);
+    gg->addWidget(edtHANNOU, 1, 1);
+    gg->addWidget(Caption(QStringLiteral("発生時期")), 2, 0);
+    gg->addWidget(onset, 2, 1);
+    auto* conf = new QHBoxLayout;
+    conf->addWidget(cbKAFAMY);
+    conf->addWidget(cbKAHOSP);
+    conf->addStretch(1);
+    gg->addLayout(conf, 3, 1);
+    gg->addWidget(Caption(QStringLiteral("コメント")), 4, 0);
+    gg->addWidget(edtCOMM, 4, 1);
+
+    QGridLayout* g = Inputs();
+    g->addWidget(Caption(QStringLiteral("登録日")), 0, 0);
+    auto* r0 = new QHBoxLayout;
+    r0->addWidget(dtpADDDTE);
+    r0->addStretch(1);
+    g->addLayout(r0, 0, 1);
+    g->addWidget(Caption(QStringLiteral("アレルギー・不適応反応")), 1, 0);
+    auto* r1 = new QHBoxLayout;
+    r1->addWidget(cmbHKBN);
+    r1->addStretch(1);
+    g->addLayout(r1, 1, 1);
+    g->addWidget(grpAlle, 2, 0, 1, 2);
+
+    setTabOrder(edtALLEHIN, edtHANNOU);
+    setTabOrder(edtHANNOU, onset->nedtHY);
+    setTabOrder(onset->nedtHY, onset->cmbHM);
+    setTabOrder(onset->cmbHM, onset->cmbHD);
+    setTabOrder(onset->cmbHD, onset->cbHJIKIH);
+    setTabOrder(onset->cbHJIKIH, cbKAFAMY);
+    setTabOrder(cbKAFAMY, cbKAHOSP);
+    setTabOrder(cbKAHOSP, edtCOMM);
+
+    connect(cmbHKBN, &QComboBox::currentIndexChanged, this, &TFrmUpdAllergy::cmbHKBNChange);
+    cmbHKBNChange();
+}
+
+QWidget* TFrmUpdAllergy::FirstInput() const
+{
+    return dtpADDDTE;
+}
+
+void TFrmUpdAllergy::cmbHKBNChange()
+{
+    grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex()));
+}
+
+void TFrmUpdAllergy::ClearGroup()
+{
+    edtALLEHIN->clear();
+    edtHANNOU->clear();
+    onset->Clear();
+    cbKAFAMY->setChecked(false);
+    cbKAHOSP->setChecked(false);
+    edtCOMM->clear();
+}
+
+void TFrmUpdAllergy::FillDefaults()
+{
+    dtpADDDTE->SetDate(ServerToday());
+    cmbHKBN->setCurrentIndex(-1);
+    ClearGroup();
+    cmbHKBNChange();
+}
+
+bool TFrmUpdAllergy::ReadRecord()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("RNO"), FRNO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
+    const int hkbn = q.AsInteger(QStringLiteral("HKBN"));
+    cmbHKBN->setCurrentIndex(hkbn);
+    if (Allergy::Describes(hkbn)) {
+        edtALLEHIN->setText(q.AsString(QStringLiteral("ALLEHIN")));
+        edtHANNOU->setText(q.AsString(QStringLiteral("HANNOU")));
+        onset->Decode(q.AsString(QStringLiteral("HJIKI")));
+        cbKAFAMY->setChecked(q.AsInteger(QStringLiteral("KAFAMY")) == 1);
+        cbKAHOSP->setChecked(q.AsInteger(QStringLiteral("KAHOSP")) == 1);
+        edtCOMM->setText(q.AsString(QStringLiteral("COMM")));
+    } else {
+        ClearGroup();
+    }
+    cmbHKBNChange();
+    return true;
+}
+
+QVector<Allergy::Row> TFrmUpdAllergy::CurrentRows(qint64 id)
+{
+    QVector<Allergy::Row> rows;
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\" FROM \"KORU\".\"M_ALLERGY\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0 ORDER BY \"RNO\""));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    for (q.Open(); !q.Eof(); q.Next())
+        rows.append({q.AsInteger(QStringLiteral("RNO")), q.AsInteger(QStringLiteral("HKBN")),
+                     q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("ALLEHIN"))});
+    return rows;
+}
+
+bool TFrmUpdAllergy::IsUnchanged()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("RNO"), FRNO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    if (cmbHKBN->currentIndex() != q.AsInteger(QStringLiteral("HKBN"))
+        || dtpADDDTE->Date() != q.AsDate(QStringLiteral("ADDDTE"))
+        || edtALLEHIN->text() != q.AsString(QStringLiteral("ALLEHIN"))
+        || edtHANNOU->text() != q.AsString(QStringLiteral("HANNOU")))
+        return false;
+    if (!Allergy::Describes(cmbHKBN->currentIndex()))
+        return true;
+    return onset->Encoded() == q.AsString(QStringLiteral("HJIKI"))
+        && cbKAFAMY->isChecked() == (q.AsInteger(QStringLiteral("KAFAMY")) == 1)
+        && cbKAHOSP->isChecked() == (q.AsInteger(QStringLiteral("KAHOSP")) == 1)
+        && edtCOMM->text() == q.AsString(QStringLiteral("COMM"));
+}
+
+bool TFrmUpdAllergy::CheckInput()
+{
+    QVector<Allergy::Row> current;
+    try {
+        if (FRNO > 0 && IsUnchanged()) {
+            ShowNoChange();
+            return false;
+        }
+        current = CurrentRows(FID);
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (cmbHKBN->currentIndex() < 0) {
+        Msg::Warning(QStringLiteral("アレルギー・不適応反応未選択です。"));
+        cmbHKBN->setFocus();
+        return false;
+    }
+    return Allergy::Describes(cmbHKBN->currentIndex()) ? CheckDescribed(current) : CheckNone(current);
+}
+
+bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
+{
+    if (Allergy::AsksReplaceNone(cmbHKBN->currentIndex(), current)
+        && !Msg::Question(QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"))) {
+        cmbHKBN->setFocus();
+        return false;
+    }
+    if (edtALLEHIN->text().isEmpty()) {
+        Msg::Warning(QStringLiteral("対象食品・薬品等未入力です。"));
+        edtALLEHIN->setFocus();
+        return false;
+    }
+    if (edtHANNOU->text().isEmpty() && !Msg::Question(QStringLiteral("反応未入力ですがよろしいですか？"))) {
+        edtALLEHIN->setFocus();
+        return false;
+    }
+    if (!onset->CheckInput())
+        return false;
+    if (!cbKAFAMY->isChecked() && !cbKAHOSP->isChecked()
+        && !Msg::Question(QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"))) {
+        onset->cmbHD->setFocus();
+        return false;
+    }
+    if (Allergy::SameSubstanceExists(RecordFrame::TrimLeading(edtALLEHIN->text()), FRNO, current)
+        && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"))) {
+        edtALLEHIN->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
+{
+    if (Allergy::AsksLoseAllergies(Allergy::None, current)
+        && !Msg::Question(QStringLiteral("既にアレルギーあり又は不詳で登録された情報があります。\r\n"
+                                         "このまま登録した場合そのデータは失われますがよろしいですか？"))) {
+        cmbHKBN->setFocus();
+        return false;
+    }
+    switch (Allergy::CompareNone(Allergy::None, dtpADDDTE->Date(), current)) {
+    case Allergy::NoneOverNone::SameDate:
+        Msg::Information(QStringLiteral("既に同一登録日でアレルギーなし登録された情報があります。"));
+        cmbHKBN->setFocus();
+        return false;
+    case Allergy::NoneOverNone::OtherDate: {
+        QDate date;
+        for (const Allergy::Row& r : current)
+            if (r.hkbn == Allergy::None)
+                date = r.adddte;
+        if (!Msg::Question(Allergy::ReplaceNoneQuestion(date, dtpADDDTE->Date()))) {
+            cmbHKBN->setFocus();
+            return false;
+        }
+        break;
+    }
+    case Allergy::NoneOverNone::NoOther:
+        break;
+    }
+    return true;
+}
+
+void TFrmUpdAllergy::Supersede(qint64 id)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET"));
+    q.Add(QStringLiteral(" \"DELKBN\" = 1, \"DELDTM\" = DATE_TRUNC('second', NOW()), \"DELUSERID\" = :USERID"));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
+    // "なし" replaces every current row; the others replace a "なし" finding.
+    if (Allergy::Describes(cmbHKBN->currentIndex()))
+        q.Add(QStringLiteral("AND \"HKBN\" = 0"));
+    q.ParamStr(QStringLiteral("USERID"), G().login.userId, 24);
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.ExecSQL();
+}
+
+void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key)
+{
+    const bool described = Allergy::Describes(cmbHKBN->currentIndex());
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\", \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\","));
+    q.Add(QStringLiteral(" \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
+    q.Add(QStringLiteral("VALUES (:ID, :RNO, :HKBN, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :ALLEHIN, :HANNOU,"));
+    q.Add(QStringLiteral(" :HJIKI, :KAFAMY, :KAHOSP, :COMM, 0, DATE_TRUNC('second', NOW()), :INSUSERID)"));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.ParamInt(QStringLiteral("RNO"), key.rno);
+    q.ParamInt(QStringLiteral("HKBN"), cmbHKBN->currentIndex());
+    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
+    q.ParamStr(QStringLiteral("ALLEHIN"), described ? RecordFrame::TrimLeading(edtALLEHIN->text()) : QString(), 64);
+    q.ParamStr(QStringLiteral("HANNOU"), described ? RecordFrame::TrimLeading(edtHANNOU->text()) : QString(), 64);
+    q.ParamStr(QStringLiteral("HJIKI"), described ? onset->Encoded() : QString(), 8);
+    q.ParamInt(QStringLiteral("KAFAMY"), cbKAFAMY->isChecked() ? 1 : 0);
+    q.ParamInt(QStringLiteral("KAHOSP"), cbKAHOSP->isChecked() ? 1 : 0);
+    q.ParamStr(QStringLiteral("COMM"), RecordFrame::TrimLeading(edtCOMM->text()), 100);
+    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
+    q.ExecSQL();
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "AllergyRules.h"
+#include "RecordEditBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class TDateEdit;
+class TOnsetEdit;
+
+// Edit window of one allergy record of a patient: "なし", "あり" or "不詳".
+class TFrmUpdAllergy : public TRecordEditBase {
+    Q_OBJECT
+public:
+    explicit TFrmUpdAllergy(QWidget* parent = nullptr);
+
+    TDateEdit* dtpADDDTE;
+    QComboBox* cmbHKBN;
+    QGroupBox* grpAlle;
+    QLineEdit* edtALLEHIN;
+    QLineEdit* edtHANNOU;
+    TOnsetEdit* onset;
+    QCheckBox* cbKAFAMY;
+    QCheckBox* cbKAHOSP;
+    QLineEdit* edtCOMM;
+
+    bool CheckInput() override;
+    void cmbHKBNChange();
+    // The patient's current rows as the consistency rules see them.
+    static QVector<Allergy::Row> CurrentRows(qint64 id);
+
+protected:
+    bool ReadRecord() override;
+    void FillDefaults() override;
+    QWidget* FirstInput() const override;
+    void Supersede(qint64 id) override;
+    void InsertRow(qint64 id, const RecordKey& key) override;
+
+private:
+    bool IsUnchanged();
+    bool CheckDescribed(const QVector<Allergy::Row>& current);
+    bool CheckNone(const QVector<Allergy::Row>& current);
+    void ClearGroup();
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include "RecordEditBase.h"
+
+class QLineEdit;
+class TDateEdit;
+
+// Edit window of one device a patient carries.
+class TFrmUpdDevice : public TRecordEditBase {
+    Q_OBJECT
+public:
+    explicit TFrmUpdDevice(QWidget* parent = nullptr);
+
+    TDateEdit* dtpADDDTE;
+    QLineEdit* edtDEVICE;
+    QLineEdit* edtCOMM;
+
+    bool CheckInput() override;
+
+protected:
+    bool ReadRecord() override;
+    void FillDefaults() override;
+    QWidget* FirstInput() const override;
+    void InsertRow(qint64 id, const RecordKey& key) override;
+
+private:
+    bool IsUnchanged();
+};

@@ -1,0 +1,284 @@
+#include "FrmUpdKanbyoU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmSrcByoU.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "OnsetEdit.h"
+#include "RecordFrame.h"
+#include "Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
+    : TRecordEditBase(RecordKinds::Disease(), QStringLiteral("患者病名登録"), parent)
+{
+    setObjectName(QStringLiteral("FrmUpdKanbyo"));
+    resize(641, 511);
+
+    dtpADDDTE = new TDateEdit(false, this);
+    dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
+    dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
+    dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    sbSrcByo = new QToolButton(this);
+    sbSrcByo->setObjectName(QStringLiteral("sbSrcByo"));
+    sbSrcByo->setText(QStringLiteral("病名検索"));
+    sbSrcByo->setFocusPolicy(Qt::NoFocus);
+    cbFree = new QCheckBox(QStringLiteral("病名フリー入力"), this);
+    cbFree->setObjectName(QStringLiteral("cbFree"));
+    cbFree->setToolTip(QStringLiteral("病名をフリー入力する場合はチェックします。"));
+    cbDist = new QCheckBox(QStringLiteral("疑い病名"), this);
+    cbDist->setObjectName(QStringLiteral("cbDist"));
+    cbDist->setToolTip(QStringLiteral("疑い病名の場合はチェックします。"));
+    edtBYONM = new QLineEdit(this);
+    edtBYONM->setObjectName(QStringLiteral("edtBYONM"));
+    edtBYONM->setToolTip(QStringLiteral("病名"));
+    edtBYONM->setMaxLength(50);
+    UseFocusColour(edtBYONM);
+    auto silver = [this](const char* name) {
+        QLabel* l = RecordFrame::FramedLabel(this, name);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, KoruColor::Silver());
+        l->setPalette(p);
+        l->setMinimumWidth(90);
+        return l;
+    };
+    lblICD10 = silver("lblICD10");
+    lblBKNO = silver("lblBKNO");
+    onset = new TOnsetEdit(this);
+    dtpENDDTE = new TDateEdit(true, this);
+    dtpENDDTE->setObjectName(QStringLiteral("dtpENDDTE"));
+    dtpENDDTE->setToolTip(QStringLiteral("終了日を入力してください。"));
+    dtpENDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    cmbTENKI = new QComboBox(this);
+    cmbTENKI->setObjectName(QStringLiteral("cmbTENKI"));
+    cmbTENKI->setToolTip(QStringLiteral("転帰を選択してください。"));
+    cmbTENKI->addItems({QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"),
+                        QStringLiteral("死亡")});
+    edtBIKO = new QLineEdit(this);
+    edtBIKO->setObjectName(QStringLiteral("edtBIKO"));
+    edtBIKO->setToolTip(QStringLiteral("備考を入力してください。"));
+    edtBIKO->setMaxLength(50);
+    UseFocusColour(edtBIKO);
+
+    QGridLayout* g = Inputs();
+    g->addWidget(Caption(QStringLiteral("登録日")), 0, 0);
+    auto* r0 = new QHBoxLayout;
+    r0->addWidget(dtpADDDTE);
+    r0->addStretch(1);
+    r0->addWidget(sbSrcByo);
+    r0->addWidget(cbFree);
+    r0->addWidget(cbDist);
+    g->addLayout(r0, 0, 1);
+    g->addWidget(Caption(QStringLiteral("病　名")), 1, 0);
+    g->addWidget(edtBYONM, 1, 1);
+    auto* r2 = new QHBoxLayout;
+    r2->addWidget(CaptionLabel(QStringLiteral("ICD-10"), this));
+    r2->addWidget(lblICD10);
+    r2->addWidget(CaptionLabel(QStringLiteral("病名管理番号"), this));
+    r2->addWidget(lblBKNO);
+    r2->addStretch(1);
+    g->addLayout(r2, 2, 1);
+    g->addWidget(Caption(QStringLiteral("発生時期")), 3, 0);
+    g->addWidget(onset, 3, 1);
+    g->addWidget(Caption(QStringLiteral("終了日")), 4, 0);
+    auto* r4 = new QHBoxLayout;
+    r4->addWidget(dtpENDDTE);
+    r4->addStretch(1);
+    g->addLayout(r4, 4, 1);
+    g->addWidget(Caption(QStringLiteral("転　帰")), 5, 0);
+    auto* r5 = new QHBoxLayout;
+    r5->addWidget(cmbTENKI);
+    r5->addStretch(1);
+    g->addLayout(r5, 5, 1);
+    g->addWidget(Caption(QStringLiteral("備　考")), 6, 0);
+    g->addWidget(edtBIKO, 6, 1);
+
+    connect(cbFree, &QCheckBox::clicked, this, &TFrmUpdKanbyo::cbFreeClick);
+    connect(sbSrcByo, &QToolButton::clicked, this, &TFrmUpdKanbyo::sbSrcByoClick);
+}
+
+QWidget* TFrmUpdKanbyo::FirstInput() const
+{
+    return dtpADDDTE;
+}
+
+void TFrmUpdKanbyo::cbFreeClick()
+{
+    edtBYONM->setReadOnly(!cbFree->isChecked());
+}
+
+void TFrmUpdKanbyo::sbSrcByoClick()
+{
+    TFrmSrcByo dlg(this);
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    cbFree->setChecked(false);
+    cbFreeClick();
+    edtBYONM->setText(dlg.FstrByo);
+    lblICD10->setText(dlg.FstrICD10);
+    lblBKNO->setText(dlg.FstrBKNO);
+}
+
+void TFrmUpdKanbyo::FillDefaults()
+{
+    const QDate today = ServerToday();
+    dtpADDDTE->SetDate(today);
+    cbFree->setChecked(false);
+    cbDist->setChecked(false);
+    cbFreeClick();
+    edtBYONM->clear();
+    lblICD10->clear();
+    lblBKNO->clear();
+    onset->Clear();
+    dtpENDDTE->SetDate(today);
+    dtpENDDTE->SetChecked(false);
+    cmbTENKI->setCurrentIndex(0);
+    edtBIKO->clear();
+}
+
+bool TFrmUpdKanbyo::ReadRecord()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT K.\"ADDDTE\", K.\"BKNO\", K.\"DISTKBN\", K.\"BYONM\", K.\"HJIKI\", K.\"ENDDTE\","));
+    q.Add(QStringLiteral(" K.\"TENKI\", K.\"BIKO\", N.\"ICD102013\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\" K"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" N ON N.\"BKNO\" = K.\"BKNO\""));
+    q.Add(QStringLiteral("WHERE K.\"ID\" = :ID AND K.\"BNO\" = :BNO AND K.\"DELKBN\" = 0"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("BNO"), FBNO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
+    const QString bkno = q.AsString(QStringLiteral("BKNO")).trimmed();
+    cbFree->setChecked(bkno.isEmpty());
+    lblICD10->setText(bkno.isEmpty() ? QString() : q.AsString(QStringLiteral("ICD102013")));
+    lblBKNO->setText(bkno);
+    cbFreeClick();
+    edtBYONM->setText(q.AsString(QStringLiteral("BYONM")));
+    cbDist->setChecked(q.AsInteger(QStringLiteral("DISTKBN")) == 1);
+    onset->Decode(q.AsString(QStringLiteral("HJIKI")));
+    const QDate end = q.AsDate(QStringLiteral("ENDDTE"));
+    if (!IsEmptyDate(end)) {
+        dtpENDDTE->SetDate(end);
+        dtpENDDTE->SetChecked(true);
+    } else {
+        dtpENDDTE->SetDate(ServerToday());
+        dtpENDDTE->SetChecked(false);
+    }
+    cmbTENKI->setCurrentIndex(q.AsInteger(QStringLiteral("TENKI")));
+    edtBIKO->setText(q.AsString(QStringLiteral("BIKO")));
+    return true;
+}
+
+bool TFrmUpdKanbyo::IsUnchanged()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"ADDDTE\", \"BKNO\", \"DISTKBN\", \"BYONM\", \"HJIKI\", \"ENDDTE\", \"TENKI\", \"BIKO\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"BNO\" = :BNO AND \"RNO\" = :RNO"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("BNO"), FBNO);
+    q.ParamInt(QStringLiteral("RNO"), FRNO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    const QString bkno = lblBKNO->text().trimmed();
+    if (cbFree->isChecked()) {
+        if (edtBYONM->text() != q.AsString(QStringLiteral("BYONM")) || !bkno.isEmpty())
+            return false;
+    } else if (edtBYONM->text() != q.AsString(QStringLiteral("BYONM")) || bkno.isEmpty()
+               || bkno != q.AsString(QStringLiteral("BKNO"))) {
+        return false;
+    }
+    if (cbDist->isChecked() != (q.AsInteger(QStringLiteral("DISTKBN")) == 1))
+        return false;
+    if (dtpADDDTE->Date() != q.AsDate(QStringLiteral("ADDDTE")))
+        return false;
+    if (onset->Encoded() != q.AsString(QStringLiteral("HJIKI")))
+        return false;
+    const QDate end = q.AsDate(QStringLiteral("ENDDTE"));
+    if (dtpENDDTE->Checked() ? dtpENDDTE->Date() != end : !IsEmptyDate(end))
+        return false;
+    if (cmbTENKI->currentIndex() != q.AsInteger(QStringLiteral("TENKI")))
+        return false;
+    return edtBIKO->text() == q.AsString(QStringLiteral("BIKO"));
+}
+
+bool TFrmUpdKanbyo::IsUsedByCompletedSummary()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT B.\"KNO\" FROM \"KORU\".\"D_TAIBYO\" B"));
+    q.Add(QStringLiteral("WHERE B.\"BNO\" = :BNO AND EXISTS (SELECT 1 FROM \"KORU\".\"D_TAIYOU\" T"));
+    q.Add(QStringLiteral(" WHERE T.\"KNO\" = B.\"KNO\" AND T.\"ID\" = :ID"));
+    q.Add(QStringLiteral(" AND T.\"DELKBN\" = 0 AND T.\"ACTKBN\" = 1 AND T.\"KFLG\" = 1)"));
+    q.ParamInt(QStringLiteral("BNO"), FBNO);
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.Open();
+    return !q.Eof();
+}
+
+bool TFrmUpdKanbyo::CheckInput()
+{
+    try {
+        if (FBNO > 0) {
+            if (IsUnchanged()) {
+                ShowNoChange();
+                return false;
+            }
+            if (IsUsedByCompletedSummary()
+                && !Msg::Question(QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
+                                                 "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？")))
+                return false;
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (RecordFrame::TrimLeading(edtBYONM->text()).isEmpty()) {
+        Msg::Warning(QStringLiteral("病名未入力です。"));
+        edtBYONM->setFocus();
+        return false;
+    }
+    if (!onset->CheckInput())
+        return false;
+    if (dtpENDDTE->Checked()
+        && dtpENDDTE->Date().toString(QStringLiteral("yyyyMMdd")).toLongLong() < Onset::Number(onset->Encoded())) {
+        Msg::Warning(QStringLiteral("発生時期が終了日より大きくなっています。"));
+        dtpADDDTE->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\", \"BNO\", \"RNO\", \"ADDDTE\", \"BKNO\", \"DISTKBN\","));
+    q.Add(QStringLiteral(" \"BYONM\", \"HJIKI\", \"ENDDTE\", \"TENKI\", \"BIKO\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
+    q.Add(QStringLiteral("VALUES (:ID, :BNO, :RNO, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :BKNO, :DISTKBN,"));
+    q.Add(QStringLiteral(" :BYONM, :HJIKI, TO_TIMESTAMP(:ENDDTE, 'YYYYMMDD'), :TENKI, :BIKO, 0,"));
+    q.Add(QStringLiteral(" DATE_TRUNC('second', NOW()), :INSUSERID)"));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.ParamInt(QStringLiteral("BNO"), key.number);
+    q.ParamInt(QStringLiteral("RNO"), key.rno);
+    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
+    q.ParamStr(QStringLiteral("BKNO"), lblBKNO->text().trimmed(), 8);
+    q.ParamInt(QStringLiteral("DISTKBN"), cbDist->isChecked() ? 1 : 0);
+    q.ParamStr(QStringLiteral("BYONM"), RecordFrame::TrimLeading(edtBYONM->text()), 200);
+    q.ParamStr(QStringLiteral("HJIKI"), onset->Encoded(), 8);
+    q.ParamDate(QStringLiteral("ENDDTE"), dtpENDDTE->Checked() ? dtpENDDTE->Date() : TKoruQuery::ZeroDate());
+    q.ParamInt(QStringLiteral("TENKI"), cmbTENKI->currentIndex());
+    q.ParamStr(QStringLiteral("BIKO"), RecordFrame::TrimLeading(edtBIKO->text()), 100);
+    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
+    q.ExecSQL();
+}

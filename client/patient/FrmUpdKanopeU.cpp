@@ -1,0 +1,340 @@
+#include "FrmUpdKanopeU.h"
+#include "CommonU.h"
+#include "DbError.h"
+#include "FrmSrcDrU.h"
+#include "FrmSrcOpeU.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "RecordFrame.h"
+#include "Session.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const int kCommentSize = 200;
+}
+
+TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
+    : TRecordEditBase(RecordKinds::Operation(), QStringLiteral("患者手術情報登録"), parent)
+{
+    setObjectName(QStringLiteral("FrmUpdKanope"));
+    resize(641, 482);
+
+    dtpOPEDTE = new TDateEdit(false, this);
+    dtpOPEDTE->setObjectName(QStringLiteral("dtpOPEDTE"));
+    dtpOPEDTE->setToolTip(QStringLiteral("手術日を入力してください。"));
+    dtpOPEDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpOPEDTE->Editor()->installEventFilter(this);
+    sbSrcOpe = new QToolButton(this);
+    sbSrcOpe->setObjectName(QStringLiteral("sbSrcOpe"));
+    sbSrcOpe->setText(QStringLiteral("手術検索"));
+    sbSrcOpe->setFocusPolicy(Qt::NoFocus);
+    edtOPENM = new QLineEdit(this);
+    edtOPENM->setObjectName(QStringLiteral("edtOPENM"));
+    edtOPENM->setToolTip(QStringLiteral("手術・処置名"));
+    edtOPENM->setMaxLength(50);
+    UseFocusColour(edtOPENM);
+    edtKCODE = new QLineEdit(this);
+    edtKCODE->setObjectName(QStringLiteral("edtKCODE"));
+    edtKCODE->setMaxLength(12);
+    edtKCODE->setFocusPolicy(Qt::ClickFocus);
+    edtKCODE->setAttribute(Qt::WA_InputMethodEnabled, false);
+    auto doctorList = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(name));
+        c->setToolTip(QStringLiteral("医師を選択してください。"));
+        c->setMinimumWidth(200);
+        return c;
+    };
+    auto searchButton = [this](const char* name) {
+        QPushButton* b = RecordFrame::Button(this, name, QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
+        b->setFixedWidth(28);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    cmbOPEDR1 = doctorList("cmbOPEDR1");
+    cmbOPEDR2 = doctorList("cmbOPEDR2");
+    cmbJYO1 = doctorList("cmbJYO1");
+    cmbJYO2 = doctorList("cmbJYO2");
+    bbtnSrcDr1 = searchButton("bbtnSrcDr1");
+    bbtnSrcDr2 = searchButton("bbtnSrcDr2");
+    BitBtn1 = searchButton("BitBtn1");
+    BitBtn2 = searchButton("BitBtn2");
+    memCOMM = new QPlainTextEdit(this);
+    memCOMM->setObjectName(QStringLiteral("memCOMM"));
+    memCOMM->setTabChangesFocus(true);
+    UseFocusColour(memCOMM);
+
+    QGridLayout* g = Inputs();
+    g->addWidget(Caption(QStringLiteral("実施日")), 0, 0);
+    auto* r0 = new QHBoxLayout;
+    r0->addWidget(dtpOPEDTE);
+    r0->addStretch(1);
+    r0->addWidget(sbSrcOpe);
+    g->addLayout(r0, 0, 1);
+    g->addWidget(Caption(QStringLiteral("手術・処置名")), 1, 0);
+    g->addWidget(edtOPENM, 1, 1);
+    g->addWidget(Caption(QStringLiteral("Kコード")), 2, 0);
+    auto* r2 = new QHBoxLayout;
+    r2->addWidget(edtKCODE);
+    r2->addStretch(1);
+    g->addLayout(r2, 2, 1);
+    auto pair = [this](QComboBox* a, QPushButton* ab, QComboBox* b, QPushButton* bb) {
+        auto* r = new QHBoxLayout;
+        r->addWidget(a);
+        r->addWidget(ab);
+        r->addSpacing(10);
+        r->addWidget(b);
+        r->addWidget(bb);
+        r->addStretch(1);
+        return r;
+    };
+    g->addWidget(Caption(QStringLiteral("術　者")), 3, 0);
+    g->addLayout(pair(cmbOPEDR1, bbtnSrcDr1, cmbOPEDR2, bbtnSrcDr2), 3, 1);
+    g->addWidget(Caption(QStringLiteral("助　手")), 4, 0);
+    g->addLayout(pair(cmbJYO1, BitBtn1, cmbJYO2, BitBtn2), 4, 1);
+    g->addWidget(Caption(QStringLiteral("コメント")), 5, 0, Qt::AlignTop);
+    g->addWidget(memCOMM, 5, 1);
+
+    connect(sbSrcOpe, &QToolButton::clicked, this, &TFrmUpdKanope::sbSrcOpeClick);
+    connect(bbtnSrcDr1, &QPushButton::clicked, this, [this] { SearchDoctor(cmbOPEDR1); });
+    connect(bbtnSrcDr2, &QPushButton::clicked, this, [this] { SearchDoctor(cmbOPEDR2); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { SearchDoctor(cmbJYO1); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { SearchDoctor(cmbJYO2); });
+}
+
+bool TFrmUpdKanope::eventFilter(QObject* o, QEvent* e)
+{
+    // The base window filters every event of the application, also while
+    // this window is still being built.
+    if (dtpOPEDTE && o == dtpOPEDTE->Editor()) {
+        if (e->type() == QEvent::FocusIn)
+            dtpOPEDTEEnter();
+        else if (e->type() == QEvent::FocusOut && isVisible())
+            dtpOPEDTEExit();
+    }
+    return TRecordEditBase::eventFilter(o, e);
+}
+
+QWidget* TFrmUpdKanope::FirstInput() const
+{
+    return dtpOPEDTE;
+}
+
+QList<QComboBox*> TFrmUpdKanope::DoctorLists() const
+{
+    return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2};
+}
+
+QString TFrmUpdKanope::DoctorOf(QComboBox* list) const
+{
+    const int i = list->currentIndex();
+    return i > 0 && i < FslDR.size() ? FslDR[i] : QString();
+}
+
+bool TFrmUpdKanope::SelectDoctor(QComboBox* list, const QString& userId)
+{
+    const int i = userId.isEmpty() ? -1 : int(FslDR.indexOf(userId));
+    list->setCurrentIndex(i > 0 ? i : 0);
+    return i > 0;
+}
+
+void TFrmUpdKanope::LoadDoctors(const QDate& date)
+{
+    FslDR.clear();
+    QStringList names;
+    FslDR << QString();
+    names << QString();
+    try {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
+        q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
+        q.Add(QStringLiteral("AND :OPEDTE BETWEEN TO_CHAR(\"YSTRDTE\", 'YYYYMMDD') AND TO_CHAR(\"YENDDTE\", 'YYYYMMDD')"));
+        q.Add(QStringLiteral("ORDER BY \"USERID\""));
+        q.ParamStr(QStringLiteral("OPEDTE"), date.toString(QStringLiteral("yyyyMMdd")), 8);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            FslDR << q.AsString(QStringLiteral("USERID"));
+            names << q.AsString(QStringLiteral("USERNM"));
+        }
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    for (QComboBox* c : DoctorLists()) {
+        c->clear();
+        c->addItems(names);
+        c->setCurrentIndex(0);
+    }
+}
+
+void TFrmUpdKanope::dtpOPEDTEEnter()
+{
+    FOPEDTE = dtpOPEDTE->Date();
+}
+
+void TFrmUpdKanope::dtpOPEDTEExit()
+{
+    if (dtpOPEDTE->Date() == FOPEDTE)
+        return;
+    FOPEDTE = dtpOPEDTE->Date();
+    QStringList chosen;
+    for (QComboBox* c : DoctorLists())
+        chosen << DoctorOf(c);
+    LoadDoctors(dtpOPEDTE->Date());
+    const QStringList messages = {
+        QStringLiteral("指定した実施日が術者1の有効期間から外れたため未設定となります。"),
+        QStringLiteral("指定した実施日が術者2の有効期間から外れたため未設定となります。"),
+        QStringLiteral("指定した実施日が助手1の有効期間から外れたため未設定となります。"),
+        QStringLiteral("指定した実施日が助手2の有効期間から外れたため未設定となります。"),
+    };
+    const QList<QComboBox*> lists = DoctorLists();
+    for (int i = 0; i < lists.size(); ++i)
+        if (!chosen[i].isEmpty() && !SelectDoctor(lists[i], chosen[i]))
+            Msg::Warning(messages[i]);
+}
+
+void TFrmUpdKanope::sbSrcOpeClick()
+{
+    TFrmSrcOpe dlg(this);
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    edtOPENM->setText(dlg.FstrSNM);
+    edtKCODE->setText(dlg.FstrKCODE);
+}
+
+void TFrmUpdKanope::SearchDoctor(QComboBox* list)
+{
+    TFrmSrcDr dlg(this);
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    SelectDoctor(list, dlg.FUSERID);
+}
+
+void TFrmUpdKanope::FillDefaults()
+{
+    dtpOPEDTE->SetDate(ServerToday());
+    edtOPENM->clear();
+    edtKCODE->clear();
+    memCOMM->clear();
+    LoadDoctors(dtpOPEDTE->Date());
+    FOPEDTE = dtpOPEDTE->Date();
+}
+
+bool TFrmUpdKanope::ReadRecord()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"OPEDTE\", \"OPENM\", \"KCODE\", \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ONO\" = :ONO AND \"DELKBN\" = 0"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("ONO"), FONO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    dtpOPEDTE->SetDate(q.AsDate(QStringLiteral("OPEDTE")));
+    FOPEDTE = dtpOPEDTE->Date();
+    edtOPENM->setText(q.AsString(QStringLiteral("OPENM")));
+    edtKCODE->setText(q.AsString(QStringLiteral("KCODE")));
+    memCOMM->setPlainText(q.AsString(QStringLiteral("COMM")));
+    const QStringList stored = {q.AsString(QStringLiteral("OPEDR1")), q.AsString(QStringLiteral("OPEDR2")),
+                                q.AsString(QStringLiteral("JYO1")), q.AsString(QStringLiteral("JYO2"))};
+    q.Close();
+    LoadDoctors(dtpOPEDTE->Date());
+    const QStringList messages = {
+        QStringLiteral("術者1が削除、又は有効期間が変更されたため設定できませんでした。"),
+        QStringLiteral("術者2が削除、又は有効期間が変更されたため設定できませんでした。"),
+        QStringLiteral("助手1が削除、又は有効期間が変更されたため設定できませんでした。"),
+        QStringLiteral("助手2が削除、又は有効期間が変更されたため設定できませんでした。"),
+    };
+    const QList<QComboBox*> lists = DoctorLists();
+    for (int i = 0; i < lists.size(); ++i)
+        if (!stored[i].isEmpty() && !SelectDoctor(lists[i], stored[i]))
+            Msg::Warning(messages[i]);
+    return true;
+}
+
+bool TFrmUpdKanope::IsUnchanged()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"OPEDTE\", \"OPENM\", \"KCODE\", \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ONO\" = :ONO AND \"RNO\" = :RNO"));
+    q.ParamInt64(QStringLiteral("ID"), FID);
+    q.ParamInt(QStringLiteral("ONO"), FONO);
+    q.ParamInt(QStringLiteral("RNO"), FRNO);
+    q.Open();
+    if (q.Eof())
+        return false;
+    return dtpOPEDTE->Date() == q.AsDate(QStringLiteral("OPEDTE"))
+        && edtKCODE->text() == q.AsString(QStringLiteral("KCODE"))
+        && edtOPENM->text() == q.AsString(QStringLiteral("OPENM"))
+        && DoctorOf(cmbOPEDR1) == q.AsString(QStringLiteral("OPEDR1"))
+        && DoctorOf(cmbOPEDR2) == q.AsString(QStringLiteral("OPEDR2"))
+        && DoctorOf(cmbJYO1) == q.AsString(QStringLiteral("JYO1"))
+        && DoctorOf(cmbJYO2) == q.AsString(QStringLiteral("JYO2"))
+        && memCOMM->toPlainText() == q.AsString(QStringLiteral("COMM"));
+}
+
+bool TFrmUpdKanope::CheckInput()
+{
+    if (FONO > 0) {
+        try {
+            if (IsUnchanged()) {
+                ShowNoChange();
+                return false;
+            }
+        } catch (const DbError& e) {
+            Msg::Error(e.displayText());
+            return false;
+        }
+    }
+    if (RecordFrame::TrimLeading(edtOPENM->text()).isEmpty()) {
+        Msg::Warning(QStringLiteral("手術・処置名未入力です。"));
+        edtOPENM->setFocus();
+        return false;
+    }
+    if (cmbOPEDR1->currentIndex() <= 0 && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"))) {
+        cmbOPEDR1->setFocus();
+        return false;
+    }
+    // The comment column holds 200 characters; say so instead of failing
+    // inside the save.
+    if (RecordFrame::TrimLeading(memCOMM->toPlainText()).size() > kCommentSize) {
+        Msg::Warning(QStringLiteral("コメントは%1文字以内で入力してください。").arg(kCommentSize));
+        memCOMM->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\", \"ONO\", \"RNO\", \"OPEDTE\", \"OPENM\", \"KCODE\","));
+    q.Add(QStringLiteral(" \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
+    q.Add(QStringLiteral("VALUES (:ID, :ONO, :RNO, TO_TIMESTAMP(:OPEDTE, 'YYYYMMDD'), :OPENM, :KCODE,"));
+    q.Add(QStringLiteral(" :OPEDR1, :OPEDR2, :JYO1, :JYO2, :COMM, 0, DATE_TRUNC('second', NOW()), :INSUSERID)"));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.ParamInt(QStringLiteral("ONO"), key.number);
+    q.ParamInt(QStringLiteral("RNO"), key.rno);
+    q.ParamDate(QStringLiteral("OPEDTE"), dtpOPEDTE->Date());
+    q.ParamStr(QStringLiteral("OPENM"), RecordFrame::TrimLeading(edtOPENM->text()), 200);
+    q.ParamStr(QStringLiteral("KCODE"), edtKCODE->text().trimmed(), 12);
+    q.ParamStr(QStringLiteral("OPEDR1"), DoctorOf(cmbOPEDR1), 24);
+    q.ParamStr(QStringLiteral("OPEDR2"), DoctorOf(cmbOPEDR2), 24);
+    q.ParamStr(QStringLiteral("JYO1"), DoctorOf(cmbJYO1), 24);
+    q.ParamStr(QStringLiteral("JYO2"), DoctorOf(cmbJYO2), 24);
+    q.ParamStr(QStringLiteral("COMM"), RecordFrame::TrimLeading(memCOMM->toPlainText()), kCommentSize);
+    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
+    q.ExecSQL();
+}

@@ -1,0 +1,151 @@
+#include "RecordEditBase.h"
+#include "DbError.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "RecordFrame.h"
+#include "RecordHeader.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TRecordEditBase::TRecordEditBase(const RecordKind& kind, const QString& title, QWidget* parent)
+    : TFrmOBase(parent), m_kind(kind)
+{
+    slblTitle = CaptionLabel(title, this);
+    slblTitle->setObjectName(QStringLiteral("slblTitle"));
+    slblTitle->setMinimumHeight(28);
+    Body()->addWidget(slblTitle);
+
+    auto* head = new QGridLayout;
+    lblID = RecordFrame::FramedLabel(this, "lblID");
+    lblID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblID->setMinimumWidth(110);
+    lblKNJKANA = RecordFrame::FramedLabel(this, "lblKNJKANA");
+    lblKNJNAME = RecordFrame::FramedLabel(this, "lblKNJNAME");
+    lblSEX = RecordFrame::FramedLabel(this, "lblSEX");
+    lblSEX->setMinimumWidth(50);
+    lblBIRTH = RecordFrame::FramedLabel(this, "lblBIRTH");
+    lblBIRTH->setMinimumWidth(190);
+    lblAGE = RecordFrame::FramedLabel(this, "lblAGE");
+    lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblAGE->setMinimumWidth(40);
+    head->addWidget(Caption(QStringLiteral("患者ID")), 0, 0);
+    head->addWidget(lblID, 0, 1);
+    head->addWidget(lblKNJKANA, 0, 2, 1, 3);
+    head->addWidget(lblKNJNAME, 1, 1, 1, 2);
+    head->addWidget(lblSEX, 1, 3);
+    auto* age = new QHBoxLayout;
+    age->addWidget(lblBIRTH, 1);
+    age->addWidget(lblAGE);
+    age->addWidget(new QLabel(QStringLiteral("才"), this));
+    head->addLayout(age, 1, 4);
+    head->setColumnStretch(4, 1);
+    Body()->addLayout(head);
+
+    m_inputs = new QGridLayout;
+    m_inputs->setColumnStretch(1, 1);
+    Body()->addLayout(m_inputs);
+    Body()->addStretch(1);
+
+    auto* cmd = new QHBoxLayout;
+    bbtnInsert = RecordFrame::Button(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
+    bbtnClose = RecordFrame::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    cmd->addStretch(1);
+    cmd->addWidget(bbtnInsert);
+    cmd->addWidget(bbtnClose);
+    Body()->addLayout(cmd);
+
+    connect(bbtnInsert, &QPushButton::clicked, this, &TRecordEditBase::bbtnInsertClick);
+    connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QWidget* TRecordEditBase::Caption(const QString& text)
+{
+    auto* l = CaptionLabel(text, this);
+    l->setMinimumWidth(110);
+    return l;
+}
+
+void TRecordEditBase::showEvent(QShowEvent* e)
+{
+    TFrmOBase::showEvent(e);
+    if (!m_loaded) {
+        m_loaded = true;
+        LoadRecord();
+    }
+}
+
+void TRecordEditBase::LoadRecord()
+{
+    bbtnInsert->setText(FRNO != 0 ? QStringLiteral("　修　正") : QStringLiteral("　登　録"));
+    lblID->setText(QString::number(FID));
+    bool found = false;
+    try {
+        found = ReadRecord();
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    if (!found)
+        FillDefaults();
+    ShowPatient();
+    if (QWidget* w = FirstInput())
+        w->setFocus();
+}
+
+void TRecordEditBase::ShowPatient()
+{
+    RecordPatientHeader h;
+    try {
+        h = RecordHeader::Read(FID);
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    lblKNJKANA->setText(h.kana);
+    lblKNJNAME->setText(h.name);
+    lblSEX->setText(h.found ? h.sex : QString());
+    lblBIRTH->setText(h.birth);
+    lblAGE->setText(h.age);
+}
+
+void TRecordEditBase::ShowNoChange()
+{
+    Msg::Information(QStringLiteral("変更された項目がありません。"));
+}
+
+bool TRecordEditBase::SaveRecord()
+{
+    RecordKey key{NumberField() ? *NumberField() : 0, FRNO};
+    RecordHistory::SaveSteps steps;
+    steps.supersede = [this](qint64 id) { Supersede(id); };
+    steps.insert = [this](qint64 id, const RecordKey& k) { InsertRow(id, k); };
+    try {
+        switch (RecordHistory::SaveVersion(m_kind, FID, key, steps)) {
+        case RecordHistory::SaveResult::Busy:
+            Msg::Warning(QStringLiteral("データ使用中のため登録できません。"));
+            return false;
+        case RecordHistory::SaveResult::Stale:
+            Msg::Warning(RecordHistory::StaleSaveMessage());
+            return false;
+        case RecordHistory::SaveResult::Saved:
+            break;
+        }
+    } catch (const DbError& e) {
+        Msg::DbFailure(e);
+        return false;
+    }
+    if (int* n = NumberField())
+        *n = key.number;
+    FRNO = key.rno;
+    return true;
+}
+
+void TRecordEditBase::bbtnInsertClick()
+{
+    if (!CheckInput())
+        return;
+    if (!SaveRecord())
+        return;
+    accept();
+}

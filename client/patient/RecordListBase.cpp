@@ -1,0 +1,285 @@
+#include "RecordListBase.h"
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "MsgU.h"
+#include "RecordFrame.h"
+#include "RecordHeader.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TRecordListBase::PatientSearchRunner& TRecordListBase::PatientSearch()
+{
+    static PatientSearchRunner runner;
+    return runner;
+}
+
+TRecordListBase::ListPrintRunner& TRecordListBase::ListPrinter()
+{
+    static ListPrintRunner runner;
+    return runner;
+}
+
+TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent)
+    : TFrmOBase(parent), m_kind(kind)
+{
+    setWindowFlags(Qt::Window);
+    resize(1200, 700);
+
+    Body()->addWidget(CaptionLabel(title, this));
+
+    auto* top = new QHBoxLayout;
+    auto* capId = CaptionLabel(QStringLiteral("患者ID"), this);
+    capId->setMinimumWidth(70);
+    nedtID = new TNumberEdit(this);
+    nedtID->setObjectName(QStringLiteral("nedtID"));
+    nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    nedtID->setFixedWidth(110);
+    UseFocusColour(nedtID);
+    bbtnIdSrc = RecordFrame::Button(this, "bbtnIdSrc", QStringLiteral("患者検索"),
+                                    QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc->setEnabled(bool(PatientSearch()));
+    lblKNJKANA = RecordFrame::FramedLabel(this, "lblKNJKANA");
+    lblKNJKANA->setMinimumWidth(160);
+    lblKNJNAME = RecordFrame::FramedLabel(this, "lblKNJNAME");
+    lblKNJNAME->setMinimumWidth(160);
+    lblSEX = RecordFrame::FramedLabel(this, "lblSEX");
+    lblSEX->setMinimumWidth(50);
+    lblBIRTH = RecordFrame::FramedLabel(this, "lblBIRTH");
+    lblBIRTH->setMinimumWidth(190);
+    lblAGE = RecordFrame::FramedLabel(this, "lblAGE");
+    lblAGE->setMinimumWidth(40);
+    lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(capId);
+    top->addWidget(nedtID);
+    top->addWidget(bbtnIdSrc);
+    top->addSpacing(10);
+    top->addWidget(lblKNJKANA);
+    top->addWidget(lblKNJNAME);
+    top->addWidget(lblSEX);
+    top->addWidget(lblBIRTH);
+    top->addWidget(lblAGE);
+    top->addWidget(new QLabel(QStringLiteral("才"), this));
+    m_headerExtras = new QHBoxLayout;
+    top->addLayout(m_headerExtras);
+    top->addStretch(1);
+    Body()->addLayout(top);
+
+    cbRireki = new QCheckBox(QStringLiteral("削除・修正した履歴も一覧に表示する"), this);
+    cbRireki->setObjectName(QStringLiteral("cbRireki"));
+    cbRireki->setFocusPolicy(Qt::ClickFocus);
+    Body()->addWidget(cbRireki);
+
+    dbgMei = new TKoruGrid(this);
+    dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
+        if (s.value(row, QStringLiteral("DELKBN")).toInt() == 1)
+            return KoruColor::Silver();
+        return std::nullopt;
+    });
+    Body()->addWidget(dbgMei, 1);
+
+    auto* cmd = new QHBoxLayout;
+    bbtnPrint = RecordFrame::Button(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
+    bbtnDelete = RecordFrame::Button(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnUpdate = RecordFrame::Button(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
+    bbtnInsert = RecordFrame::Button(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
+    bbtnClose = RecordFrame::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnPrint->setEnabled(false);
+    cmd->addWidget(bbtnPrint);
+    cmd->addStretch(1);
+    cmd->addWidget(bbtnDelete);
+    cmd->addWidget(bbtnUpdate);
+    cmd->addWidget(bbtnInsert);
+    cmd->addSpacing(30);
+    cmd->addWidget(bbtnClose);
+    Body()->addLayout(cmd);
+
+    // Leaving the number field reloads only when the number changed: the
+    // focus leaves it for every click on the list or a button, and a reload
+    // then would move the selection away from the row the user chose.
+    connect(nedtID, &QLineEdit::editingFinished, this, [this] {
+        if (nedtID->Value() == m_listedId)
+            return;
+        ShowPatient();
+        LoadList();
+    });
+    connect(bbtnIdSrc, &QPushButton::clicked, this, &TRecordListBase::bbtnIdSrcClick);
+    connect(cbRireki, &QCheckBox::clicked, this, &TRecordListBase::LoadList);
+    connect(dbgMei, &TKoruGrid::rowDoubleClicked, this, &TRecordListBase::bbtnUpdateClick);
+    connect(bbtnInsert, &QPushButton::clicked, this, &TRecordListBase::bbtnInsertClick);
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TRecordListBase::bbtnUpdateClick);
+    connect(bbtnDelete, &QPushButton::clicked, this, &TRecordListBase::bbtnDeleteClick);
+    connect(bbtnPrint, &QPushButton::clicked, this, &TRecordListBase::bbtnPrintClick);
+    connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TRecordListBase::~TRecordListBase()
+{
+    // Closing hides the window and takes the focus from the number field;
+    // the window must not react to that while it is being destroyed.
+    disconnect(nedtID, nullptr, this, nullptr);
+}
+
+void TRecordListBase::showEvent(QShowEvent* e)
+{
+    TFrmOBase::showEvent(e);
+    if (!m_setupDone) {
+        m_setupDone = true;
+        SetupList();
+    }
+}
+
+void TRecordListBase::SetupList()
+{
+    dbgMei->ResetSort();
+    nedtID->SetValue(FID);
+    ShowPatient();
+    dbgMei->SetColumns(Columns());
+    LoadList();
+    dbgMei->TitleClick(0);
+    dbgMei->FitFixed(FlexColumn(), 22, FlexMinimum());
+    nedtID->setFocus();
+}
+
+bool TRecordListBase::PatientShown() const
+{
+    return !lblSEX->text().isEmpty();
+}
+
+void TRecordListBase::ShowPatient()
+{
+    RecordPatientHeader h;
+    try {
+        h = RecordHeader::Read(nedtID->Value());
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
+    lblKNJKANA->setText(h.kana);
+    lblKNJNAME->setText(h.name);
+    lblSEX->setText(h.found ? h.sex : QString());
+    lblBIRTH->setText(h.birth);
+    lblAGE->setText(h.age);
+    bbtnPrint->setEnabled(h.found && bool(ListPrinter()));
+}
+
+void TRecordListBase::LoadList()
+{
+    try {
+        RecordFrame::WaitCursor wait;
+        TKoruQuery q;
+        m_listedId = nedtID->Value();
+        BuildListQuery(q, m_listedId, cbRireki->isChecked());
+        q.Open();
+        dbgMei->SetRowSet(q.FetchAll());
+    } catch (const DbError& e) {
+        dbgMei->SetRowSet(TRowSet());
+        Msg::Error(e.displayText());
+    }
+}
+
+RecordKey TRecordListBase::KeyOf(int row) const
+{
+    RecordKey k;
+    const TRowSet& s = dbgMei->RowSet();
+    if (m_kind.HasNumber())
+        k.number = s.value(row, m_kind.numberField).toInt();
+    k.rno = s.value(row, QStringLiteral("RNO")).toInt();
+    return k;
+}
+
+void TRecordListBase::bbtnIdSrcClick()
+{
+    if (!PatientSearch())
+        return;
+    const qint64 id = PatientSearch()(this);
+    if (id != 0)
+        nedtID->SetValue(id);
+    ShowPatient();
+    LoadList();
+}
+
+void TRecordListBase::bbtnInsertClick()
+{
+    if (nedtID->Value() == 0) {
+        Msg::Warning(QStringLiteral("患者ID未入力です。"));
+        nedtID->setFocus();
+        return;
+    }
+    if (!PatientShown()) {
+        Msg::Warning(QStringLiteral("不正な患者IDです。"));
+        nedtID->setFocus();
+        return;
+    }
+    OpenEditor(RecordKey{});
+}
+
+void TRecordListBase::bbtnUpdateClick()
+{
+    const int row = dbgMei->CurrentRow();
+    if (dbgMei->RowCount() == 0 || row < 0)
+        return;
+    if (dbgMei->RowSet().value(row, QStringLiteral("DELKBN")).toInt() == 1) {
+        Msg::Information(QStringLiteral("履歴情報は修正できません。"));
+        return;
+    }
+    OpenEditor(KeyOf(row));
+}
+
+void TRecordListBase::OpenEditor(const RecordKey& opened)
+{
+    RecordKey saved;
+    if (RunEditor(nedtID->Value(), opened, saved))
+        AfterSave(saved);
+}
+
+void TRecordListBase::AfterSave(const RecordKey& saved)
+{
+    LoadList();
+    if (m_kind.HasNumber()) {
+        // Partial, case-blind match on the list key, as the list's locate does.
+        const QString key = RecordHistory::SKey(saved.number, saved.rno);
+        const TRowSet& s = dbgMei->RowSet();
+        for (int r = 0; r < s.rowCount(); ++r) {
+            if (s.value(r, QStringLiteral("SKEY")).toString().startsWith(key, Qt::CaseInsensitive)) {
+                dbgMei->SelectRow(r);
+                break;
+            }
+        }
+    } else {
+        dbgMei->Locate(QStringLiteral("RNO"), saved.rno);
+    }
+    if (ReloadHeaderAfterChange())
+        ShowPatient();
+}
+
+void TRecordListBase::bbtnDeleteClick()
+{
+    const int row = dbgMei->CurrentRow();
+    if (dbgMei->RowCount() == 0 || row < 0)
+        return;
+    if (dbgMei->RowSet().value(row, QStringLiteral("DELKBN")).toInt() == 1) {
+        Msg::Information(QStringLiteral("履歴情報は削除できません。"));
+        return;
+    }
+    if (!ConfirmDelete(row))
+        return;
+    const qint64 id = dbgMei->RowSet().value(row, QStringLiteral("ID")).toLongLong();
+    try {
+        if (!RecordHistory::DeleteRow(m_kind, id, KeyOf(row)))
+            Msg::Warning(RecordHistory::StaleDeleteMessage());
+    } catch (const DbError& e) {
+        Msg::Warning(e.displayText());
+        return;
+    }
+    LoadList();
+    if (ReloadHeaderAfterChange())
+        ShowPatient();
+}
+
+void TRecordListBase::bbtnPrintClick()
+{
+    if (ListPrinter() && PatientShown())
+        ListPrinter()(this, m_kind.table, nedtID->Value(), cbRireki->isChecked());
+}

@@ -1,0 +1,86 @@
+#include "MasterFilter.h"
+
+namespace MasterFilter {
+
+TRowSet Apply(const TRowSet& rows, const QVector<Condition>& conditions)
+{
+    struct Test {
+        int column;
+        QString text;
+        bool prefix;
+    };
+    QVector<Test> tests;
+    for (const Condition& c : conditions) {
+        const QString t = c.text.trimmed();
+        if (!t.isEmpty())
+            tests.append({rows.fieldIndex(c.field), t, c.prefix});
+    }
+    TRowSet out;
+    out.fields = rows.fields;
+    if (tests.isEmpty()) {
+        out.rows = rows.rows;
+        return out;
+    }
+    for (const auto& row : rows.rows) {
+        bool keep = true;
+        for (const Test& t : tests) {
+            const QString v = t.column < 0 ? QString() : row[t.column].toString();
+            if (t.prefix ? !v.startsWith(t.text, Qt::CaseInsensitive) : !v.contains(t.text, Qt::CaseInsensitive)) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            out.rows.append(row);
+    }
+    return out;
+}
+
+TRowSet LoadDiseaseMaster()
+{
+    // The driver's cost is per field, not per byte: the five columns travel
+    // joined by a unit separator as one field per row and are split here.
+    static const QStringList fields = {QStringLiteral("BKNO"), QStringLiteral("BYONM"), QStringLiteral("BYOKANA"),
+                                       QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
+    QStringList parts;
+    for (const QString& f : fields)
+        parts << QStringLiteral("COALESCE(\"%1\", '')").arg(f);
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT %1 AS \"ROWTEXT\"").arg(parts.join(QStringLiteral(" || CHR(31) || "))));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\""));
+    q.Open();
+    const TRowSet joined = q.FetchAll();
+    TRowSet out;
+    out.fields = fields;
+    out.rows.reserve(joined.rowCount());
+    for (const auto& row : joined.rows) {
+        const QStringList values = row[0].toString().split(QChar(31));
+        QVector<QVariant> r(fields.size());
+        for (int c = 0; c < fields.size() && c < values.size(); ++c)
+            r[c] = values[c];
+        out.rows.append(std::move(r));
+    }
+    return out;
+}
+
+TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)
+{
+    return Apply(master, {{QStringLiteral("BYOKANA"), kana, false},
+                          {QStringLiteral("BYONM"), name, false},
+                          {QStringLiteral("ICD102013"), icd10, true}});
+}
+
+TRowSet LoadOperationMaster()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"KCODE\", \"SNM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_KCODE\""));
+    q.Open();
+    return q.FetchAll();
+}
+
+TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode)
+{
+    return Apply(master, {{QStringLiteral("SNM"), name, false}, {QStringLiteral("KCODE"), kcode, true}});
+}
+}

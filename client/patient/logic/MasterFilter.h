@@ -1,0 +1,24 @@
+#pragma once
+#include "KoruQuery.h"
+
+// The master searches load the whole master once per search and filter the
+// rows on the workstation; every text is matched literally, ignoring case.
+namespace MasterFilter {
+struct Condition {
+    QString field;
+    QString text;       // trimmed; an empty text is no condition
+    bool prefix = false; // begins with (codes) instead of contains (names)
+};
+// The rows of `rows` meeting every condition, in their order.
+TRowSet Apply(const TRowSet& rows, const QVector<Condition>& conditions);
+
+// Every row of the disease-name master with the columns the search shows.
+TRowSet LoadDiseaseMaster();
+// The disease-name search's conditions: kana and name anywhere, ICD-10 code
+// at the start.
+TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10);
+
+// Every row of the operation-code master.
+TRowSet LoadOperationMaster();
+TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode);
+}
