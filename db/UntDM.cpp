@@ -55,7 +55,9 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& password)
         throw DbError(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
     db.setDatabaseName(dataSource);
     db.setUserName(QStringLiteral("postgres"));
-    db.setPassword(QuoteOdbcValue(password));
+    // An empty password is left out, so the data source's own stored
+    // password applies instead of an empty one.
+    db.setPassword(password.isEmpty() ? QString() : QuoteOdbcValue(password));
     if (!db.open()) {
         const QSqlError e = db.lastError();
         throw DbError(QStringLiteral("EOleException"), e.text());

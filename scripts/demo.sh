@@ -27,6 +27,8 @@ fi
 "$here/odbc.sh" KoruDemo koru_demo >/dev/null
 export ODBCINI=$KORU_RUN_DIR/odbc.ini
 export KORU_DB_PASSWORD=$(cat "$KORU_RUN_DIR/pgpassword")
+# The database is prepared the way an installer prepares it, then filled.
+KORU_ADMIN_PASSWORD=$KORU_DEMO_PASSWORD "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruDemo --copy-departments no >/dev/null
 "$KORU_BUILD_DIR/tools/demo/KoruDemoSeed" KoruDemo
 
 # A demo user folder of its own, so a real koru.ini is never touched. The

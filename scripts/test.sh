@@ -18,4 +18,7 @@ export KORU_TEST_DBPASS=$(cat "$KORU_RUN_DIR/pgpassword")
 export TZ=Asia/Tokyo
 export QT_QPA_PLATFORM=offscreen
 export KORU_SHARED_DIR=${KORU_SHARED_DIR:-$KORU_REPO/../shared}
+# The test database is created by the setup tool's own update, as an installer would.
+KORU_DB_PASSWORD=$KORU_TEST_DBPASS KORU_ADMIN_PASSWORD=$(head -c 6 /dev/urandom | base64) \
+  "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruTest --copy-departments no >/dev/null
 ctest --test-dir "$KORU_BUILD_DIR" --output-on-failure "$@"

@@ -7,7 +7,6 @@
 //
 // The file defaults to $KORU_SHARED_DIR/data/disease-master-full.csv. COPY
 // reads it on the server, so the server must be able to read that path.
-#include "DataSourceCredentials.h"
 #include "DbError.h"
 #include "MasterCsv.h"
 #include "MasterLoad.h"
@@ -151,7 +150,7 @@ int main(int argc, char* argv[])
         dmMAIN = &dm;
         const QString dsn = parser.value(dsnOption);
         const QString password = qEnvironmentVariable("KORU_DB_PASSWORD");
-        dm.Connect(dsn, password.isEmpty() ? DataSourcePassword(dsn) : password);
+        dm.Connect(dsn, password);
         Schema::CreateMissing();
 
         SilentObserver silent;

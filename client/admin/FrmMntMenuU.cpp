@@ -1,5 +1,9 @@
 #include "FrmMntMenuU.h"
+#include "FrmMntAllergyU.h"
+#include "FrmMntDeviceU.h"
+#include "FrmMntKanbyoU.h"
 #include "FrmMntKanjaU.h"
+#include "FrmMntKanopeU.h"
 #include "AdminUi.h"
 #include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"
@@ -50,8 +54,12 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     Wire(bbtn04, AdminUi::OpenModal<TFrmMntDrKa>);
     Wire(bbtn05, AdminUi::OpenModal<TFrmMntKa>);
     Wire(bbtn03, AdminUi::OpenModal<TFrmMntKanja>);
-    // The four clinical-record lists (bbtn06 to bbtn09) and the patient
-    // import (bbtn99) are wired by their own subsystems.
+    // The clinical-record lists start without a patient; the user picks one.
+    Wire(bbtn06, [](QWidget* parent) { TFrmMntKanbyo::ShowFor(parent, 0); });
+    Wire(bbtn07, [](QWidget* parent) { TFrmMntKanope::ShowFor(parent, 0); });
+    Wire(bbtn08, [](QWidget* parent) { TFrmMntAllergy::ShowFor(parent, 0); });
+    Wire(bbtn09, [](QWidget* parent) { TFrmMntDevice::ShowFor(parent, 0); });
+    // The patient import (bbtn99) comes with its own subsystem.
 }
 
 void TFrmMntMenu::Wire(QPushButton* button, std::function<void(QWidget*)> open)

@@ -1,5 +1,7 @@
 #pragma once
 
-// Connects the summary editor to the windows of the other subsystems (patient
-// search and take-over, clinical records, diagnosis and procedure grids).
+// Connects the windows of one subsystem to those of another (the summary
+// editor to patient search and take-over, clinical records and the diagnosis
+// and procedure grids; the clinical-record lists to the patient search).
+// Called once at start.
 void RegisterEditorLinks();

@@ -1,5 +1,4 @@
 #include "SetupUpdate.h"
-#include "DataSourceCredentials.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "MasterLoad.h"
@@ -95,7 +94,7 @@ SetupUpdate::Outcome SetupUpdate::Connect(const QString& dataSource, const QStri
     }
     try {
         if (!dmMAIN->Connected())
-            dmMAIN->Connect(name, password.isEmpty() ? DataSourcePassword(name) : password);
+            dmMAIN->Connect(name, password);
     } catch (const DbError& e) {
         ui.Failure(Text::CannotConnect, e.message());
         return Outcome::Failed;

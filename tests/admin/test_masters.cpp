@@ -87,21 +87,21 @@ private slots:
         TFrmMntMenu menu;
         // A window of a later subsystem, wired as it will be.
         bool opened = false;
-        menu.Wire(menu.bbtn06, [&](QWidget* parent) { opened = parent == &menu; });
+        menu.Wire(menu.bbtn99, [&](QWidget* parent) { opened = parent == &menu; });
         open(menu);
         for (QPushButton* b : {menu.bbtn01, menu.bbtn02, menu.bbtn04, menu.bbtn05})
             QCOMPARE(b->isEnabled(), maintenance);
-        // Patients are open to every user.
-        QVERIFY(menu.bbtn03->isEnabled());
-        // Not wired yet: present with their captions, disabled.
-        for (QPushButton* b : {menu.bbtn07, menu.bbtn08, menu.bbtn09, menu.bbtn99})
-            QVERIFY(!b->isEnabled());
+        // Patients and their clinical records are open to every user.
+        for (QPushButton* b : {menu.bbtn03, menu.bbtn06, menu.bbtn07, menu.bbtn08, menu.bbtn09})
+            QVERIFY(b->isEnabled());
         QCOMPARE(menu.bbtn03->text(), QStringLiteral("患者メンテ"));
         QCOMPARE(menu.bbtn99->text(), QStringLiteral("患者CSV取込"));
-        QVERIFY(menu.bbtn06->isEnabled());
+        QCOMPARE(menu.bbtn99->isEnabled(), maintenance);
         QVERIFY(menu.bbtnClose->isEnabled());
-        QTest::mouseClick(menu.bbtn06, Qt::LeftButton);
-        QVERIFY(opened);
+        if (maintenance) {
+            QTest::mouseClick(menu.bbtn99, Qt::LeftButton);
+            QVERIFY(opened);
+        }
     }
 
     void menuOpensItsWindowsModally_data()
@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("doctor departments") << "bbtn04" << "FrmMntDrKa";
         QTest::newRow("departments") << "bbtn05" << "FrmMntKa";
         QTest::newRow("patients") << "bbtn03" << "FrmMntKanja";
+        QTest::newRow("diseases") << "bbtn06" << "FrmMntKanbyo";
+        QTest::newRow("operations") << "bbtn07" << "FrmMntKanope";
+        QTest::newRow("allergies") << "bbtn08" << "FrmMntAllergy";
+        QTest::newRow("devices") << "bbtn09" << "FrmMntDevice";
     }
     void menuOpensItsWindowsModally()
     {

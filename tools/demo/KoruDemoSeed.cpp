@@ -1,9 +1,8 @@
-// Creates the tables of a throwaway database and fills them with demo rows.
+// Fills a throwaway database, prepared by KoruSetupCli, with demo rows.
 // Usage: KoruDemoSeed DSN   (database password in KORU_DB_PASSWORD, the
 // password of every demo user in KORU_DEMO_PASSWORD)
 #include "DbError.h"
 #include "PasswordHash.h"
-#include "Schema.h"
 #include "UntDM.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,6 @@ int main(int argc, char* argv[])
     try {
         TdmMAIN dm;
         dm.Connect(QString::fromLocal8Bit(argv[1]), qEnvironmentVariable("KORU_DB_PASSWORD"));
-        Schema::CreateMissing();
         Q_INIT_RESOURCE(demo_data);
         QFile f(QStringLiteral(":/demo/demo-data.sql"));
         if (!f.open(QIODevice::ReadOnly))

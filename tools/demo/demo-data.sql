@@ -1,4 +1,5 @@
--- Demo rows: departments, users, patients and summaries in every state.
+-- Demo rows on a database the setup tool has prepared (tables, masters and
+-- the administrator): departments, users, patients and summaries in every state.
 -- :PWHASH is replaced by the hash of the demo password before running.
 INSERT INTO "KORU"."M_HOSP" ("HOSPNO","HOSPNM","HOSPKANA","POSTCD","HOSPADR","TEL","FAX") VALUES
  (1,'コル記念病院','ｺﾙｷﾈﾝﾋﾞｮｳｲﾝ','100-0001','東京都千代田区千代田１－１','03-0000-0000','03-0000-0001');
@@ -8,10 +9,8 @@ INSERT INTO "KORU"."M_USER" ("USERID","PASSW","PASSCDTE","USERKANA","USERNM","JT
  ('doc1',':PWHASH',NOW(),'ないか たろう','内科　太郎',0,1,1,0,0,'',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'demo'),
  ('doc2',':PWHASH',NOW(),'げか はなこ','外科　花子',0,1,1,1,0,'',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'demo'),
  ('doc3',':PWHASH',NOW(),'せいけい じろう','整形　次郎',0,1,0,0,0,'',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'demo'),
- ('clerk1',':PWHASH',NOW(),'じむ さくら','事務　さくら',1,0,0,0,0,'',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'demo'),
- ('admin',':PWHASH',NOW(),'しょきかんりしゃ','初期管理者',9,1,1,1,1,'自動作成初期管理利用者',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'admin');
+ ('clerk1',':PWHASH',NOW(),'じむ さくら','事務　さくら',1,0,0,0,0,'',TO_TIMESTAMP('20000101','YYYYMMDD'),TO_TIMESTAMP('20991231','YYYYMMDD'),NOW(),'demo');
 INSERT INTO "KORU"."M_DRKA" ("USERID","KACD") VALUES ('doc1',1),('doc1',4),('doc2',2),('doc3',3);
-INSERT INTO "KORU"."M_SYSTEM" ("CODE","NUM1","STR1") VALUES (10,1,'PAVO患者属性連携フラグ');
 INSERT INTO "KORU"."M_KANJA" ("ID","RNO","ACTKBN","KNJKANA","KNJNAME","SEX","BIRTH","POSTCD","ADR1","TEL","DELKBN","INSDTM","INSUSERID") VALUES
  (1001,1,1,'ﾔﾏﾀﾞ ﾊﾅｺ','山田　花子',1,TO_TIMESTAMP('19450312','YYYYMMDD'),'100-0002','東京都千代田区','03-1111-1111',0,NOW(),'demo'),
  (1002,1,0,'ｻﾄｳ ｲﾁﾛｳ','佐藤　一朗',0,TO_TIMESTAMP('19580720','YYYYMMDD'),'150-0001','東京都渋谷区','03-2222-2222',0,NOW(),'demo'),
@@ -19,14 +18,10 @@ INSERT INTO "KORU"."M_KANJA" ("ID","RNO","ACTKBN","KNJKANA","KNJNAME","SEX","BIR
  (1003,1,1,'ｽｽﾞｷ ｹﾝ','鈴木　健',0,TO_TIMESTAMP('19900101','YYYYMMDD'),'160-0001','東京都新宿区','090-3333-3333',0,NOW(),'demo'),
  (1004,1,1,'ﾀｶﾊｼ ﾐﾁｺ','高橋　美智子',1,TO_TIMESTAMP('19371105','YYYYMMDD'),'170-0001','東京都豊島区','03-4444-4444',0,NOW(),'demo'),
  (1005,1,1,'ｲﾄｳ ｼｮｳﾀ','伊藤　翔太',0,TO_TIMESTAMP('20150415','YYYYMMDD'),'180-0001','東京都武蔵野市','0422-55-5555',0,NOW(),'demo');
-INSERT INTO "KORU"."M_NMAIN" ("UPDKBN","BKNO","BYONM","BYOKANA","ICD102013") VALUES
- (0,'8830001','肺炎','ハイエン','J189'),(0,'8830002','誤嚥性肺炎','ゴエンセイハイエン','J690'),
- (0,'8830003','うっ血性心不全','ウッケツセイシンフゼン','I500'),(0,'8830004','大腿骨頚部骨折','ダイタイコツケイブコッセツ','S7200'),
- (0,'8830005','急性虫垂炎','キュウセイチュウスイエン','K359');
 INSERT INTO "KORU"."D_KANBYO" ("ID","BNO","RNO","ADDDTE","BKNO","DISTKBN","BYONM","HJIKI","ENDDTE","TENKI","DELKBN","INSDTM","INSUSERID") VALUES
- (1001,1,1,CURRENT_DATE - 40,'8830002',0,'誤嚥性肺炎','20261101',TO_TIMESTAMP('18991230','YYYYMMDD'),1,0,NOW(),'doc1'),
- (1002,1,1,CURRENT_DATE - 60,'8830003',0,'うっ血性心不全','20260900',TO_TIMESTAMP('18991230','YYYYMMDD'),2,0,NOW(),'doc1'),
- (1004,1,1,CURRENT_DATE - 20,'8830004',0,'大腿骨頚部骨折','20261120',TO_TIMESTAMP('18991230','YYYYMMDD'),1,0,NOW(),'doc3');
+ (1001,1,1,CURRENT_DATE - 40,'20060872',0,'誤嚥性肺炎','20261101',TO_TIMESTAMP('18991230','YYYYMMDD'),1,0,NOW(),'doc1'),
+ (1002,1,1,CURRENT_DATE - 60,'20084004',0,'うっ血性心不全','20260900',TO_TIMESTAMP('18991230','YYYYMMDD'),2,0,NOW(),'doc1'),
+ (1004,1,1,CURRENT_DATE - 20,'20069597',0,'大腿骨頚部骨折','20261120',TO_TIMESTAMP('18991230','YYYYMMDD'),1,0,NOW(),'doc3');
 INSERT INTO "KORU"."D_TAIYOU" ("KNO","VERNO","ACTKBN","DELKBN","KACD","ID","NDTE","TDTE","NSYU","NYUCNT","NYURIYU","NYUBEFKEIKA","NYUKEIKA","TAIJOUHO","TAIYAKU","TAIHOU","SYUDR","TANDR1","WDR","WFLG","WUSERID","WDTM","SFLG","SUSERID","SDTM","KFLG","KUSERID","KDTM","VERDTE","INSDTM","INSUSERID") VALUES
  (1,1,1,0,1,1001,CURRENT_DATE - 40,CURRENT_DATE - 25,1,1,'発熱、咳嗽','3日前より発熱。','抗菌薬で改善。','独歩で退院。','なし','外来で経過観察。','doc1','doc1','doc1',1,'doc1',NOW(),1,'doc2',NOW(),1,'doc2',NOW(),NOW(),NOW(),'doc1'),
  (2,1,0,0,4,1002,CURRENT_DATE - 60,CURRENT_DATE - 45,0,1,'呼吸困難','労作時の息切れ。','利尿薬で改善。','安定。','利尿薬','外来。','doc1','doc1','doc1',1,'doc1',NOW(),1,'doc2',NOW(),1,'doc2',NOW(),NOW(),NOW(),'doc1'),
