@@ -4,7 +4,7 @@
 #include "FrmOutKanjaU.h"
 #include "FrmReKanjaU.h"
 #include "FrmSrcKanjaU.h"
-#include "JpEra.h"
+#include "EraDate.h"
 #include "KanaCaptureU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"

@@ -1,6 +1,6 @@
 #include "FrmReKanjaU.h"
 #include "DbError.h"
-#include "JpEra.h"
+#include "EraDate.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 

@@ -6,7 +6,7 @@
 #include "FrmReKanjaU.h"
 #include "FrmSrcKanjaU.h"
 #include "CommonU.h"
-#include "JpEra.h"
+#include "EraDate.h"
 #include "KoruWidgets.h"
 #include "PatientFixtures.h"
 

@@ -1,7 +1,7 @@
 // Rules of the patient master that need no window: era dates, the kana
 // reading, code page 932 output and the CSV record.
 #include "Cp932.h"
-#include "JpEra.h"
+#include "EraDate.h"
 #include "KanaReading.h"
 #include "PatientCsv.h"
 #include "PatientRecord.h"

@@ -1,5 +1,6 @@
 // The summary rules that need no window: marks, access, deletion,
 // admission count, keys and the patient header's birth text.
+#include "Session.h"
 #include "SummaryRules.h"
 #include "TestDb.h"
 #include "fixtures.h"

@@ -14,3 +14,12 @@ QString JobTypeText(int jtyp)
     default: return QStringLiteral("その他");
     }
 }
+
+QString SexText(int sex)
+{
+    switch (sex) {
+    case 0: return QStringLiteral("男性");
+    case 1: return QStringLiteral("女性");
+    default: return QStringLiteral("不明");
+    }
+}

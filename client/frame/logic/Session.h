@@ -26,3 +26,5 @@ ProcessState& G();
 
 // Job type text as the main window shows it.
 QString JobTypeText(int jtyp);
+// Sex as the patient headers show it: "男性", "女性", else "不明".
+QString SexText(int sex);

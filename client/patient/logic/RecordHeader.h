@@ -17,5 +17,4 @@ namespace RecordHeader {
 RecordPatientHeader Read(qint64 id, const QDate& today = QDate::currentDate());
 // 1950/3/5 (昭和25年3月5日); empty for no birth date.
 QString BirthText(const QDate& birth);
-QString SexText(int sex);
 }

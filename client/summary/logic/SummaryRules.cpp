@@ -1,4 +1,5 @@
 #include "SummaryRules.h"
+#include "EraDate.h"
 #include "KoruQuery.h"
 
 QDateTime ZeroDateTime()
@@ -153,23 +154,10 @@ QString StripLeading(const QString& text)
 
 QString EraName(const QDate& d, int* eraYear)
 {
-    // First days of the eras since the calendar reform; the first year of
-    // each era is the calendar year in which it began.
-    struct Era { int y, m, d; const char16_t* name; };
-    static const Era eras[] = {
-        {2019, 5, 1, u"令和"}, {1989, 1, 8, u"平成"}, {1926, 12, 25, u"昭和"},
-        {1912, 7, 30, u"大正"}, {1868, 1, 1, u"明治"},
-    };
-    for (const Era& e : eras) {
-        if (d >= QDate(e.y, e.m, e.d)) {
-            if (eraYear)
-                *eraYear = d.year() - e.y + 1;
-            return QString::fromUtf16(e.name);
-        }
-    }
+    const EraYear e = JapaneseEra(d);
     if (eraYear)
-        *eraYear = 0;
-    return QString();
+        *eraYear = e.year;
+    return e.name;
 }
 
 QString BirthDateText(const QDate& birth)
@@ -186,11 +174,3 @@ QString BirthDateText(const QDate& birth)
         .arg(birth.day());
 }
 
-QString SexText(int sex)
-{
-    switch (sex) {
-    case 0: return QStringLiteral("男性");
-    case 1: return QStringLiteral("女性");
-    default: return QStringLiteral("不明");
-    }
-}

@@ -93,5 +93,3 @@ QString BirthDateText(const QDate& birth);
 // Era name and year of a date ("昭和", 25); empty name before Meiji.
 QString EraName(const QDate& d, int* eraYear);
 
-// Sex as the patient header shows it.
-QString SexText(int sex);
