@@ -1,6 +1,7 @@
 // Rules of the maintenance windows that need no window: code page 932 text,
 // byte cuts, quoting and the user invariants.
 #include "AdminCsv.h"
+#include "Cp932.h"
 #include "UserMaster.h"
 
 #include <QtTest>
@@ -31,9 +32,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, unencodable);
-        QString bad;
-        QCOMPARE(AdminCsv::Encode(text, &bad), bytes);
-        QCOMPARE(bad, unencodable);
+        QStringList bad;
+        QCOMPARE(Cp932::Encode(text, &bad), bytes);
+        bad.removeDuplicates();
+        QCOMPARE(bad.join(QString()), unencodable);
     }
 
     void cutsOnCharacterBoundaries_data()
@@ -55,8 +57,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, maxBytes);
         QFETCH(QString, cut);
-        QCOMPARE(AdminCsv::CutBytes(text, maxBytes), cut);
-        QVERIFY(AdminCsv::ByteLength(cut) <= maxBytes);
+        QCOMPARE(Cp932::LeftBytes(text, maxBytes), cut);
+        QVERIFY(Cp932::ByteLength(cut) <= maxBytes);
     }
 
     void quotesAndLines()
@@ -64,7 +66,10 @@ private slots:
         QCOMPARE(AdminCsv::Quoted(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
         // The cut counts the stored text; doubling the quotes comes after it.
         QCOMPARE(AdminCsv::Quoted(QStringLiteral("\"\"\""), 2), QStringLiteral("\"\"\"\"\"\""));
-        QCOMPARE(AdminCsv::FileBytes({QStringLiteral("a,あ"), QString()}), QByteArray("a,\x82\xA0\r\n\r\n"));
+        Cp932::TWriter file;
+        file.AddLine(QStringLiteral("a,あ"));
+        file.AddLine(QString());
+        QCOMPARE(file.Bytes(), QByteArray("a,\x82\xA0\r\n\r\n"));
     }
 
     void userInput_data()
