@@ -116,7 +116,7 @@ QVector<DiagnosisMark> ReadDiagnosisMarks(int kno, int verno)
     QVector<DiagnosisMark> marks;
     TKoruQuery q;
     q.Add(S("SELECT \"BNO\", \"SNO\", \"SNO1\", \"SNO2\" FROM \"KORU\".\"D_TAIBYO\""));
-    q.Add(S("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+    q.Add(S("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO ORDER BY \"BNO\""));
     q.ParamInt(S("KNO"), kno);
     q.ParamInt(S("VERNO"), verno);
     for (q.Open(); !q.Eof(); q.Next())

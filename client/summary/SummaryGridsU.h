@@ -32,7 +32,7 @@ void RemoveProcedure(TFrmUpdTaiyou* editor);
 // the stored HJIKI, DISTKBN and TENKI, so both diagnosis lists show them alike.
 void AddDiseaseTexts(TRowSet& set);
 
-// The diagnosis links of one summary version, in no particular order.
+// The diagnosis links of one summary version, by disease number.
 QVector<DiagnosisMark> ReadDiagnosisMarks(int kno, int verno);
 
 // The admission day and the discharge day of a summary version as

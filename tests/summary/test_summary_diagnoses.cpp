@@ -8,6 +8,7 @@
 #include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
 #include "TestDb.h"
+#include "UntDM.h"
 #include "fixtures.h"
 
 #include <QAction>
@@ -189,6 +190,9 @@ void onNextModal(std::function<void(T*)> act)
 }
 }
 
+const QString kDropNoSecond =
+    QStringLiteral("ALTER TABLE \"KORU\".\"D_TAIBYO\" DROP CONSTRAINT IF EXISTS \"TEST_NO_SECOND\"");
+
 class TestSummaryDiagnoses : public QObject {
     Q_OBJECT
 private slots:
@@ -201,7 +205,9 @@ private slots:
         TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
         TFrmUpdTaiyou::Links() = TEditorLinks();
         RegisterEditorLinks();
+        TestDb::Exec(kDropNoSecond);
     }
+    void cleanup() { TestDb::Exec(kDropNoSecond); }
 
     // ---- the numbering on its own ----
 
@@ -430,6 +436,39 @@ private slots:
         TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
         QCOMPARE(storedMarks(1, 1), Fetch<QString>("expected"));
         QVERIFY(rec.texts().isEmpty());
+        QCOMPARE(e->dbgTAIBYO->RowCount(), 4);
+    }
+
+    void numberingRollsBack_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<int>("bno");
+        QTest::newRow("removal") << true << 2;
+        QTest::newRow("move up") << false << 3;
+    }
+    void numberingRollsBack()
+    {
+        QFETCH(int, bno);
+        Summary(1, 1);
+        const QString rows = QStringLiteral("1:1 2:2 3:3 4:4");
+        for (const DiagnosisMark& m : parseMarks(rows)) {
+            disease(m.bno, 1, 0, QStringLiteral("病名%1").arg(m.bno), QStringLiteral("20240401"));
+            link(m.bno, m.sno);
+        }
+        auto e = openEditor();
+        // The renumbering's second statement breaks this rule after the first one was written.
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_TAIBYO\" ADD CONSTRAINT \"TEST_NO_SECOND\""
+                                    " CHECK (\"SNO\" <> 2) NOT VALID"));
+        MessageRecorder rec;
+        QVERIFY(e->dbgTAIBYO->Locate(QStringLiteral("BNO"), bno));
+        if (Fetch<bool>("remove"))
+            QTest::mouseClick(e->bbtnTAIBYODEL, Qt::LeftButton);
+        else
+            TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
+        QVERIFY(rec.last().contains(QStringLiteral("\r\n")));
+        QVERIFY(rec.last().contains(QStringLiteral("TEST_NO_SECOND")));
+        QVERIFY(!dmMAIN->inTransaction());
+        QCOMPARE(storedMarks(1, 1), rows);
         QCOMPARE(e->dbgTAIBYO->RowCount(), 4);
     }
 
