@@ -6,6 +6,7 @@
 #include "MsgU.h"
 #include "Schema.h"
 #include "Session.h"
+#include "SummaryGridsU.h"
 #include "UntDM.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -318,10 +320,7 @@ void TFrmUpdTaiyou::BuildUi()
     rv->setContentsMargins(0, 0, 0, 0);
     dbgTAIBYO = new TKoruGrid(pnlRight);
     dbgTAIBYO->setObjectName(QStringLiteral("dbgTAIBYO"));
-    dbgTAIBYO->SetColumns({{QStringLiteral("SNOTXT"), QStringLiteral("#"), 50, Qt::AlignLeft},
-                           {QStringLiteral("BYONM"), QStringLiteral("病名"), 200, Qt::AlignLeft},
-                           {QStringLiteral("ICD102013"), QStringLiteral("ICD10"), 60, Qt::AlignLeft}});
-    dbgTAIBYO->FitFixed(1, 22, 100);
+    SetupDiagnosisGrid(dbgTAIBYO);
     bbtnTAIBYOADD = makeButton(pnlRight, "bbtnTAIBYOADD", QStringLiteral("登録"));
     bbtnTAIBYODEL = makeButton(pnlRight, "bbtnTAIBYODEL", QStringLiteral("削除"));
     pmTAIBYO = new QMenu(dbgTAIBYO);
@@ -329,6 +328,16 @@ void TFrmUpdTaiyou::BuildUi()
     TBchg = pmTAIBYO->addAction(QStringLiteral("#上位移動"));
     TBchg->setObjectName(QStringLiteral("TBchg"));
     dbgTAIBYO->setContextMenuPolicy(Qt::CustomContextMenu);
+    // "#上位移動" is offered only for a row below "#1" of a list of several.
+    auto updateMoveItem = [this] {
+        TBchg->setEnabled(dbgTAIBYO->CurrentRow() >= 0
+                          && CanMoveDiagnosisUp(dbgTAIBYO->RowCount(),
+                                                dbgTAIBYO->CurrentValue(QStringLiteral("SNO")).toInt()));
+    };
+    connect(dbgTAIBYO->Model(), &QAbstractItemModel::modelReset, this, updateMoveItem);
+    connect(dbgTAIBYO->selectionModel(), &QItemSelectionModel::currentRowChanged, this, updateMoveItem);
+    connect(pmTAIBYO, &QMenu::aboutToShow, this, updateMoveItem);
+    updateMoveItem();
     connect(dbgTAIBYO, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (TBchg->isVisible())
             pmTAIBYO->popup(dbgTAIBYO->viewport()->mapToGlobal(p));
@@ -341,9 +350,7 @@ void TFrmUpdTaiyou::BuildUi()
     rv->addWidget(dbgTAIBYO, 1);
     dbgOPE = new TKoruGrid(pnlRight);
     dbgOPE->setObjectName(QStringLiteral("dbgOPE"));
-    dbgOPE->SetColumns({{QStringLiteral("OPEDTE"), QStringLiteral("実施日"), 90, Qt::AlignLeft},
-                        {QStringLiteral("OPENM"), QStringLiteral("手術・手技"), 200, Qt::AlignLeft}});
-    dbgOPE->FitFixed(1, 22, 100);
+    SetupProcedureGrid(dbgOPE);
     bbtnOPEADD = makeButton(pnlRight, "bbtnOPEADD", QStringLiteral("登録"));
     bbtnOPEDEL = makeButton(pnlRight, "bbtnOPEDEL", QStringLiteral("削除"));
     auto* opeTop = new QHBoxLayout;
