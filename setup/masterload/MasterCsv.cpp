@@ -1,4 +1,5 @@
 #include "MasterCsv.h"
+#include "Cp932.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -78,45 +79,11 @@ const char *codePage932()
     return "CP932";
 }
 
-// Characters that Windows writes in code page 932 under a code point other
-// than the JIS one ICU expects; mapped so that they encode instead of failing.
-QChar windowsCounterpart(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x301C: return QChar(0xFF5E); // 〜 -> ～
-    case 0x2212: return QChar(0xFF0D); // − -> －
-    case 0x2016: return QChar(0x2225); // ‖ -> ∥
-    case 0x2014: return QChar(0x2015); // — -> ―
-    case 0x00A2: return QChar(0xFFE0); // ¢ -> ￠
-    case 0x00A3: return QChar(0xFFE1); // £ -> ￡
-    case 0x00AC: return QChar(0xFFE2); // ¬ -> ￢
-    default: return c;
-    }
-}
-
 QString describeCharacter(QStringView text)
 {
     const QList<uint> ucs4 = text.toUcs4();
     const uint code = ucs4.isEmpty() ? 0 : ucs4.first();
     return QStringLiteral("\"%1\" (U+%2)").arg(text.toString(), QString::number(code, 16).toUpper().rightJustified(4, u'0'));
-}
-
-// Finds the first character of a line that the encoder refuses, so that the
-// error names it instead of the whole line.
-QString firstUnencodable(QStringView line)
-{
-    qsizetype i = 0;
-    while (i < line.size()) {
-        const qsizetype width = (line[i].isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
-        const QStringView character = line.mid(i, width);
-        QStringEncoder encoder(codePage932());
-        const QByteArray ignored = encoder.encode(character);
-        Q_UNUSED(ignored);
-        if (encoder.hasError())
-            return describeCharacter(character);
-        i += width;
-    }
-    return QString();
 }
 
 } // namespace
@@ -313,15 +280,16 @@ EncodedText encodeMasterText(const QStringList &lines, TextEncoding encoding)
             text.bytes.clear();
             return text;
         }
-        if (encoding == TextEncoding::ShiftJis) {
-            for (QChar &c : line)
-                c = windowsCounterpart(c);
-        }
+        if (encoding == TextEncoding::ShiftJis)
+            line = Cp932::MapJisStyle(line);
         const QByteArray encoded = encoder.encode(line);
         if (encoder.hasError()) {
-            const QString culprit = encoding == TextEncoding::ShiftJis ? firstUnencodable(line) : QString();
-            text.error = lineError(lineNumber, culprit.isEmpty() ? QStringLiteral("cannot be encoded")
-                                                                 : QStringLiteral("cannot encode %1").arg(culprit));
+            QStringList culprits;
+            if (encoding == TextEncoding::ShiftJis)
+                Cp932::Encode(line, &culprits);
+            text.error = lineError(lineNumber, culprits.isEmpty()
+                                                   ? QStringLiteral("cannot be encoded")
+                                                   : QStringLiteral("cannot encode %1").arg(describeCharacter(culprits.first())));
             text.bytes.clear();
             return text;
         }
