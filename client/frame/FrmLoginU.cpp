@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -82,6 +83,16 @@ void TFrmLogin::showEvent(QShowEvent* e)
         edtUser->setFocus();
     else
         edtPass->setFocus();
+}
+
+void TFrmLogin::keyPressEvent(QKeyEvent* e)
+{
+    // Esc does nothing here: only the buttons and the close box end the login.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TFrmLogin::Connect()
@@ -167,8 +178,10 @@ void TFrmLogin::Button1Click()
             }
         }
     } catch (const DbError& e) {
+        // Not a refused login: the error is shown and the window carries on
+        // as it was, however many attempts were made.
         Msg::Error(e.displayText());
-        failed = true;
+        return;
     }
     if (failed && FintCnt >= 3)
         reject();

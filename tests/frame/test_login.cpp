@@ -157,6 +157,37 @@ private slots:
         QCOMPARE(rec.messages.size(), 3);
     }
 
+    void escapeDoesNotEndTheLogin()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QTest::keyClick(login.edtUser, Qt::Key_Escape);
+        QVERIFY(login.isVisible());
+        QCOMPARE(login.result(), 0);
+    }
+
+    void databaseErrorIsNotARefusedAttempt()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        login.edtUser->setText(QStringLiteral("hashed"));
+        login.edtPass->setText(QStringLiteral("pw"));
+        dmMAIN->Disconnect();
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(login.Button1, Qt::LeftButton);
+        dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+        QCOMPARE(rec.messages.size(), 3);
+        QCOMPARE(rec.messages.last().first, Msg::Kind::Error);
+        QVERIFY(login.isVisible());
+        // Once the database answers again the same window logs the user in.
+        QTest::mouseClick(login.Button1, Qt::LeftButton);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+
     void connectFailureForgetsDataSource()
     {
         MessageRecorder rec;
