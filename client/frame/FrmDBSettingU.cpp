@@ -75,9 +75,12 @@ void TFrmDBSetting::keyPressEvent(QKeyEvent* e)
 
 void TFrmDBSetting::Button1Click()
 {
+    // The per-user folder is made with any missing parent: a fresh account
+    // need not have its configuration folder yet, and koru.ini must be
+    // writable once the dialog closes.
     const QString folder = AppDataFolder();
     if (!QDir(folder).exists())
-        QDir().mkdir(folder);
+        QDir().mkpath(folder);
     auto trimLeft = [](const QString& s) {
         int i = 0;
         while (i < s.size() && s[i].isSpace())

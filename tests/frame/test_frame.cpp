@@ -142,7 +142,8 @@ private slots:
         QFETCH(QString, pass);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        QDir(AppDataFolder()).removeRecursively();
+        // A fresh account: not even the configuration folder exists yet.
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
         MessageRecorder rec;
         TFrmDBSetting dlg;
         dlg.show();
