@@ -34,7 +34,7 @@ TFrmDBSetting::TFrmDBSetting(QWidget* parent) : QDialog(parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setMaxLength(128);
-    edtPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtPass);
     edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtSource);
     UseFocusColour(edtPass);

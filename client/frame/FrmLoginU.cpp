@@ -44,7 +44,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setMaxLength(10);
-    edtPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtPass);
     edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtUser);
     UseFocusColour(edtPass);

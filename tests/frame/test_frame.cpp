@@ -150,6 +150,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         dlg.edtSource->setText(source);
         dlg.edtPass->setText(pass);
+        QCOMPARE(dlg.edtPass->displayText(), QString(pass.size(), QLatin1Char('*')));
         QTest::mouseClick(dlg.Button1, Qt::LeftButton);
         QVERIFY(QDir(AppDataFolder()).exists());
         if (message.isEmpty()) {

@@ -137,7 +137,8 @@ private slots:
         TFrmLogin login;
         QCOMPARE(login.edtUser->maxLength(), 10);
         QCOMPARE(login.edtPass->maxLength(), 10);
-        QCOMPARE(login.edtPass->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(login.edtPass, QStringLiteral("abc"));
+        QCOMPARE(login.edtPass->displayText(), QStringLiteral("***"));
     }
 
     void thirdFailureCloses()
