@@ -40,8 +40,10 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
-    // 5-6: data module, main window, message loop.
-    app.setApplicationDisplayName(QStringLiteral("退院サマリ作成支援システム"));
+    // 5-6: data module, main window, message loop. The main window carries
+    // the task-bar button under its own caption. The application title is
+    // not set as Qt's display name: Qt appends that name to every window
+    // caption and message-box title, which must read "退院サマリー作成支援".
     TdmMAIN dm;
     dmMAIN = &dm;
     TFrmMain main;

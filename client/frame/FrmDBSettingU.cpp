@@ -34,7 +34,7 @@ TFrmDBSetting::TFrmDBSetting(QWidget* parent) : QDialog(parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setMaxLength(128);
-    edtPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtPass);
     edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtSource);
     UseFocusColour(edtPass);
@@ -75,9 +75,12 @@ void TFrmDBSetting::keyPressEvent(QKeyEvent* e)
 
 void TFrmDBSetting::Button1Click()
 {
+    // The per-user folder is made with any missing parent: a fresh account
+    // need not have its configuration folder yet, and koru.ini must be
+    // writable once the dialog closes.
     const QString folder = AppDataFolder();
     if (!QDir(folder).exists())
-        QDir().mkdir(folder);
+        QDir().mkpath(folder);
     auto trimLeft = [](const QString& s) {
         int i = 0;
         while (i < s.size() && s[i].isSpace())

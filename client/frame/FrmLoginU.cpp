@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -43,7 +44,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
     edtPass->setMaxLength(10);
-    edtPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtPass);
     edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtUser);
     UseFocusColour(edtPass);
@@ -82,6 +83,16 @@ void TFrmLogin::showEvent(QShowEvent* e)
         edtUser->setFocus();
     else
         edtPass->setFocus();
+}
+
+void TFrmLogin::keyPressEvent(QKeyEvent* e)
+{
+    // Esc does nothing here: only the buttons and the close box end the login.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TFrmLogin::Connect()
@@ -167,8 +178,10 @@ void TFrmLogin::Button1Click()
             }
         }
     } catch (const DbError& e) {
+        // Not a refused login: the error is shown and the window carries on
+        // as it was, however many attempts were made.
         Msg::Error(e.displayText());
-        failed = true;
+        return;
     }
     if (failed && FintCnt >= 3)
         reject();

@@ -129,14 +129,35 @@ void TFrmOBase::ShowHint(const QString& hint)
     m_panels[3]->setText(hint);
 }
 
+namespace {
+// The hint of a control is its own, else the nearest one of the controls
+// around it; empty when none of them has one.
+QString HintOf(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (!w->toolTip().isEmpty())
+            return w->toolTip();
+        if (w->isWindow())
+            break;
+    }
+    return QString();
+}
+}
+
 bool TFrmOBase::eventFilter(QObject* o, QEvent* e)
 {
-    // The hint of the control under the mouse goes to the status bar of the
-    // window that holds it.
-    if (e->type() == QEvent::Enter && o->isWidgetType()) {
+    // The status bar shows the hint of the control under the mouse, and
+    // nothing once the mouse is over a control without one: entering a
+    // control shows its hint, leaving it shows the hint of the control
+    // around it (none when the mouse leaves the window).
+    if ((e->type() == QEvent::Enter || e->type() == QEvent::Leave) && o->isWidgetType()) {
         auto* w = static_cast<QWidget*>(o);
-        if (w->window() == this && !w->toolTip().isEmpty())
-            ShowHint(w->toolTip());
+        if (w->window() == this) {
+            const QWidget* under = w;
+            if (e->type() == QEvent::Leave)
+                under = w->isWindow() ? nullptr : w->parentWidget();
+            ShowHint(HintOf(under));
+        }
     }
     return false;
 }

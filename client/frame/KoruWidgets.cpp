@@ -66,6 +66,14 @@ void UseFocusColour(QWidget* edit)
     edit->installEventFilter(new FocusColour(edit));
 }
 
+void UsePasswordEcho(QLineEdit* edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    // The styles draw a bullet of their own choosing; the style sheet
+    // property is the one switch Qt offers for the character.
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+}
+
 QPushButton* CommandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
 {
     auto* b = new QPushButton(caption, parent);

@@ -44,6 +44,8 @@ TShadowLabel* CaptionLabel(const QString& text, QWidget* parent = nullptr);
 
 // Edits that take the light cyan colour while they have the focus.
 void UseFocusColour(QWidget* edit);
+// A password edit: every character typed shows as "*".
+void UsePasswordEcho(QLineEdit* edit);
 
 // The controls every window builds the same way, named for tests and hints.
 QPushButton* CommandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});

@@ -10,9 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -140,13 +142,15 @@ private slots:
         QFETCH(QString, pass);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        QDir(AppDataFolder()).removeRecursively();
+        // A fresh account: not even the configuration folder exists yet.
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
         MessageRecorder rec;
         TFrmDBSetting dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         dlg.edtSource->setText(source);
         dlg.edtPass->setText(pass);
+        QCOMPARE(dlg.edtPass->displayText(), QString(pass.size(), QLatin1Char('*')));
         QTest::mouseClick(dlg.Button1, Qt::LeftButton);
         QVERIFY(QDir(AppDataFolder()).exists());
         if (message.isEmpty()) {
@@ -182,6 +186,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), memo);
         QTest::keyClick(memo, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    void statusBarShowsTheHintUnderTheMouse()
+    {
+        TFrmOBase w;
+        auto* withHint = new QLineEdit(&w);
+        withHint->setToolTip(QStringLiteral("患者IDを指定します。"));
+        auto* without = new QLineEdit(&w);
+        w.Body()->addWidget(withHint);
+        w.Body()->addWidget(without);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* panel = w.findChild<QLabel*>(QStringLiteral("stbPanel3"));
+        QVERIFY(panel);
+        QTest::mouseMove(withHint);
+        QTRY_COMPARE(panel->text(), QStringLiteral("患者IDを指定します。"));
+        // A control without a hint clears the panel instead of keeping the last one.
+        QTest::mouseMove(without);
+        QTRY_COMPARE(panel->text(), QString());
+        QTest::mouseMove(withHint);
+        QTRY_COMPARE(panel->text(), QStringLiteral("患者IDを指定します。"));
+        QTest::mouseMove(w.stb());
+        QTRY_COMPARE(panel->text(), QString());
     }
 
     void secondStartBringsTheFirstToTheFront()

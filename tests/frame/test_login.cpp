@@ -137,7 +137,8 @@ private slots:
         TFrmLogin login;
         QCOMPARE(login.edtUser->maxLength(), 10);
         QCOMPARE(login.edtPass->maxLength(), 10);
-        QCOMPARE(login.edtPass->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(login.edtPass, QStringLiteral("abc"));
+        QCOMPARE(login.edtPass->displayText(), QStringLiteral("***"));
     }
 
     void thirdFailureCloses()
@@ -155,6 +156,37 @@ private slots:
         QVERIFY(!login.isVisible());
         QCOMPARE(login.result(), int(QDialog::Rejected));
         QCOMPARE(rec.messages.size(), 3);
+    }
+
+    void escapeDoesNotEndTheLogin()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QTest::keyClick(login.edtUser, Qt::Key_Escape);
+        QVERIFY(login.isVisible());
+        QCOMPARE(login.result(), 0);
+    }
+
+    void databaseErrorIsNotARefusedAttempt()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        login.edtUser->setText(QStringLiteral("hashed"));
+        login.edtPass->setText(QStringLiteral("pw"));
+        dmMAIN->Disconnect();
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(login.Button1, Qt::LeftButton);
+        dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+        QCOMPARE(rec.messages.size(), 3);
+        QCOMPARE(rec.messages.last().first, Msg::Kind::Error);
+        QVERIFY(login.isVisible());
+        // Once the database answers again the same window logs the user in.
+        QTest::mouseClick(login.Button1, Qt::LeftButton);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
     }
 
     void connectFailureForgetsDataSource()
