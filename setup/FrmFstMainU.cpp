@@ -91,7 +91,7 @@ TFrmFstMain::TFrmFstMain(QWidget* parent) : QDialog(parent)
     edtAdminPass = new QLineEdit(this);
     edtAdminPass->setObjectName(QStringLiteral("edtAdminPass"));
     edtAdminPass->setMaxLength(SetupUpdate::kAdminPasswordMaxLength);
-    edtAdminPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtAdminPass);
     edtAdminPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtAdminPass);
     Label3 = new QLabel(QStringLiteral("※管理者ユーザー(admin)を作成する場合に使用します。"), this);

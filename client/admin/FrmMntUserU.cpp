@@ -47,7 +47,7 @@ void TFrmMntUser::BuildUi()
     edtID = TextEdit(this, "edtID", 24);
     edtID->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtPass = TextEdit(this, "edtPass", 24);
-    edtPass->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(edtPass);
     edtKana = TextEdit(this, "edtKana", 50);
     edtName = TextEdit(this, "edtName", 50);
     cmbJTYP = new QComboBox(this);
