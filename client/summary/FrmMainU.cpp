@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,6 +268,10 @@ void TFrmMain::BuildUi()
     bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
     bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    QFont commandFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    commandFont.setPixelSize(15);
+    for (QPushButton* b : {bbtnPrint, bbtnDelete, bbtnUpdate, bbtnInsert, bbtnClose})
+        b->setFont(commandFont);
     cmd->addWidget(bbtnPrint);
     cmd->addStretch(1);
     cmd->addWidget(bbtnDelete);
@@ -412,7 +417,9 @@ void TFrmMain::PollMessages()
             sikyu = q.AsInteger(QStringLiteral("SIKYU"));
         }
     } catch (const DbError& e) {
+        // The counts shown stay as they were until a poll succeeds.
         Msg::Error(e.displayText());
+        return;
     }
     lblNoRead->setText(QString::number(cnt));
     lblSIKYU->setText(QString::number(sikyu));

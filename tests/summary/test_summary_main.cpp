@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -284,6 +285,56 @@ private slots:
         QCOMPARE(m->lblSIKYU->text(), QStringLiteral("1"));
         QCOMPARE(m->Timer2->interval(), 30000);
         QVERIFY(m->Timer2->isActive());
+    }
+
+    // A poll that fails reports the error and leaves the counts shown; the
+    // next poll carries on.
+    void failedPollKeepsCounts()
+    {
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_MESS\" (\"MESSNO\",\"RUSERID\",\"LBLKBN\",\"KFLG\",\"RDELFLG\") "
+                                    "VALUES (1,'dr1',1,0,0),(2,'dr1',0,0,0)"));
+        MessageRecorder rec;
+        auto m = openMain();
+        QCOMPARE(m->lblNoRead->text(), QStringLiteral("2"));
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS\" RENAME TO \"D_MESS_AWAY\""));
+        auto restore = qScopeGuard(
+            [] { TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS_AWAY\" RENAME TO \"D_MESS\"")); });
+        m->PollMessages();
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages.first().first, Msg::Kind::Error);
+        QCOMPARE(m->lblNoRead->text(), QStringLiteral("2"));
+        QCOMPARE(m->lblSIKYU->text(), QStringLiteral("1"));
+        QVERIFY(m->Timer2->isActive());
+        restore.dismiss();
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS_AWAY\" RENAME TO \"D_MESS\""));
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET \"KFLG\" = 1 WHERE \"MESSNO\" = 1"));
+        m->PollMessages();
+        QCOMPARE(m->lblNoRead->text(), QStringLiteral("1"));
+        QCOMPARE(m->lblSIKYU->text(), QStringLiteral("0"));
+    }
+
+    void bottomStrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("print") << "bbtnPrint" << "　印　刷" << "印刷します。";
+        QTest::newRow("delete") << "bbtnDelete" << "　削　除" << "削除します。";
+        QTest::newRow("edit") << "bbtnUpdate" << "　修　正" << "修正登録します。";
+        QTest::newRow("new") << "bbtnInsert" << "　登　録" << "新規登録します。";
+        QTest::newRow("close") << "bbtnClose" << "閉じる" << "処理を終了します。";
+    }
+    void bottomStrip()
+    {
+        QFETCH(QString, name);
+        auto m = openMain();
+        auto* b = m->findChild<QPushButton*>(name);
+        QVERIFY(b);
+        QCOMPARE(b->text(), Fetch<QString>("caption"));
+        QCOMPARE(b->toolTip(), Fetch<QString>("hint"));
+        QCOMPARE(b->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(b->font().pixelSize(), 15);
+        QVERIFY(b->isEnabled());
     }
 };
 
