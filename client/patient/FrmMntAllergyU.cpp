@@ -2,10 +2,10 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmUpdAllergyU.h"
+#include "KoruWidgets.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordFrame.h"
 #include "RecordListSql.h"
 
 #include <QHBoxLayout>
@@ -15,10 +15,9 @@ TFrmMntAllergy::TFrmMntAllergy(QWidget* parent)
     : TRecordListBase(RecordKinds::Allergy(), QStringLiteral("患者アレルギーメンテナンス"), parent)
 {
     setObjectName(QStringLiteral("FrmMntAllergy"));
-    lblAlle = RecordFrame::FramedLabel(this, "lblAlle");
+    lblAlle = ValueLabel(this, "lblAlle", 100);
     lblAlle->setText(QStringLiteral("アレルギー無"));
     lblAlle->setAlignment(Qt::AlignCenter);
-    lblAlle->setMinimumWidth(100);
     lblInsDte = new QLabel(this);
     lblInsDte->setObjectName(QStringLiteral("lblInsDte"));
     HeaderExtras()->addSpacing(10);

@@ -67,7 +67,7 @@ bool TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, RecordKey& sav
     return RunRecordEditor<TFrmUpdKanbyo>(this, id, opened, saved);
 }
 
-int TFrmMntKanbyo::UsingSummary(qint64 id, int bno)
+bool TFrmMntKanbyo::IsUsedBySummary(qint64 id, int bno, int& kno)
 {
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT B.\"KNO\" FROM \"KORU\".\"D_TAIBYO\" B"));
@@ -77,20 +77,22 @@ int TFrmMntKanbyo::UsingSummary(qint64 id, int bno)
     q.ParamInt(QStringLiteral("BNO"), bno);
     q.ParamInt64(QStringLiteral("ID"), id);
     q.Open();
-    return q.Eof() ? 0 : q.AsInteger(QStringLiteral("KNO"));
+    kno = q.Eof() ? 0 : q.AsInteger(QStringLiteral("KNO"));
+    return !q.Eof();
 }
 
 bool TFrmMntKanbyo::ConfirmDelete(int row)
 {
     const TRowSet& s = dbgMei->RowSet();
     int kno = 0;
+    bool used = false;
     try {
-        kno = UsingSummary(s.value(row, QStringLiteral("ID")).toLongLong(), s.value(row, QStringLiteral("BNO")).toInt());
+        used = IsUsedBySummary(s.value(row, QStringLiteral("ID")).toLongLong(), s.value(row, QStringLiteral("BNO")).toInt(), kno);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
     }
-    if (kno != 0) {
+    if (used) {
         Msg::Warning(QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:%1]").arg(kno));
         return false;
     }

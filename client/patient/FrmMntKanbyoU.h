@@ -9,8 +9,9 @@ public:
     // Opens the list for the patient `id` (0: none) and waits until it closes.
     static void ShowFor(QWidget* parent, qint64 id);
 
-    // The first summary of the patient that uses disease `bno`, 0 when none.
-    static int UsingSummary(qint64 id, int bno);
+    // Whether any summary of the patient, in any state or version, uses
+    // disease `bno`; `kno` is then the first such summary's number.
+    static bool IsUsedBySummary(qint64 id, int bno, int& kno);
 
 protected:
     QVector<TGridColumn> Columns() const override;

@@ -31,12 +31,8 @@ struct ChangedMeanwhile {};
 
 QLineEdit* field(QWidget* parent, const char* name, const QString& hint, int maxLength, bool inputMethod)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setToolTip(hint);
-    e->setMaxLength(maxLength);
+    QLineEdit* e = TextEdit(parent, name, maxLength, hint);
     e->setAttribute(Qt::WA_InputMethodEnabled, inputMethod);
-    UseFocusColour(e);
     return e;
 }
 

@@ -1,15 +1,11 @@
 #pragma once
-#include "KoruQuery.h"
-
-#include <QDialog>
+#include "SearchDialogBase.h"
 
 class QLineEdit;
-class QPushButton;
-class TKoruGrid;
 
 // Disease-name master search: loads the whole master on every search and
 // narrows it on the workstation.
-class TFrmSrcByo : public QDialog {
+class TFrmSrcByo : public TSearchDialogBase {
     Q_OBJECT
 public:
     explicit TFrmSrcByo(QWidget* parent = nullptr);
@@ -21,20 +17,15 @@ public:
     QLineEdit* edtName;
     QLineEdit* edtKana;
     QLineEdit* edtICD10;
-    QPushButton* bbtnSrc;
-    TKoruGrid* dbgMei;
-    QPushButton* bbtnOk;
-    QPushButton* bbtnCancel;
 
     void LoadMaster();
     void ApplyFilter();
-    void bbtnSrcClick();
-    void bbtnOkClick();
+    void bbtnSrcClick() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void TakeSelected() override;
+    void FirstShow() override;
 
 private:
     TRowSet m_master;
-    bool m_shown = false;
 };

@@ -1,13 +1,11 @@
 #pragma once
-#include <QDialog>
+#include "SearchDialogBase.h"
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
-class TKoruGrid;
 
 // Doctor search of the operation edit window.
-class TFrmSrcDr : public QDialog {
+class TFrmSrcDr : public TSearchDialogBase {
     Q_OBJECT
 public:
     explicit TFrmSrcDr(QWidget* parent = nullptr);
@@ -17,17 +15,10 @@ public:
     QLineEdit* edtName;
     QLineEdit* edtKana;
     QComboBox* cmbKA;
-    QPushButton* bbtnSrc;
-    TKoruGrid* dbgMei;
-    QPushButton* bbtnOk;
-    QPushButton* bbtnCancel;
 
-    void bbtnSrcClick();
-    void bbtnOkClick();
+    void bbtnSrcClick() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_shown = false;
+    void TakeSelected() override;
+    void FirstShow() override;
 };

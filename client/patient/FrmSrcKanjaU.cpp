@@ -19,17 +19,6 @@
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-QLineEdit* conditionEdit(QWidget* parent, const char* name, const QString& hint, int maxLength)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setToolTip(hint);
-    e->setMaxLength(maxLength);
-    UseFocusColour(e);
-    return e;
-}
-
 }
 
 TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
@@ -46,10 +35,10 @@ TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
     lay->addWidget(heading);
 
     auto* cond = new QGridLayout;
-    edtName = conditionEdit(this, "edtName", S("検索したい患者カナ名を入力してください。"), 50);
-    edtTel = conditionEdit(this, "edtTel", S("検索したい電話番号を入力してください。"), 20);
+    edtName = TextEdit(this, "edtName", 50, S("検索したい患者カナ名を入力してください。"));
+    edtTel = TextEdit(this, "edtTel", 20, S("検索したい電話番号を入力してください。"));
     edtTel->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtAdr = conditionEdit(this, "edtAdr", S("検索したい患者住所を入力してください。"), 100);
+    edtAdr = TextEdit(this, "edtAdr", 100, S("検索したい患者住所を入力してください。"));
     cbBirth = new QCheckBox(S("生年月日を条件に使用する"), this);
     cbBirth->setObjectName(S("cbBirth"));
     dtpBirth = new TDateEdit(false, this);

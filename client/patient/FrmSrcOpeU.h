@@ -1,15 +1,11 @@
 #pragma once
-#include "KoruQuery.h"
-
-#include <QDialog>
+#include "SearchDialogBase.h"
 
 class QLineEdit;
-class QPushButton;
-class TKoruGrid;
 
 // Operation and procedure master search: the whole master per search,
 // narrowed on the workstation.
-class TFrmSrcOpe : public QDialog {
+class TFrmSrcOpe : public TSearchDialogBase {
     Q_OBJECT
 public:
     explicit TFrmSrcOpe(QWidget* parent = nullptr);
@@ -19,17 +15,9 @@ public:
 
     QLineEdit* edtName;
     QLineEdit* edtKCODE;
-    QPushButton* bbtnSrc;
-    TKoruGrid* dbgMei;
-    QPushButton* bbtnOk;
-    QPushButton* bbtnCancel;
 
-    void bbtnSrcClick();
-    void bbtnOkClick();
+    void bbtnSrcClick() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_shown = false;
+    void TakeSelected() override;
 };

@@ -33,16 +33,8 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
                        Allergy::KindText(Allergy::Unclear)});
     grpAlle = new QGroupBox(this);
     grpAlle->setObjectName(QStringLiteral("grpAlle"));
-    auto edit = [this](const char* name, const QString& hint) {
-        auto* e = new QLineEdit(grpAlle);
-        e->setObjectName(QLatin1String(name));
-        e->setToolTip(hint);
-        e->setMaxLength(50);
-        UseFocusColour(e);
-        return e;
-    };
-    edtALLEHIN = edit("edtALLEHIN", QStringLiteral("対象食品・薬品を入力してください。"));
-    edtHANNOU = edit("edtHANNOU", QStringLiteral("反応を入力してください。"));
+    edtALLEHIN = TextEdit(grpAlle, "edtALLEHIN", 50, QStringLiteral("対象食品・薬品を入力してください。"));
+    edtHANNOU = TextEdit(grpAlle, "edtHANNOU", 50, QStringLiteral("反応を入力してください。"));
     onset = new TOnsetEdit(grpAlle);
     cbKAFAMY = new QCheckBox(QStringLiteral("本人・家族確認"), grpAlle);
     cbKAFAMY->setObjectName(QStringLiteral("cbKAFAMY"));
@@ -50,7 +42,7 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     cbKAHOSP = new QCheckBox(QStringLiteral("医療従事者確認"), grpAlle);
     cbKAHOSP->setObjectName(QStringLiteral("cbKAHOSP"));
     cbKAHOSP->setToolTip(QStringLiteral("医療従事者確認の場合はチェックしてください。"));
-    edtCOMM = edit("edtCOMM", QStringLiteral("コメントがあれば入力してください。"));
+    edtCOMM = TextEdit(grpAlle, "edtCOMM", 50, QStringLiteral("コメントがあれば入力してください。"));
 
     auto* gg = new QGridLayout(grpAlle);
     gg->setColumnStretch(1, 1);

@@ -21,16 +21,8 @@ TFrmUpdDevice::TFrmUpdDevice(QWidget* parent)
     dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
     dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
     dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    auto edit = [this](const char* name, const QString& hint) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setToolTip(hint);
-        e->setMaxLength(50);
-        UseFocusColour(e);
-        return e;
-    };
-    edtDEVICE = edit("edtDEVICE", QStringLiteral("デバイス名称を入力してください。"));
-    edtCOMM = edit("edtCOMM", QStringLiteral("コメントがあれば入力してください。"));
+    edtDEVICE = TextEdit(this, "edtDEVICE", 50, QStringLiteral("デバイス名称を入力してください。"));
+    edtCOMM = TextEdit(this, "edtCOMM", 50, QStringLiteral("コメントがあれば入力してください。"));
     QGridLayout* g = Inputs();
     g->addWidget(Caption(QStringLiteral("装着日")), 0, 0);
     auto* r0 = new QHBoxLayout;

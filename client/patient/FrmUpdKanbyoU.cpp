@@ -37,17 +37,12 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     cbDist = new QCheckBox(QStringLiteral("疑い病名"), this);
     cbDist->setObjectName(QStringLiteral("cbDist"));
     cbDist->setToolTip(QStringLiteral("疑い病名の場合はチェックします。"));
-    edtBYONM = new QLineEdit(this);
-    edtBYONM->setObjectName(QStringLiteral("edtBYONM"));
-    edtBYONM->setToolTip(QStringLiteral("病名"));
-    edtBYONM->setMaxLength(50);
-    UseFocusColour(edtBYONM);
+    edtBYONM = TextEdit(this, "edtBYONM", 50, QStringLiteral("病名"));
     auto silver = [this](const char* name) {
-        QLabel* l = RecordFrame::FramedLabel(this, name);
+        QLabel* l = ValueLabel(this, name, 90);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, KoruColor::Silver());
         l->setPalette(p);
-        l->setMinimumWidth(90);
         return l;
     };
     lblICD10 = silver("lblICD10");
@@ -62,11 +57,7 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     cmbTENKI->setToolTip(QStringLiteral("転帰を選択してください。"));
     cmbTENKI->addItems({QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"),
                         QStringLiteral("死亡")});
-    edtBIKO = new QLineEdit(this);
-    edtBIKO->setObjectName(QStringLiteral("edtBIKO"));
-    edtBIKO->setToolTip(QStringLiteral("備考を入力してください。"));
-    edtBIKO->setMaxLength(50);
-    UseFocusColour(edtBIKO);
+    edtBIKO = TextEdit(this, "edtBIKO", 50, QStringLiteral("備考を入力してください。"));
 
     QGridLayout* g = Inputs();
     g->addWidget(Caption(QStringLiteral("登録日")), 0, 0);

@@ -38,11 +38,7 @@ TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
     sbSrcOpe->setObjectName(QStringLiteral("sbSrcOpe"));
     sbSrcOpe->setText(QStringLiteral("手術検索"));
     sbSrcOpe->setFocusPolicy(Qt::NoFocus);
-    edtOPENM = new QLineEdit(this);
-    edtOPENM->setObjectName(QStringLiteral("edtOPENM"));
-    edtOPENM->setToolTip(QStringLiteral("手術・処置名"));
-    edtOPENM->setMaxLength(50);
-    UseFocusColour(edtOPENM);
+    edtOPENM = TextEdit(this, "edtOPENM", 50, QStringLiteral("手術・処置名"));
     edtKCODE = new QLineEdit(this);
     edtKCODE->setObjectName(QStringLiteral("edtKCODE"));
     edtKCODE->setMaxLength(12);
@@ -56,7 +52,7 @@ TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
         return c;
     };
     auto searchButton = [this](const char* name) {
-        QPushButton* b = RecordFrame::Button(this, name, QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
+        QPushButton* b = CommandButton(this, name, QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
         b->setFixedWidth(28);
         b->setFocusPolicy(Qt::NoFocus);
         return b;

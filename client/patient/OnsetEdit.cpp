@@ -74,7 +74,7 @@ void TOnsetEdit::cmbHMChange()
     const bool shown = cmbHM->currentIndex() != 0;
     lblHM->setVisible(shown);
     cmbHD->setVisible(shown);
-    lblHD->setVisible(shown && cmbHD->currentIndex() != 0);
+    lblHD->setVisible(shown);
 }
 
 void TOnsetEdit::cmbHDChange()

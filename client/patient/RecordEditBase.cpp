@@ -2,7 +2,6 @@
 #include "DbError.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
-#include "RecordFrame.h"
 #include "RecordHeader.h"
 
 #include <QGridLayout>
@@ -19,18 +18,14 @@ TRecordEditBase::TRecordEditBase(const RecordKind& kind, const QString& title, Q
     Body()->addWidget(slblTitle);
 
     auto* head = new QGridLayout;
-    lblID = RecordFrame::FramedLabel(this, "lblID");
+    lblID = ValueLabel(this, "lblID", 110);
     lblID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblID->setMinimumWidth(110);
-    lblKNJKANA = RecordFrame::FramedLabel(this, "lblKNJKANA");
-    lblKNJNAME = RecordFrame::FramedLabel(this, "lblKNJNAME");
-    lblSEX = RecordFrame::FramedLabel(this, "lblSEX");
-    lblSEX->setMinimumWidth(50);
-    lblBIRTH = RecordFrame::FramedLabel(this, "lblBIRTH");
-    lblBIRTH->setMinimumWidth(190);
-    lblAGE = RecordFrame::FramedLabel(this, "lblAGE");
+    lblKNJKANA = ValueLabel(this, "lblKNJKANA");
+    lblKNJNAME = ValueLabel(this, "lblKNJNAME");
+    lblSEX = ValueLabel(this, "lblSEX", 50);
+    lblBIRTH = ValueLabel(this, "lblBIRTH", 190);
+    lblAGE = ValueLabel(this, "lblAGE", 40);
     lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblAGE->setMinimumWidth(40);
     head->addWidget(Caption(QStringLiteral("患者ID")), 0, 0);
     head->addWidget(lblID, 0, 1);
     head->addWidget(lblKNJKANA, 0, 2, 1, 3);
@@ -50,8 +45,8 @@ TRecordEditBase::TRecordEditBase(const RecordKind& kind, const QString& title, Q
     Body()->addStretch(1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnInsert = RecordFrame::Button(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
-    bbtnClose = RecordFrame::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     cmd->addStretch(1);
     cmd->addWidget(bbtnInsert);
     cmd->addWidget(bbtnClose);

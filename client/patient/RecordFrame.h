@@ -1,11 +1,8 @@
 #pragma once
-#include <QLabel>
-#include <QPushButton>
+#include <QString>
 
-// Small pieces the clinical-record windows build their layouts from.
+// Small pieces the clinical-record windows share.
 namespace RecordFrame {
-QLabel* FramedLabel(QWidget* parent, const char* name);
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
 // The wait cursor while a query runs.
 class WaitCursor {
 public:

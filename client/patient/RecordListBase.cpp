@@ -1,8 +1,8 @@
 #include "RecordListBase.h"
 #include "DbError.h"
+#include "KoruWidgets.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
-#include "RecordFrame.h"
 #include "RecordHeader.h"
 
 #include <QCheckBox>
@@ -38,19 +38,14 @@ TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, Q
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
     nedtID->setFixedWidth(110);
     UseFocusColour(nedtID);
-    bbtnIdSrc = RecordFrame::Button(this, "bbtnIdSrc", QStringLiteral("患者検索"),
+    bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
                                     QStringLiteral("患者検索する場合使用してください。"));
     bbtnIdSrc->setEnabled(bool(PatientSearch()));
-    lblKNJKANA = RecordFrame::FramedLabel(this, "lblKNJKANA");
-    lblKNJKANA->setMinimumWidth(160);
-    lblKNJNAME = RecordFrame::FramedLabel(this, "lblKNJNAME");
-    lblKNJNAME->setMinimumWidth(160);
-    lblSEX = RecordFrame::FramedLabel(this, "lblSEX");
-    lblSEX->setMinimumWidth(50);
-    lblBIRTH = RecordFrame::FramedLabel(this, "lblBIRTH");
-    lblBIRTH->setMinimumWidth(190);
-    lblAGE = RecordFrame::FramedLabel(this, "lblAGE");
-    lblAGE->setMinimumWidth(40);
+    lblKNJKANA = ValueLabel(this, "lblKNJKANA", 160);
+    lblKNJNAME = ValueLabel(this, "lblKNJNAME", 160);
+    lblSEX = ValueLabel(this, "lblSEX", 50);
+    lblBIRTH = ValueLabel(this, "lblBIRTH", 190);
+    lblAGE = ValueLabel(this, "lblAGE", 40);
     lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(capId);
     top->addWidget(nedtID);
@@ -81,11 +76,11 @@ TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, Q
     Body()->addWidget(dbgMei, 1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnPrint = RecordFrame::Button(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
-    bbtnDelete = RecordFrame::Button(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnUpdate = RecordFrame::Button(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
-    bbtnInsert = RecordFrame::Button(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
-    bbtnClose = RecordFrame::Button(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnPrint = CommandButton(this, "bbtnPrint", QStringLiteral("　印　刷"), QStringLiteral("印刷します。"));
+    bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
+    bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　修　正"), QStringLiteral("修正登録します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("新規登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     bbtnPrint->setEnabled(false);
     cmd->addWidget(bbtnPrint);
     cmd->addStretch(1);
@@ -166,17 +161,10 @@ void TRecordListBase::ShowPatient()
 
 void TRecordListBase::LoadList()
 {
-    try {
-        RecordFrame::WaitCursor wait;
-        TKoruQuery q;
-        m_listedId = nedtID->Value();
-        BuildListQuery(q, m_listedId, cbRireki->isChecked());
-        q.Open();
-        dbgMei->SetRowSet(q.FetchAll());
-    } catch (const DbError& e) {
-        dbgMei->SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
-    }
+    TKoruQuery q;
+    m_listedId = nedtID->Value();
+    BuildListQuery(q, m_listedId, cbRireki->isChecked());
+    dbgMei->LoadQuery(q);
 }
 
 RecordKey TRecordListBase::KeyOf(int row) const

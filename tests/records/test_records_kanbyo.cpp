@@ -480,6 +480,9 @@ private slots:
         QCOMPARE(o->cmbHM->currentText(), QStringLiteral("5"));
         QCOMPARE(o->cmbHD->currentText(), QStringLiteral("頃"));
         QVERIFY(!o->lblHD->isVisible());
+        // Choosing another month shows the day's label again.
+        o->cmbHM->setCurrentIndex(7);
+        QVERIFY(o->lblHM->isVisible() && o->cmbHD->isVisible() && o->lblHD->isVisible());
     }
 
     void openersShowTheListForThePatient_data()

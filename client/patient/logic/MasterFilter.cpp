@@ -70,13 +70,10 @@ TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString
                           {QStringLiteral("ICD102013"), icd10, true}});
 }
 
-TRowSet LoadOperationMaster()
+void OperationMasterQuery(TKoruQuery& q)
 {
-    TKoruQuery q;
     q.Add(QStringLiteral("SELECT \"KCODE\", \"SNM\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_KCODE\""));
-    q.Open();
-    return q.FetchAll();
 }
 
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode)

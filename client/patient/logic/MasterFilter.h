@@ -18,7 +18,7 @@ TRowSet LoadDiseaseMaster();
 // at the start.
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10);
 
-// Every row of the operation-code master.
-TRowSet LoadOperationMaster();
+// The query of every row of the operation-code master.
+void OperationMasterQuery(TKoruQuery& q);
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode);
 }
