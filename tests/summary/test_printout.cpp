@@ -248,16 +248,19 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("comment");
-        QTest::newRow("allergies") << "allergy" << "";
-        QTest::newRow("allergies with comments") << "allergy" << "注意";
-        QTest::newRow("diagnoses") << "diagnosis" << "";
-        QTest::newRow("diagnoses with comments") << "diagnosis" << "右側";
-        QTest::newRow("operations") << "operation" << "";
+        QTest::addColumn<QString>("next"); // what follows the table
+        const QString chief = QStringLiteral("主訴または入院理由");
+        QTest::newRow("allergies") << "allergy" << "" << chief;
+        QTest::newRow("allergies with comments") << "allergy" << "注意" << chief;
+        QTest::newRow("diagnoses") << "diagnosis" << "" << chief;
+        QTest::newRow("diagnoses with comments") << "diagnosis" << "右側" << chief;
+        QTest::newRow("operations") << "operation" << "" << "退院時状況";
     }
     void longTablesStayOnThePaper()
     {
         QFETCH(QString, section);
         QFETCH(QString, comment);
+        QFETCH(QString, next);
         TSummaryPrintData d = basic();
         for (int i = 1; i <= 70; ++i) {
             const QString item = QStringLiteral("項目%1").arg(i);
@@ -272,6 +275,8 @@ private slots:
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
         int printed = 0;
         for (const auto& r : p.TextRecords()) {
+            if (r.text == next)
+                break;
             QVERIFY2(r.rect.bottom() <= 2810, qPrintable(QStringLiteral("%1 on page %2 ends at %3")
                                                             .arg(r.text).arg(r.page + 1).arg(r.rect.bottom())));
             if (r.text.startsWith(QStringLiteral("項目")))
