@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "EraDate.h"
 #include "KoruQuery.h"
+#include "LineWrap.h"
 #include "MsgU.h"
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
@@ -277,7 +278,23 @@ private:
         }
         return y;
     }
+    // The line that closes a frame continued on the next page: of the row
+    // boundaries of rows of 32 begun at top + 5, the lowest one not below 2810.
     static int PageBottomFor(int top) { return 2810 - ((2805 - top) % 32); }
+    // Where the last row of 32 begun at top + 5 may start on this page: a row
+    // starting lower would hang across the line that closes the page.
+    static int LastRowStart(int top) { return std::min(2800, PageBottomFor(top) - 32); }
+    // A table row whose cells would reach below the line that closes the page
+    // starts on a new page, under a line across at firstLine; left where it
+    // is, it would hang across that line or off the paper.
+    int RowOnPage(int y, int minHeight, int firstLine)
+    {
+        if (y + minHeight <= PageBottomFor(y))
+            return y;
+        p.NewPage();
+        p.Line(170, firstLine, 1930, firstLine);
+        return firstLine;
+    }
 
     void Header()
     {
@@ -372,7 +389,7 @@ private:
             bool rest = false;
             lastY = rowTop + 5;
             for (Column& c : cols) {
-                lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, 2800, 32));
+                lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, LastRowStart(rowTop), 32));
                 rest = rest || !c.lines.isEmpty();
             }
             if (!rest)
@@ -439,6 +456,7 @@ private:
                 Text(titles[i].first, y, ends[i], y + 43, titles[i].second, 10, H::Left, V::Center);
             y += 43;
             for (const TrecAlle& a : rows) {
+                y = RowOnPage(y, 43, 200);
                 Fit(180, y, 435, y + 43, a.ALLEHIN, 325);
                 Fit(445, y, 700, y + 43, a.HANNOU, 255);
                 const QString onset = PrintOnsetText(a.HJIKI);
@@ -511,20 +529,27 @@ private:
         static const QString tenki[] = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"),
                                         QStringLiteral("悪化"), QStringLiteral("死亡")};
         for (const TrecByo& b : d.aryByo) {
-            Text(170, y, 204, y + 43, b.SNO > 0 ? QString::number(b.SNO) : QString(), 10, H::Center, V::Center);
-            Text(204, y, 238, y + 43, b.SNO1, 10, H::Center, V::Center);
-            Text(238, y, 272, y + 43, b.SNO2, 10, H::Center, V::Center);
             const QString name = b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString());
             const int size = ShrinkToFit(433, name, 10, kMincho);
             p.SetFontSize(size);
-            int nameBottom = y;
-            if (p.TextWidth(name) <= 433) {
+            // Too long even at 6 points: wrapped inside its cell in rows of 21,
+            // printed once; the row grows so no part of the name is lost.
+            const bool wrapped = p.TextWidth(name) > 433;
+            int minHeight = 43;
+            if (wrapped) {
+                const auto rows = koru::print::WrapLine(name, 433, [this](const QString& s) { return p.TextWidthF(s); });
+                minHeight = std::max(43, int(rows.size()) * 21 + 3);
+            }
+            y = RowOnPage(y, minHeight, 200);
+            Text(170, y, 204, y + 43, b.SNO > 0 ? QString::number(b.SNO) : QString(), 10, H::Center, V::Center);
+            Text(204, y, 238, y + 43, b.SNO1, 10, H::Center, V::Center);
+            Text(238, y, 272, y + 43, b.SNO2, 10, H::Center, V::Center);
+            if (!wrapped) {
                 Text(277, y, 710, y + 43, name, size, H::Left, V::Center);
             } else {
-                // Too long even at 6 points: wrapped inside its cell, printed
-                // once; the row grows so no part of the name is lost.
                 QStringList lines{name};
-                nameBottom = p.PrintLines(lines, 275, y + 1, 708, 2800, 21);
+                p.SetFontSize(size);
+                p.PrintLines(lines, 275, y + 1, 708, y + minHeight, 21);
             }
             Text(710, y, 830, y + 43, b.ICD102013, 10, H::Center, V::Center);
             const QString onset = PrintOnsetText(b.HJIKI);
@@ -532,7 +557,7 @@ private:
             Text(1010, y, 1180, y + 43, ymd(b.ADDDTE), 10, H::Center, V::Center);
             Text(1180, y, 1300, y + 43, b.TENKI >= 1 && b.TENKI <= 4 ? tenki[b.TENKI] : QString(), 10, H::Center,
                  V::Center);
-            y = ContinuingRow(y, std::max(43, nameBottom - y + 2), {{Lines(b.BIKO), 1305, 1925}},
+            y = ContinuingRow(y, minHeight, {{Lines(b.BIKO), 1305, 1925}},
                               {170, 204, 238, 272, 710, 830, 1010, 1180, 1300, 1930}, 200, 9);
         }
         return y;
@@ -560,7 +585,7 @@ private:
             lines = s.split(QLatin1Char('\n'));
         }
         p.SetFontSize(10);
-        int lastY = p.PrintLines(lines, 180, t + 5, 1925, 2800, 32);
+        int lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t), 32);
         while (!lines.isEmpty()) {
             const int pb = PageBottomFor(t);
             p.Line(170, t, 170, pb);
@@ -570,7 +595,7 @@ private:
             p.Line(170, 180, 1930, 180);
             t = 180;
             p.SetFontSize(10);
-            lastY = p.PrintLines(lines, 180, t + 5, 1925, 2800, 32);
+            lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t), 32);
         }
         const int b = std::max(lastY + 5, t + 43);
         p.Line(170, t, 170, b);
@@ -598,6 +623,7 @@ private:
         Text(1330, y, 1930, y + 52, QStringLiteral("コメント"), 10, H::Left, V::Center);
         y += 52;
         for (const TrecOpe& o : d.aryOpe) {
+            y = RowOnPage(y, 52, 200);
             Text(170, y, 350, y + 52, ymd(o.OPEDTE), 10, H::Center, V::Center);
             Text(860, y, 950, y + 52, o.KCODE, ShrinkToFit(90, o.KCODE, 10, kMincho), H::Center, V::Center);
             QString staff = o.OPEDR1NM;

@@ -1,9 +1,16 @@
 // The A4 discharge summary printout: data read for it and its layout.
+#include "FrmDlgTyPrnSetU.h"
+#include "FrmMainU.h"
 #include "PlPrev.h"
 #include "SummaryPrintU.h"
 #include "TestDb.h"
+#include "fixtures.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +31,27 @@ bool hasLineAcrossAt(const TplPrev& p, int page, int y)
             && op.line.x1() == 170 && op.line.x2() == 1930)
             return true;
     return false;
+}
+
+// Runs `act` on the next modal window of type W once it shows; records its
+// caption in `seen` ("" when none came in time).
+template <typename W>
+void whenModal(QStringList& seen, std::function<void(W&)> act, int waitMs = 5000)
+{
+    auto* poll = new QTimer;
+    auto* deadline = new QDeadlineTimer(waitMs);
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, &seen, act] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w && !deadline->hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete deadline;
+        seen << (w ? w->windowTitle() : QString());
+        if (w)
+            act(*w);
+    });
+    poll->start(20);
 }
 
 TSummaryPrintData basic()
@@ -164,6 +192,99 @@ private slots:
         QVERIFY(all.indexOf(QRegularExpression(QStringLiteral("^第120行.*"))) > all.indexOf(QRegularExpression(QStringLiteral("^第1行.*"))));
     }
 
+    // Where a text block breaks, its rows must end on the line that closes the
+    // page, whatever row offset the block starts at.
+    void rowsEndOnTheLineThatClosesThePage_data()
+    {
+        QTest::addColumn<int>("diagnoses");
+        QTest::newRow("offset 28, a row would cross") << 0;
+        QTest::newRow("offset 18, a row would cross") << 1;
+        QTest::newRow("offset 7") << 2;
+        QTest::newRow("offset 28 again") << 3;
+    }
+    void rowsEndOnTheLineThatClosesThePage()
+    {
+        QFETCH(int, diagnoses);
+        TSummaryPrintData d = basic();
+        for (int i = 0; i < diagnoses; ++i) {
+            TrecByo b;
+            b.SNO = i + 1;
+            b.BYONM = QStringLiteral("肺炎");
+            d.aryByo << b;
+        }
+        d.nyubefkeika = QStringLiteral("経過");
+        QStringList lines;
+        for (int i = 0; i < 100; ++i)
+            lines << QStringLiteral("第%1行").arg(i + 1);
+        d.nyukeika = lines.join(QStringLiteral("\r\n"));
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
+        QVERIFY(p.PageCount() >= 2);
+
+        int t = 0; // the second block's title bar bottom
+        for (const auto& op : p.Pages().at(0))
+            if (op.kind == koru::print::PrintOp::Kind::Text && op.text == QStringLiteral("入院経過"))
+                t = int(op.rect.bottom());
+        int closing = 0;
+        for (const auto& op : p.Pages().at(0))
+            if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == op.line.y2() && op.line.x1() == 170
+                && op.line.x2() == 1930)
+                closing = std::max(closing, int(op.line.y1()));
+        QCOMPARE(closing, 2810 - (2805 - t) % 32);
+        int lowest = 0;
+        for (const auto& r : p.TextRecords())
+            if (r.page == 0)
+                lowest = std::max(lowest, int(r.rect.bottom()));
+        QCOMPARE(lowest, closing);
+        // Nothing is lost or printed twice over the break.
+        const QStringList all = texts(p);
+        for (int i = 1; i <= 100; ++i)
+            QCOMPARE(all.count(QStringLiteral("第%1行").arg(i)), 1);
+    }
+
+    // Tables longer than a page go on over the pages instead of running off
+    // the paper; no cell reaches below the lowest line a page may close at.
+    void longTablesStayOnThePaper_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("next"); // what follows the table
+        const QString chief = QStringLiteral("主訴または入院理由");
+        QTest::newRow("allergies") << "allergy" << "" << chief;
+        QTest::newRow("allergies with comments") << "allergy" << "注意" << chief;
+        QTest::newRow("diagnoses") << "diagnosis" << "" << chief;
+        QTest::newRow("diagnoses with comments") << "diagnosis" << "右側" << chief;
+        QTest::newRow("operations") << "operation" << "" << "退院時状況";
+    }
+    void longTablesStayOnThePaper()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, comment);
+        QFETCH(QString, next);
+        TSummaryPrintData d = basic();
+        for (int i = 1; i <= 70; ++i) {
+            const QString item = QStringLiteral("項目%1").arg(i);
+            if (section == QLatin1String("allergy"))
+                d.aryAlle << TrecAlle{1, QDate(2024, 3, 2), item, {}, {}, comment, 0, 0};
+            else if (section == QLatin1String("diagnosis"))
+                d.aryByo << TrecByo{i, i, {}, {}, item, {}, {}, comment, 0, 0, QDate(2024, 3, 2)};
+            else
+                d.aryOpe << TrecOpe{QDate(2024, 3, 2), item, {}, {}, {}, {}, {}, comment};
+        }
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
+        int printed = 0;
+        for (const auto& r : p.TextRecords()) {
+            if (r.text == next)
+                break;
+            QVERIFY2(r.rect.bottom() <= 2810, qPrintable(QStringLiteral("%1 on page %2 ends at %3")
+                                                            .arg(r.text).arg(r.page + 1).arg(r.rect.bottom())));
+            if (r.text.startsWith(QStringLiteral("項目")))
+                ++printed;
+        }
+        QCOMPARE(printed, 70);
+    }
+
     void longDiseaseNameIsWrappedOnce()
     {
         TSummaryPrintData d = basic();
@@ -241,6 +362,59 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
+    }
+
+    // The print command: nothing without rows; the dialog shows the selected
+    // row, Cancel prints nothing, OK shows the preview.
+    void printCommandAsksThenPreviews()
+    {
+        using namespace SummaryFixture;
+        Base();
+        TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
+        TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+        TFrmMain m;
+        m.show();
+        QDeadlineTimer ready(10000);
+        while (!m.SetupDone() && !ready.hasExpired())
+            QTest::qWait(10);
+
+        QStringList seen;
+        whenModal<QDialog>(seen, [](QDialog& w) { w.reject(); }, 1000);
+        QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("bbtnPrint")), Qt::LeftButton);
+        QTRY_COMPARE(seen, QStringList{QString()}); // empty list: no dialog at all
+
+        Summary(7, 1);
+        m.RunListQuery();
+        QStringList shown;
+        bool hosp = false, dtm = true;
+        seen.clear();
+        whenModal<TFrmDlgTyPrnSet>(seen, [&](TFrmDlgTyPrnSet& dlg) {
+            shown = QStringList{dlg.lblID->text(), dlg.lblKNJNM->text(), dlg.lblKANM->text(), dlg.lblNDTE->text(),
+                                dlg.lblTDTE->text()};
+            hosp = dlg.cbPrnHosp->isChecked();
+            dtm = dlg.cbPrnDtm->isChecked();
+            QTest::mouseClick(dlg.bbtnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("bbtnPrint")), Qt::LeftButton);
+        QTRY_COMPARE(seen, QStringList{QStringLiteral("退院サマリ作成支援")});
+        QCOMPARE(shown, (QStringList{QStringLiteral("1001"), QStringLiteral("山田 花子"), QStringLiteral("内科"),
+                                     QStringLiteral("2024/04/01"), QStringLiteral("2024/04/10")}));
+        QVERIFY(hosp);
+        QVERIFY(!dtm);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        seen.clear();
+        QString pages;
+        whenModal<TFrmDlgTyPrnSet>(seen, [&](TFrmDlgTyPrnSet& dlg) {
+            whenModal<QDialog>(seen, [&](QDialog& preview) {
+                pages = preview.findChild<QLabel*>(QStringLiteral("lblPage"))->text();
+                preview.accept();
+            });
+            QTest::mouseClick(dlg.bbtnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("bbtnPrint")), Qt::LeftButton);
+        QTRY_COMPARE(seen, (QStringList{QStringLiteral("退院サマリ作成支援"), QStringLiteral("退院サマリー印刷")}));
+        QCOMPARE(pages, QStringLiteral("1 / 1"));
     }
 };
 
