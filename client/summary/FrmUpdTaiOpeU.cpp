@@ -15,16 +15,6 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setMinimumSize(100, 30);
-    return b;
-}
-
 const char* const kAlreadyLinked = "この手術・手技は既に登録されています。";
 }
 
@@ -61,8 +51,8 @@ TFrmUpdTaiOpe::TFrmUpdTaiOpe(QWidget* parent) : TFrmOBase(parent)
     Body()->addWidget(dbgMei, 1);
 
     auto* cmd = new QHBoxLayout;
-    bbtnInsert = button(this, "bbtnInsert", S("　登　録"), S("新規登録します。"));
-    bbtnClose = button(this, "bbtnClose", S("閉じる"), S("処理を終了します。"));
+    bbtnInsert = CommandButton(this, "bbtnInsert", S("　登　録"), S("新規登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", S("閉じる"), S("処理を終了します。"));
     cmd->addStretch(1);
     cmd->addWidget(bbtnInsert);
     cmd->addWidget(bbtnClose);

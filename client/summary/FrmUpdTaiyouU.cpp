@@ -31,29 +31,6 @@
 namespace {
 const int kTextLimit = 2000;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* framedLabel(QWidget* parent, const char* name, int minWidth)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(minWidth);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
-    return l;
-}
-
 QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QString())
 {
     auto* c = new QComboBox(parent);
@@ -154,20 +131,20 @@ void TFrmUpdTaiyou::BuildUi()
     nedtID = new TNumberEdit(pnlHeader);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
-    bbtnIdSrc = makeButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
+    bbtnIdSrc = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
                            QStringLiteral("患者検索する場合使用してください。"));
-    lblKNJKANA = framedLabel(pnlHeader, "lblKNJKANA", 160);
-    lblKNJNAME = framedLabel(pnlHeader, "lblKNJNAME", 160);
-    lblSEX = framedLabel(pnlHeader, "lblSEX", 40);
-    lblAGE = framedLabel(pnlHeader, "lblAGE", 36);
+    lblKNJKANA = ValueLabel(pnlHeader, "lblKNJKANA", 160);
+    lblKNJNAME = ValueLabel(pnlHeader, "lblKNJNAME", 160);
+    lblSEX = ValueLabel(pnlHeader, "lblSEX", 40);
+    lblAGE = ValueLabel(pnlHeader, "lblAGE", 36);
     lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblBIRTH = framedLabel(pnlHeader, "lblBIRTH", 190);
+    lblBIRTH = ValueLabel(pnlHeader, "lblBIRTH", 190);
 
     dtpNDTE = new TDateEdit(false, pnlHeader);
     dtpNDTE->setObjectName(QStringLiteral("dtpNDTE"));
     dtpNDTE->setToolTip(QStringLiteral("入院日を入力してください。"));
     dtpNDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    bbtnSrcNyu = makeButton(pnlHeader, "bbtnSrcNyu", QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
+    bbtnSrcNyu = CommandButton(pnlHeader, "bbtnSrcNyu", QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
     dtpTDTE = new TDateEdit(true, pnlHeader);
     dtpTDTE->setObjectName(QStringLiteral("dtpTDTE"));
     dtpTDTE->setToolTip(QStringLiteral("退院日を入力してください。"));
@@ -184,11 +161,11 @@ void TFrmUpdTaiyou::BuildUi()
     cmbTANDR3 = fixedList(pnlHeader, "cmbTANDR3");
     cmbWDR = fixedList(pnlHeader, "cmbWDR");
     const QString srcHint = QStringLiteral("検索する場合使用してください。");
-    bbtnSrcSyudr = makeButton(pnlHeader, "bbtnSrcSyudr", QStringLiteral("…"), srcHint);
-    bbtnSrcTandr1 = makeButton(pnlHeader, "bbtnSrcTandr1", QStringLiteral("…"), srcHint);
-    bbtnSrcTandr2 = makeButton(pnlHeader, "bbtnSrcTandr2", QStringLiteral("…"), srcHint);
-    bbtnSrcTandr3 = makeButton(pnlHeader, "bbtnSrcTandr3", QStringLiteral("…"), srcHint);
-    bbtnSrcWdr = makeButton(pnlHeader, "bbtnSrcWdr", QStringLiteral("…"), srcHint);
+    bbtnSrcSyudr = CommandButton(pnlHeader, "bbtnSrcSyudr", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr1 = CommandButton(pnlHeader, "bbtnSrcTandr1", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr2 = CommandButton(pnlHeader, "bbtnSrcTandr2", QStringLiteral("…"), srcHint);
+    bbtnSrcTandr3 = CommandButton(pnlHeader, "bbtnSrcTandr3", QStringLiteral("…"), srcHint);
+    bbtnSrcWdr = CommandButton(pnlHeader, "bbtnSrcWdr", QStringLiteral("…"), srcHint);
     // A doctor search is not part of the system; the small buttons only
     // carry their hint.
     for (auto* b : {bbtnSrcSyudr, bbtnSrcTandr1, bbtnSrcTandr2, bbtnSrcTandr3, bbtnSrcWdr}) {
@@ -202,7 +179,7 @@ void TFrmUpdTaiyou::BuildUi()
     // The column holds 128 characters; the edit takes no more.
     edtNYURIYU->setMaxLength(128);
     UseFocusColour(edtNYURIYU);
-    bbtnBase = makeButton(pnlHeader, "bbtnBase", QStringLiteral("基本情報登録"));
+    bbtnBase = CommandButton(pnlHeader, "bbtnBase", QStringLiteral("基本情報登録"));
     bbtnBase->setMinimumHeight(30);
 
     auto pair = [](QWidget* a, QWidget* b, QWidget* c = nullptr) {
@@ -260,20 +237,20 @@ void TFrmUpdTaiyou::BuildUi()
     // Index: number, version and the patient's record windows.
     auto* index = new QHBoxLayout;
     index->addWidget(CaptionLabel(QStringLiteral("管理№"), this));
-    lblKNO = framedLabel(this, "lblKNO", 70);
+    lblKNO = ValueLabel(this, "lblKNO", 70);
     lblKNO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     index->addWidget(lblKNO);
     index->addWidget(CaptionLabel(QStringLiteral("Version"), this));
-    lblVERNO = framedLabel(this, "lblVERNO", 40);
+    lblVERNO = ValueLabel(this, "lblVERNO", 40);
     lblVERNO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     index->addWidget(lblVERNO);
     index->addWidget(new QLabel(QStringLiteral("版"), this));
     index->addStretch(1);
     index->addWidget(CaptionLabel(QStringLiteral("患者各情報画面起動"), this));
-    bbtnMntAl = makeButton(this, "bbtnMntAl", QStringLiteral("アレルギー情報"));
-    bbtnMntDev = makeButton(this, "bbtnMntDev", QStringLiteral("デバイス情報"));
-    bbtnMntByo = makeButton(this, "bbtnMntByo", QStringLiteral("病名登録"));
-    bbtnMntOpe = makeButton(this, "bbtnMntOpe", QStringLiteral("手術・手技登録"));
+    bbtnMntAl = CommandButton(this, "bbtnMntAl", QStringLiteral("アレルギー情報"));
+    bbtnMntDev = CommandButton(this, "bbtnMntDev", QStringLiteral("デバイス情報"));
+    bbtnMntByo = CommandButton(this, "bbtnMntByo", QStringLiteral("病名登録"));
+    bbtnMntOpe = CommandButton(this, "bbtnMntOpe", QStringLiteral("手術・手技登録"));
     for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe})
         index->addWidget(b);
 
@@ -290,9 +267,9 @@ void TFrmUpdTaiyou::BuildUi()
     memTAIJOUHO = memo(pgcText, "memTAIJOUHO");
     memTAIYAKU = memo(pgcText, "memTAIYAKU");
     memTAIHOU = memo(pgcText, "memTAIHOU");
-    bbtnSTpl = makeButton(pgcText, "bbtnSTpl", QStringLiteral("標準テンプレート"));
-    bbtnKTpl = makeButton(pgcText, "bbtnKTpl", QStringLiteral("個人テンプレート"));
-    bbtnCopy = makeButton(pgcText, "bbtnCopy", QStringLiteral("過去サマリ情報複写"));
+    bbtnSTpl = CommandButton(pgcText, "bbtnSTpl", QStringLiteral("標準テンプレート"));
+    bbtnKTpl = CommandButton(pgcText, "bbtnKTpl", QStringLiteral("個人テンプレート"));
+    bbtnCopy = CommandButton(pgcText, "bbtnCopy", QStringLiteral("過去サマリ情報複写"));
     {
         auto* tab = new QSplitter(Qt::Vertical, pgcText);
         auto* tools = new QHBoxLayout;
@@ -321,8 +298,8 @@ void TFrmUpdTaiyou::BuildUi()
     dbgTAIBYO = new TKoruGrid(pnlRight);
     dbgTAIBYO->setObjectName(QStringLiteral("dbgTAIBYO"));
     SetupDiagnosisGrid(dbgTAIBYO);
-    bbtnTAIBYOADD = makeButton(pnlRight, "bbtnTAIBYOADD", QStringLiteral("登録"));
-    bbtnTAIBYODEL = makeButton(pnlRight, "bbtnTAIBYODEL", QStringLiteral("削除"));
+    bbtnTAIBYOADD = CommandButton(pnlRight, "bbtnTAIBYOADD", QStringLiteral("登録"));
+    bbtnTAIBYODEL = CommandButton(pnlRight, "bbtnTAIBYODEL", QStringLiteral("削除"));
     pmTAIBYO = new QMenu(dbgTAIBYO);
     pmTAIBYO->setObjectName(QStringLiteral("pmTAIBYO"));
     TBchg = pmTAIBYO->addAction(QStringLiteral("#上位移動"));
@@ -351,8 +328,8 @@ void TFrmUpdTaiyou::BuildUi()
     dbgOPE = new TKoruGrid(pnlRight);
     dbgOPE->setObjectName(QStringLiteral("dbgOPE"));
     SetupProcedureGrid(dbgOPE);
-    bbtnOPEADD = makeButton(pnlRight, "bbtnOPEADD", QStringLiteral("登録"));
-    bbtnOPEDEL = makeButton(pnlRight, "bbtnOPEDEL", QStringLiteral("削除"));
+    bbtnOPEADD = CommandButton(pnlRight, "bbtnOPEADD", QStringLiteral("登録"));
+    bbtnOPEDEL = CommandButton(pnlRight, "bbtnOPEDEL", QStringLiteral("削除"));
     auto* opeTop = new QHBoxLayout;
     opeTop->addWidget(CaptionLabel(QStringLiteral("記載対象手術・手技一覧"), pnlRight), 1);
     opeTop->addWidget(bbtnOPEADD);
@@ -371,14 +348,14 @@ void TFrmUpdTaiyou::BuildUi()
     auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user,
                              const char* dtm, QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
         auto* g = new QGridLayout;
-        s = framedLabel(this, sts, 40);
+        s = ValueLabel(this, sts, 40);
         s->setAlignment(Qt::AlignCenter);
         setStatusLabel(s, false);
-        b = makeButton(this, btn, caption);
+        b = CommandButton(this, btn, caption);
         b->setCheckable(true);
         b->setMinimumHeight(30);
-        u = framedLabel(this, user, 120);
-        t = framedLabel(this, dtm, 130);
+        u = ValueLabel(this, user, 120);
+        t = ValueLabel(this, dtm, 130);
         g->addWidget(s, 0, 0);
         g->addWidget(u, 0, 1);
         g->addWidget(b, 1, 0);
@@ -408,9 +385,9 @@ void TFrmUpdTaiyou::BuildUi()
     }
     bottom->addWidget(lblDelOld);
     bottom->addStretch(1);
-    bbtnAftUpd = makeButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
-    bbtnUpdate = makeButton(this, "bbtnUpdate", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
-    bbtnClose = makeButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
+    bbtnAftUpd = CommandButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
+    bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
+    bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     for (auto* b : {bbtnAftUpd, bbtnUpdate, bbtnClose}) {
         b->setMinimumHeight(30);
         b->setMinimumWidth(100);
