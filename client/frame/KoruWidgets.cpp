@@ -158,6 +158,15 @@ void TDateEdit::SetDate(const QDate& d) { if (d.isValid() && d.year() >= 1900) m
 bool TDateEdit::Checked() const { return m_check ? m_check->isChecked() : true; }
 void TDateEdit::SetChecked(bool on) { if (m_check) m_check->setChecked(on); }
 
+TDateEdit* LongDateEdit(QWidget* parent, const char* name, const QString& hint, bool withCheckBox)
+{
+    auto* e = new TDateEdit(withCheckBox, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(hint);
+    e->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    return e;
+}
+
 TRowSetModel::TRowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TRowSetModel::SetColumns(const QVector<TGridColumn>& cols)

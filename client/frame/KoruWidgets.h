@@ -82,6 +82,9 @@ private:
     QDateEdit* m_edit = nullptr;
 };
 
+// A date edit of an edit window: named, with its hint, shown as yyyy年m月d日.
+TDateEdit* LongDateEdit(QWidget* parent, const char* name, const QString& hint, bool withCheckBox = false);
+
 struct TGridColumn {
     QString field;
     QString title;

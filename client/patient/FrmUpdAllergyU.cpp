@@ -22,10 +22,7 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     setObjectName(QStringLiteral("FrmUpdAllergy"));
     resize(641, 460);
 
-    dtpADDDTE = new TDateEdit(false, this);
-    dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
-    dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
-    dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpADDDTE = LongDateEdit(this, "dtpADDDTE", QStringLiteral("登録日を入力してください。"));
     cmbHKBN = new QComboBox(this);
     cmbHKBN->setObjectName(QStringLiteral("cmbHKBN"));
     cmbHKBN->setToolTip(QStringLiteral("アレルギー・不適応反応を選択してください。"));

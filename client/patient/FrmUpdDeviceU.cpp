@@ -17,10 +17,7 @@ TFrmUpdDevice::TFrmUpdDevice(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmUpdDevice"));
     resize(626, 324);
-    dtpADDDTE = new TDateEdit(false, this);
-    dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
-    dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
-    dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpADDDTE = LongDateEdit(this, "dtpADDDTE", QStringLiteral("登録日を入力してください。"));
     edtDEVICE = TextEdit(this, "edtDEVICE", 50, QStringLiteral("デバイス名称を入力してください。"));
     edtCOMM = TextEdit(this, "edtCOMM", 50, QStringLiteral("コメントがあれば入力してください。"));
     QGridLayout* g = Inputs();

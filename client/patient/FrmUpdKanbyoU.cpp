@@ -23,10 +23,7 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     setObjectName(QStringLiteral("FrmUpdKanbyo"));
     resize(641, 511);
 
-    dtpADDDTE = new TDateEdit(false, this);
-    dtpADDDTE->setObjectName(QStringLiteral("dtpADDDTE"));
-    dtpADDDTE->setToolTip(QStringLiteral("登録日を入力してください。"));
-    dtpADDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpADDDTE = LongDateEdit(this, "dtpADDDTE", QStringLiteral("登録日を入力してください。"));
     sbSrcByo = new QToolButton(this);
     sbSrcByo->setObjectName(QStringLiteral("sbSrcByo"));
     sbSrcByo->setText(QStringLiteral("病名検索"));
@@ -48,10 +45,7 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     lblICD10 = silver("lblICD10");
     lblBKNO = silver("lblBKNO");
     onset = new TOnsetEdit(this);
-    dtpENDDTE = new TDateEdit(true, this);
-    dtpENDDTE->setObjectName(QStringLiteral("dtpENDDTE"));
-    dtpENDDTE->setToolTip(QStringLiteral("終了日を入力してください。"));
-    dtpENDDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpENDDTE = LongDateEdit(this, "dtpENDDTE", QStringLiteral("終了日を入力してください。"), true);
     cmbTENKI = new QComboBox(this);
     cmbTENKI->setObjectName(QStringLiteral("cmbTENKI"));
     cmbTENKI->setToolTip(QStringLiteral("転帰を選択してください。"));

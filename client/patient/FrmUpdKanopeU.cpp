@@ -29,10 +29,7 @@ TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
     setObjectName(QStringLiteral("FrmUpdKanope"));
     resize(641, 482);
 
-    dtpOPEDTE = new TDateEdit(false, this);
-    dtpOPEDTE->setObjectName(QStringLiteral("dtpOPEDTE"));
-    dtpOPEDTE->setToolTip(QStringLiteral("手術日を入力してください。"));
-    dtpOPEDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpOPEDTE = LongDateEdit(this, "dtpOPEDTE", QStringLiteral("手術日を入力してください。"));
     dtpOPEDTE->Editor()->installEventFilter(this);
     sbSrcOpe = new QToolButton(this);
     sbSrcOpe->setObjectName(QStringLiteral("sbSrcOpe"));

@@ -140,15 +140,9 @@ void TFrmUpdTaiyou::BuildUi()
     lblAGE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblBIRTH = ValueLabel(pnlHeader, "lblBIRTH", 190);
 
-    dtpNDTE = new TDateEdit(false, pnlHeader);
-    dtpNDTE->setObjectName(QStringLiteral("dtpNDTE"));
-    dtpNDTE->setToolTip(QStringLiteral("入院日を入力してください。"));
-    dtpNDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpNDTE = LongDateEdit(pnlHeader, "dtpNDTE", QStringLiteral("入院日を入力してください。"));
     bbtnSrcNyu = CommandButton(pnlHeader, "bbtnSrcNyu", QStringLiteral("…"), QStringLiteral("検索する場合使用してください。"));
-    dtpTDTE = new TDateEdit(true, pnlHeader);
-    dtpTDTE->setObjectName(QStringLiteral("dtpTDTE"));
-    dtpTDTE->setToolTip(QStringLiteral("退院日を入力してください。"));
-    dtpTDTE->Editor()->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    dtpTDTE = LongDateEdit(pnlHeader, "dtpTDTE", QStringLiteral("退院日を入力してください。"), true);
     cmbNSYU = fixedList(pnlHeader, "cmbNSYU");
     cmbNSYU->addItems({QStringLiteral("定例"), QStringLiteral("予定外")});
     cmbKA = fixedList(pnlHeader, "cmbKA", QStringLiteral("診療科を指定します。"));

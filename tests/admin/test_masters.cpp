@@ -303,21 +303,15 @@ private slots:
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\") VALUES (2, 'A\"B科', 'Ａ')"));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ka.csv"));
-        QString proposed, filter;
-        FileDlg::SetSavePresenter([&](const QString&, const QString& p, const QString& f) {
-            proposed = p;
-            filter = f;
-            return path;
-        });
+        SaveDialogRecorder dialog(path);
         MessageRecorder rec;
         {
             TFrmMntKa w;
             open(w);
             QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         }
-        FileDlg::SetSavePresenter({});
-        QCOMPARE(proposed, QStringLiteral("診療科情報CSV.csv"));
-        QCOMPARE(filter, QStringLiteral("診療科情報CSV (*.csv)"));
+        QCOMPARE(dialog.proposed, QStringLiteral("診療科情報CSV.csv"));
+        QCOMPARE(dialog.filter, QStringLiteral("診療科情報CSV (*.csv)"));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("正常に出力しました。")});
         QFile got(path), expected(QFINDTESTDATA("data/depts.csv"));
         QVERIFY(got.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));

@@ -401,21 +401,15 @@ private slots:
                               t.arg(QStringLiteral("20240401120000"))));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        QString proposed, filter;
-        FileDlg::SetSavePresenter([&](const QString&, const QString& p, const QString& f) {
-            proposed = p;
-            filter = f;
-            return path;
-        });
+        SaveDialogRecorder dialog(path);
         MessageRecorder rec;
         {
             TFrmMntUser w;
             openWindow(w);
             QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         }
-        FileDlg::SetSavePresenter({});
-        QCOMPARE(proposed, QStringLiteral("ユーザ情報CSV.csv"));
-        QCOMPARE(filter, QStringLiteral("ユーザ情報CSV (*.csv)"));
+        QCOMPARE(dialog.proposed, QStringLiteral("ユーザ情報CSV.csv"));
+        QCOMPARE(dialog.filter, QStringLiteral("ユーザ情報CSV (*.csv)"));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("正常に出力しました。")});
         QFile got(path), expected(QFINDTESTDATA("data/users.csv"));
         QVERIFY(got.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));

@@ -104,3 +104,18 @@ QStringList MessageRecorder::texts() const
         out << m.second;
     return out;
 }
+
+SaveDialogRecorder::SaveDialogRecorder(const QString& answer)
+{
+    FileDlg::SetSavePresenter([this, answer](const QString&, const QString& p, const QString& f) {
+        asked = true;
+        proposed = p;
+        filter = f;
+        return answer;
+    });
+}
+
+SaveDialogRecorder::~SaveDialogRecorder()
+{
+    FileDlg::SetSavePresenter({});
+}

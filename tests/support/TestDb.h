@@ -42,3 +42,14 @@ public:
     QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
     void clear() { messages.clear(); answers.clear(); }
 };
+
+// Stands in for the save dialog while it lives: records the proposed file
+// name and filter and answers with `answer` (empty: cancelled).
+class SaveDialogRecorder {
+public:
+    explicit SaveDialogRecorder(const QString& answer);
+    ~SaveDialogRecorder();
+    QString proposed;
+    QString filter;
+    bool asked = false;
+};
