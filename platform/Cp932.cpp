@@ -114,8 +114,27 @@ void Cp932::TWriter::AddLine(const QString& line)
     QStringList bad;
     m_bytes += Encode(line, &bad);
     m_bytes += "\r\n";
-    if (!bad.isEmpty())
-        m_unencodable << (m_context.isEmpty() ? bad.join(QString()) : m_context + QStringLiteral(": ") + bad.join(QString()));
+    if (bad.isEmpty())
+        return;
+    // A lookup rather than a search: an export may name thousands of places.
+    const qsizetype at = m_placeIndex.value(m_context, m_places.size());
+    if (at == m_places.size()) {
+        m_placeIndex.insert(m_context, at);
+        m_places << m_context;
+        m_characters << QString();
+    }
+    for (const QString& ch : bad) {
+        if (!m_characters[at].contains(ch))
+            m_characters[at] += ch;
+    }
+}
+
+QStringList Cp932::TWriter::Unencodable() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < m_places.size(); ++i)
+        out << (m_places[i].isEmpty() ? m_characters[i] : m_places[i] + QStringLiteral(": ") + m_characters[i]);
+    return out;
 }
 
 bool Cp932::TWriter::Save(const QString& path, QString* error) const

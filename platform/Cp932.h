@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,14 +34,19 @@ public:
     void SetContext(const QString& context) { m_context = context; }
     void AddLine(const QString& line);
     const QByteArray& Bytes() const { return m_bytes; }
-    // "context: characters" per place where characters had no code.
-    const QStringList& Unencodable() const { return m_unencodable; }
+    // "context: characters" per place where characters had no code, each
+    // place and each of its characters named once, in the order first met;
+    // lines without a context give just the characters.
+    QStringList Unencodable() const;
     // Writes the file; false with `error` set when it cannot be written.
     bool Save(const QString& path, QString* error) const;
 
 private:
     QByteArray m_bytes;
     QString m_context;
-    QStringList m_unencodable;
+    // Places met with characters without a code, and those characters.
+    QStringList m_places;
+    QStringList m_characters;
+    QHash<QString, qsizetype> m_placeIndex;
 };
 }

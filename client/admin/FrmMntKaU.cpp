@@ -1,5 +1,5 @@
 #include "FrmMntKaU.h"
-#include "AdminUi.h"
+#include "CsvWriterU.h"
 #include "DbError.h"
 #include "JoinRule.h"
 #include "KoruWidgets.h"
@@ -212,9 +212,9 @@ void TFrmMntKa::bbtnDeleteClick()
 
 void TFrmMntKa::bbtnOutClick()
 {
-    QStringList lines;
+    TCsvFile csv;
     try {
-        lines = DeptStore::CsvLines();
+        csv = DeptStore::CsvFile();
     } catch (const DbError&) {
         Msg::Warning(QStringLiteral("診療科情報抽出に失敗しました。"));
         return;
@@ -222,5 +222,5 @@ void TFrmMntKa::bbtnOutClick()
     const QString path = FileDlg::SaveFileName(this, QString(), QStringLiteral("診療科情報CSV.csv"),
                                                QStringLiteral("診療科情報CSV (*.csv)"));
     if (!path.isEmpty())
-        AdminUi::WriteCsv(path, lines);
+        WriteCsvFile(path, csv, QStringLiteral("正常に出力しました。"));
 }

@@ -1,6 +1,5 @@
 #include "FrmMntUserU.h"
-#include "AdminCsv.h"
-#include "AdminUi.h"
+#include "CsvWriterU.h"
 #include "DbError.h"
 #include "JoinRule.h"
 #include "KoruWidgets.h"
@@ -351,9 +350,9 @@ void TFrmMntUser::bbtnDeleteClick()
 
 bool TFrmMntUser::ExportUsers()
 {
-    QStringList lines;
+    TCsvFile csv;
     try {
-        lines = UserStore::CsvLines();
+        csv = UserStore::CsvFile();
     } catch (const DbError&) {
         Msg::Warning(QStringLiteral("ユーザー抽出に失敗しました。"));
         return false;
@@ -362,7 +361,7 @@ bool TFrmMntUser::ExportUsers()
                                                QStringLiteral("ユーザ情報CSV (*.csv)"));
     if (path.isEmpty())
         return false;
-    return AdminUi::WriteCsv(path, lines);
+    return WriteCsvFile(path, csv, QStringLiteral("正常に出力しました。"));
 }
 
 void TFrmMntUser::bbtnOutClick()

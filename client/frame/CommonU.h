@@ -1,4 +1,7 @@
 #pragma once
+// CsvField and CsvEscape live with the rest of the CSV unit.
+#include "CsvU.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -28,12 +31,6 @@ bool IsNumeric(const QString& text);
 QDateTime GetServerTime();
 // Today's date by the server's clock.
 QDate ServerToday();
-
-// A free text made safe for one CSV field: trimmed, line breaks and commas
-// replaced by `replacement`; empty when blank.
-QString CsvField(const QString& text, const QString& replacement);
-// A text for a double-quoted CSV field: line breaks become one blank, quotes doubled.
-QString CsvEscape(const QString& text);
 
 // "yyyy/mm/dd", empty for the zero date or any date before 1900.
 QString DateText(const QDate& d);

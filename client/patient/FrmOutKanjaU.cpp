@@ -1,5 +1,5 @@
 #include "FrmOutKanjaU.h"
-#include "Cp932.h"
+#include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -34,9 +34,6 @@ TDateEdit* dateEdit(QWidget* parent, const char* name, const QString& hint, cons
     e->SetDate(d);
     return e;
 }
-
-// How many characters without a code the message lists before it stops.
-constexpr int kListedUnencodable = 10;
 }
 
 TFrmOutKanja::TFrmOutKanja(QWidget* parent) : TFrmOBase(parent)
@@ -143,24 +140,5 @@ void TFrmOutKanja::bbtnOutClick()
     const QString path = FileDlg::SaveFileName(this, QString(), S("患者情報CSV.csv"), S("患者情報CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    Cp932::TWriter out;
-    out.AddLine(PatientCsvHeader());
-    for (const TPatient& p : rows) {
-        out.SetContext(S("患者ID ") + QString::number(p.id));
-        out.AddLine(PatientCsvLine(p));
-    }
-    QString error;
-    if (!out.Save(path, &error)) {
-        Msg::Error(error);
-        return;
-    }
-    // Characters the code page cannot hold are written as "?"; the user is
-    // told which patients they belong to instead of finding garbage later.
-    if (!out.Unencodable().isEmpty()) {
-        QStringList listed = out.Unencodable().mid(0, kListedUnencodable);
-        if (out.Unencodable().size() > kListedUnencodable)
-            listed << S("…");
-        Msg::Warning(S("CSVに出力できない文字を「?」に置き換えました。\r\n") + listed.join(S("\r\n")));
-    }
-    Msg::Information(S("正常に出力しました。"));
+    WriteCsvFile(path, PatientCsvFile(rows), S("正常に出力しました。"));
 }

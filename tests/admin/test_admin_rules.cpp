@@ -1,7 +1,7 @@
 // Rules of the maintenance windows that need no window: code page 932 text,
 // byte cuts, quoting and the user invariants.
-#include "AdminCsv.h"
 #include "Cp932.h"
+#include "CsvU.h"
 #include "UserMaster.h"
 
 #include <QtTest>
@@ -63,9 +63,9 @@ private slots:
 
     void quotesAndLines()
     {
-        QCOMPARE(AdminCsv::Quoted(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
+        QCOMPARE(CsvQuoted(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
         // The cut counts the stored text; doubling the quotes comes after it.
-        QCOMPARE(AdminCsv::Quoted(QStringLiteral("\"\"\""), 2), QStringLiteral("\"\"\"\"\"\""));
+        QCOMPARE(CsvQuoted(QStringLiteral("\"\"\""), 2), QStringLiteral("\"\"\"\"\"\""));
         Cp932::TWriter file;
         file.AddLine(QStringLiteral("a,あ"));
         file.AddLine(QString());

@@ -442,8 +442,8 @@ private slots:
             QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         }
         FileDlg::SetSavePresenter({});
-        QCOMPARE(rec.texts(),
-                 QStringList{QStringLiteral("次の文字はCSVファイルの文字コードで表せないため「?」で出力しました。\r\n𠮷")});
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n𠮷"),
+                                           QStringLiteral("正常に出力しました。")}));
         QFile got(path);
         QVERIFY(got.open(QIODevice::ReadOnly));
         QVERIFY(got.readAll().contains(QByteArray("\"?\x93\x63\"")));

@@ -179,7 +179,7 @@ private slots:
         p.sex = 3;
         p.tel = QStringLiteral("1\"2");
         p.biko = QStringLiteral("x\ny\r\nz");
-        QCOMPARE(PatientCsvLine(p),
+        QCOMPARE(PatientCsvLine(p).join(QLatin1Char(',')),
                  QStringLiteral("9999999999,\"\",\"A\"\"B\",,\"不明\",\"\",\"\",\"\",\"1\"\"2\",\"\",\"\",\"\",\"x y z\""));
     }
 };

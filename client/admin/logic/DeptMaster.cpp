@@ -1,5 +1,4 @@
 #include "DeptMaster.h"
-#include "AdminCsv.h"
 
 namespace {
 QString trailingTrimmed(const QString& s)
@@ -93,33 +92,30 @@ void Delete(int code)
     d.ExecSQL();
 }
 
-QStringList CsvLines()
+TCsvFile CsvFile()
 {
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\" FROM \"KORU\".\"M_KA\" ORDER BY \"KACD\""));
     q.Open();
-    return DeptCsvLines(q.FetchAll());
+    return DeptCsvFile(q.FetchAll());
 }
 
 }
 
-QStringList DeptCsvLines(const TRowSet& depts)
+TCsvFile DeptCsvFile(const TRowSet& depts)
 {
-    QStringList lines{QStringList{AdminCsv::Quoted(QStringLiteral("診療科コード")),
-                                  AdminCsv::Quoted(QStringLiteral("診療科名")),
-                                  AdminCsv::Quoted(QStringLiteral("診療科略称")),
-                                  AdminCsv::Quoted(QStringLiteral("表示区分"))}
-                          .join(QLatin1Char(','))};
+    TCsvFile csv;
+    csv.AddRow({CsvQuoted(QStringLiteral("診療科コード")), CsvQuoted(QStringLiteral("診療科名")),
+                CsvQuoted(QStringLiteral("診療科略称")), CsvQuoted(QStringLiteral("表示区分"))});
     for (int r = 0; r < depts.rowCount(); ++r) {
         const QVariant dsp = depts.value(r, QStringLiteral("DSPKBN"));
         const bool shown = !dsp.isNull() && dsp.toInt() == 0;
-        lines << QStringList{QString::number(depts.value(r, QStringLiteral("KACD")).toInt()),
-                             AdminCsv::Quoted(depts.value(r, QStringLiteral("KANM")).toString(), 48),
-                             AdminCsv::Quoted(depts.value(r, QStringLiteral("KARNM")).toString(), 2),
-                             AdminCsv::Quoted(shown ? QStringLiteral("表示") : QStringLiteral("非表示"))}
-                     .join(QLatin1Char(','));
+        csv.AddRow({QString::number(depts.value(r, QStringLiteral("KACD")).toInt()),
+                    CsvQuoted(depts.value(r, QStringLiteral("KANM")).toString(), 48),
+                    CsvQuoted(depts.value(r, QStringLiteral("KARNM")).toString(), 2),
+                    CsvQuoted(shown ? QStringLiteral("表示") : QStringLiteral("非表示"))});
     }
-    return lines;
+    return csv;
 }
 
 namespace DoctorDeptStore {

@@ -1,4 +1,5 @@
 #pragma once
+#include "CsvU.h"
 #include "KoruQuery.h"
 
 #include <QString>
@@ -33,11 +34,12 @@ void Save(const DeptValues& v, const QString& loginUserId);
 bool UsedBySummary(int code);
 // Removes the department and every doctor's membership of it.
 void Delete(int code);
-QStringList CsvLines();
+// The department CSV file, header first.
+TCsvFile CsvFile();
 }
 
-// The department CSV lines from rows of M_KA (header first).
-QStringList DeptCsvLines(const TRowSet& depts);
+// The department CSV file from rows of M_KA (header first).
+TCsvFile DeptCsvFile(const TRowSet& depts);
 
 // Statements on M_DRKA, the departments each doctor belongs to.
 namespace DoctorDeptStore {

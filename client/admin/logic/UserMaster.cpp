@@ -1,5 +1,4 @@
 #include "UserMaster.h"
-#include "AdminCsv.h"
 #include "CommonU.h"
 
 namespace {
@@ -205,27 +204,28 @@ void Delete(const QString& id)
     q.ExecSQL();
 }
 
-QStringList CsvLines()
+TCsvFile CsvFile()
 {
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT \"USERID\", \"USERKANA\", \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\","));
     q.Add(QStringLiteral(" \"COMM\", \"YSTRDTE\", \"YENDDTE\", \"INSUSERID\", \"INSDTM\", \"UPDUSERID\", \"UPDDTM\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\" ORDER BY \"USERID\""));
     q.Open();
-    return UserCsvLines(q.FetchAll());
+    return UserCsvFile(q.FetchAll());
 }
 
 }
 
-QStringList UserCsvLines(const TRowSet& users)
+TCsvFile UserCsvFile(const TRowSet& users)
 {
     static const char* const titles[] = {"ユーザーID", "パスワード", "ふりがな", "ユーザー名", "職種", "記載完了",
                                          "承認", "完成確認", "メンテナンス権限", "コメント", "有効開始日",
                                          "有効終了日", "登録ユーザーID", "登録日時", "更新ユーザーID", "更新日時"};
     QStringList header;
     for (const char* t : titles)
-        header << AdminCsv::Quoted(QString::fromUtf8(t));
-    QStringList lines{header.join(QLatin1Char(','))};
+        header << CsvQuoted(QString::fromUtf8(t));
+    TCsvFile csv;
+    csv.AddRow(header);
     for (int r = 0; r < users.rowCount(); ++r) {
         auto text = [&](const char* f) { return users.value(r, QLatin1String(f)).toString(); };
         auto flag = [&](const char* f) {
@@ -240,19 +240,17 @@ QStringList UserCsvLines(const TRowSet& users)
                                           : QStringLiteral("その他");
         const QString allowed = QStringLiteral("可能");
         QStringList f;
-        f << AdminCsv::Quoted(text("USERID"), 24) << AdminCsv::Quoted(QString())
-          << AdminCsv::Quoted(text("USERKANA"), 64) << AdminCsv::Quoted(text("USERNM"), 64) << AdminCsv::Quoted(job)
-          << AdminCsv::Quoted(flag("WOK") ? allowed : QString()) << AdminCsv::Quoted(flag("SOK") ? allowed : QString())
-          << AdminCsv::Quoted(flag("KOK") ? allowed : QString())
-          << AdminCsv::Quoted(flag("MNTFLG") ? QStringLiteral("メンテ可能") : QString())
-          << AdminCsv::Quoted(text("COMM"), 100) << date("YSTRDTE") << date("YENDDTE")
-          << AdminCsv::Quoted(text("INSUSERID"), 24) << date("INSDTM");
+        f << CsvQuoted(text("USERID"), 24) << CsvQuoted(QString()) << CsvQuoted(text("USERKANA"), 64)
+          << CsvQuoted(text("USERNM"), 64) << CsvQuoted(job) << CsvQuoted(flag("WOK") ? allowed : QString())
+          << CsvQuoted(flag("SOK") ? allowed : QString()) << CsvQuoted(flag("KOK") ? allowed : QString())
+          << CsvQuoted(flag("MNTFLG") ? QStringLiteral("メンテ可能") : QString()) << CsvQuoted(text("COMM"), 100)
+          << date("YSTRDTE") << date("YENDDTE") << CsvQuoted(text("INSUSERID"), 24) << date("INSDTM");
         const QString upd = text("UPDUSERID");
         if (!upd.trimmed().isEmpty())
-            f << AdminCsv::Quoted(upd, 24) << date("UPDDTM");
+            f << CsvQuoted(upd, 24) << date("UPDDTM");
         else
-            f << AdminCsv::Quoted(QString()) << QString();
-        lines << f.join(QLatin1Char(','));
+            f << CsvQuoted(QString()) << QString();
+        csv.AddRow(f);
     }
-    return lines;
+    return csv;
 }

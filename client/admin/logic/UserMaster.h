@@ -1,4 +1,5 @@
 #pragma once
+#include "CsvU.h"
 #include "KoruQuery.h"
 
 #include <QDate>
@@ -69,9 +70,9 @@ bool NamedBySummary(const QString& id);
 void Insert(const UserValues& v, const QString& passwordHash, const QString& loginUserId);
 void Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId);
 void Delete(const QString& id);
-// The user CSV file's lines, header first.
-QStringList CsvLines();
+// The user CSV file, header first.
+TCsvFile CsvFile();
 }
 
-// The user CSV lines from rows of M_USER (header first).
-QStringList UserCsvLines(const TRowSet& users);
+// The user CSV file from rows of M_USER (header first).
+TCsvFile UserCsvFile(const TRowSet& users);

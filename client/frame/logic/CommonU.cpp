@@ -98,27 +98,6 @@ QDate ServerToday()
     return GetServerTime().date();
 }
 
-QString CsvField(const QString& text, const QString& replacement)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return QString();
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    t.replace(QStringLiteral("\r\n"), replacement);
-    t.replace(QLatin1Char(','), replacement);
-    return t;
-}
-
-QString CsvEscape(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return t;
-}
-
 bool IsEmptyDate(const QDate& d)
 {
     return !d.isValid() || d.year() < 1900;

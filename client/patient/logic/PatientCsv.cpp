@@ -1,6 +1,7 @@
 #include "PatientCsv.h"
 #include "CommonU.h"
 #include "Cp932.h"
+#include "CsvU.h"
 #include "KoruQuery.h"
 #include "PatientSearch.h"
 
@@ -9,19 +10,6 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-// A free text for a quoted field: every kind of line break counts as one,
-// so a stored LF alone cannot break the record either.
-QString escaped(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return quoted(CsvEscape(t));
-}
-
 QString sexText(int sex)
 {
     switch (sex) {
@@ -29,6 +17,17 @@ QString sexText(int sex)
     case 1: return S("女性");
     default: return S("不明");
     }
+}
+
+QStringList header()
+{
+    const QStringList titles = {S("患者ID"), S("かな"), S("氏名"), S("生年月日"), S("性別"), S("郵便番号"),
+                                S("住所１"), S("住所２"), S("電話番号"), S("携帯番号"), S("FAX"), S("MAIL"),
+                                S("備考")};
+    QStringList out;
+    for (const QString& t : titles)
+        out << CsvQuoted(t);
+    return out;
 }
 }
 
@@ -58,35 +57,32 @@ QVector<TPatient> ReadExportRows(const PatientExportCondition& c)
     return rows;
 }
 
-QString PatientCsvHeader()
+// Every stored text is escaped: a quote or line break written as stored in
+// a telephone number would break the record for every reader of the file.
+QStringList PatientCsvLine(const TPatient& p)
 {
-    const QStringList titles = {S("患者ID"), S("かな"), S("氏名"), S("生年月日"), S("性別"), S("郵便番号"),
-                                S("住所１"), S("住所２"), S("電話番号"), S("携帯番号"), S("FAX"), S("MAIL"),
-                                S("備考")};
-    QStringList out;
-    for (const QString& t : titles)
-        out << quoted(t);
-    return out.join(QLatin1Char(','));
+    return {
+        QString::number(p.id),
+        CsvEscaped(p.kana),
+        CsvEscaped(p.name),
+        DateText(p.birth),
+        CsvQuoted(sexText(p.sex)),
+        CsvEscaped(p.post),
+        CsvEscaped(p.adr1),
+        CsvEscaped(p.adr2),
+        CsvEscaped(p.tel),
+        CsvEscaped(p.keitai),
+        CsvEscaped(p.fax),
+        CsvEscaped(p.mail),
+        CsvEscaped(p.biko),
+    };
 }
 
-// Every quoted field is escaped: a quote or line break written as stored in
-// a telephone number would break the record for every reader of the file.
-QString PatientCsvLine(const TPatient& p)
+TCsvFile PatientCsvFile(const QVector<TPatient>& rows)
 {
-    const QStringList fields = {
-        QString::number(p.id),
-        escaped(p.kana),
-        escaped(p.name),
-        DateText(p.birth),
-        quoted(sexText(p.sex)),
-        escaped(p.post),
-        escaped(p.adr1),
-        escaped(p.adr2),
-        escaped(p.tel),
-        escaped(p.keitai),
-        escaped(p.fax),
-        escaped(p.mail),
-        escaped(p.biko),
-    };
-    return fields.join(QLatin1Char(','));
+    TCsvFile csv;
+    csv.AddRow(header());
+    for (const TPatient& p : rows)
+        csv.AddRow(PatientCsvLine(p), S("患者ID ") + QString::number(p.id));
+    return csv;
 }

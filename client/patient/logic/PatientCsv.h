@@ -1,7 +1,8 @@
 #pragma once
+#include "CsvU.h"
 #include "PatientRecord.h"
 
-#include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct PatientExportCondition;
@@ -11,7 +12,8 @@ struct PatientExportCondition;
 // (between characters, never inside one). Throws DbError.
 QVector<TPatient> ReadExportRows(const PatientExportCondition& c);
 
-// The header line of the patient CSV file.
-QString PatientCsvHeader();
-// One record as a line of the patient CSV file (without the line end).
-QString PatientCsvLine(const TPatient& p);
+// One record as the fields of a line of the patient CSV file.
+QStringList PatientCsvLine(const TPatient& p);
+// The whole patient CSV file: the header, then one line per record, each
+// named by its patient number where characters in it have no code.
+TCsvFile PatientCsvFile(const QVector<TPatient>& rows);

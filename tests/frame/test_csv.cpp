@@ -1,0 +1,121 @@
+// The CSV unit: the forms a field is written in, the whole file in code page
+// 932, and the one writer every CSV file of the client goes through.
+#include "CsvU.h"
+#include "CsvWriterU.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+class TestCsv : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        const QString nl = QStringLiteral("\\n");
+        QTest::newRow("field: trailing break trimmed, breaks and commas replaced")
+            << "field" << QStringLiteral(" a,b\r\nc\rd\ne\r\n") << (QStringLiteral("a") + nl + "b" + nl + "c" + nl + "d" + nl + "e");
+        QTest::newRow("field: quotes left for the quoting") << "field" << QStringLiteral("\"x\"") << QStringLiteral("\"x\"");
+        QTest::newRow("escape: only CR LF becomes a blank") << "escape" << QStringLiteral("a\r\nb\nc") << QStringLiteral("a b\nc");
+        QTest::newRow("quoted: empty") << "quoted" << QString() << QStringLiteral("\"\"");
+        QTest::newRow("quoted: line break as stored") << "quoted" << QStringLiteral("a\r\n\"b\"") << QStringLiteral("\"a\r\n\"\"b\"\"\"");
+        QTest::newRow("quoted to 4 bytes: whole characters") << "quoted4" << QStringLiteral("あ\"い") << QStringLiteral("\"あ\"\"\"");
+        QTest::newRow("quoted to 4 bytes: mapped character as typed") << "quoted4" << QStringLiteral("〜〜〜") << QStringLiteral("\"〜〜\"");
+        QTest::newRow("escaped: every kind of break one blank") << "escaped" << QStringLiteral("x\ny\r\nz\rw") << QStringLiteral("\"x y z w\"");
+        QTest::newRow("escaped: quotes doubled, blanks kept") << "escaped" << QStringLiteral(" \"q\" ") << QStringLiteral("\" \"\"q\"\" \"");
+        QTest::newRow("escaped: empty") << "escaped" << QString() << QStringLiteral("\"\"");
+    }
+    void fieldForms()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const QString got = form == "field"    ? CsvField(text, QStringLiteral("\\n"))
+            : form == "escape"                 ? CsvEscape(text)
+            : form == "quoted"                 ? CsvQuoted(text)
+            : form == "quoted4"                ? CsvQuoted(text, 4)
+                                               : CsvEscaped(text);
+        QCOMPARE(got, written);
+    }
+
+    void fileIsLinesOfFieldsEachEndedByCrLf()
+    {
+        TCsvFile csv;
+        csv.AddRow({QStringLiteral("1"), CsvQuoted(QStringLiteral("あ"))});
+        csv.AddRow({});
+        csv.AddRow({QString(), QString()});
+        QCOMPARE(csv.Bytes(), QByteArray("1,\"\x82\xA0\"\r\n\r\n,\r\n"));
+        QVERIFY(csv.Unencodable().isEmpty());
+    }
+
+    void fileNamesEachPlaceAndCharacterOnce()
+    {
+        TCsvFile csv;
+        csv.AddRow({QStringLiteral("\U00020BB7\U00020BB7\U0001F600")}, QStringLiteral("患者ID 1"));
+        csv.AddRow({QStringLiteral("a\U00020BB7")});
+        csv.AddRow({QStringLiteral("ok")}, QStringLiteral("患者ID 2"));
+        csv.AddRow({QStringLiteral("\U0001F600"), QStringLiteral("\U00020BB7")});
+        csv.AddRow({QStringLiteral("\U0001F600")}, QStringLiteral("患者ID 1"));
+        QCOMPARE(csv.Bytes(), QByteArray("???\r\na?\r\nok\r\n?,?\r\n?\r\n"));
+        QCOMPARE(csv.Unencodable(), (QStringList{QStringLiteral("患者ID 1: \U00020BB7\U0001F600"),
+                                                 QStringLiteral("\U00020BB7\U0001F600")}));
+    }
+
+    void writerSaysHowItWent_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("messages");
+        const QString success = QStringLiteral("出力しました。");
+        QTest::newRow("every character has a code") << QStringList{QStringLiteral("山田"), QStringLiteral("〜")}
+                                                    << QByteArray("1,\x8E\x52\x93\x63\r\n2,\x81\x60\r\n")
+                                                    << QStringList{success};
+        QStringList names;
+        QByteArray bytes;
+        QString listed = QStringLiteral("CSVに出力できない文字を「?」に置き換えました。");
+        for (int i = 1; i <= 11; ++i) {
+            names << QStringLiteral("\U00020BB7");
+            bytes += QByteArray::number(i) + ",?\r\n";
+            listed += i <= 10 ? QStringLiteral("\r\n患者ID %1: \U00020BB7").arg(i) : QStringLiteral("\r\n…");
+        }
+        QTest::newRow("eleven places without a code: ten named, the file written")
+            << names << bytes << QStringList{listed, success};
+    }
+    void writerSaysHowItWent()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, messages);
+        TCsvFile csv;
+        for (int i = 0; i < names.size(); ++i)
+            csv.AddRow({QString::number(i + 1), names[i]}, QStringLiteral("患者ID %1").arg(i + 1));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        MessageRecorder rec;
+        QVERIFY(WriteCsvFile(path, csv, QStringLiteral("出力しました。")));
+        QCOMPARE(rec.texts(), messages);
+        QCOMPARE(rec.messages.last().first, Msg::Kind::Information);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
+
+    void writerReportsAFileItCannotWrite()
+    {
+        TCsvFile csv;
+        csv.AddRow({QStringLiteral("1")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/out.csv"));
+        MessageRecorder rec;
+        QVERIFY(!WriteCsvFile(path, csv, QStringLiteral("正常に出力しました。")));
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages.first().first, Msg::Kind::Error);
+        QVERIFY(!rec.last().isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "test_csv.moc"
