@@ -31,25 +31,22 @@ QString Paragraphs(int count)
     return out.join(QStringLiteral("\r\n"));
 }
 
-TSummaryPrintData Summary()
+SummaryDocument Summary()
 {
-    TSummaryPrintData d;
-    d.kno = 1;
-    d.verno = 1;
-    d.actkbn = 1;
-    d.id = 1001;
-    d.knjName = QStringLiteral("山田　花子");
-    d.birth = QDate(1950, 4, 1);
-    d.ndte = QDate(2024, 4, 1);
-    d.tdte = QDate(2024, 5, 1);
-    d.nyuriyu = QStringLiteral("胸部不快感");
+    SummaryDocument d;
+    SummaryVersion& v = d.version;
+    v.kno = 1;
+    v.verno = 1;
+    v.actkbn = 1;
+    v.id = 1001;
+    d.patient.name = QStringLiteral("山田　花子");
+    d.patient.birth = QDate(1950, 4, 1);
+    v.header.ndte = QDate(2024, 4, 1);
+    v.header.tdte = QDate(2024, 5, 1);
+    v.header.nyuriyu = QStringLiteral("胸部不快感");
     // Five blocks of about four pages each.
-    d.nyubefkeika = Paragraphs(180);
-    d.nyukeika = Paragraphs(180);
-    d.taijouho = Paragraphs(180);
-    d.taiyaku = Paragraphs(180);
-    d.taihou = Paragraphs(180);
-    d.hospNm = QStringLiteral("コル記念病院");
+    v.texts = SummaryTexts{Paragraphs(180), Paragraphs(180), Paragraphs(180), Paragraphs(180), Paragraphs(180)};
+    d.facility.name = QStringLiteral("コル記念病院");
     return d;
 }
 
@@ -61,7 +58,7 @@ int main(int argc, char* argv[])
     koru::print::RegisterPrintFonts();
     QTemporaryDir dir;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("summary.pdf"));
-    const TSummaryPrintData data = Summary();
+    const SummaryDocument data = Summary();
 
     // Warm the font caches once so both measurements start alike.
     {
@@ -82,7 +79,8 @@ int main(int argc, char* argv[])
     t.restart();
     QTextDocument doc;
     doc.setDefaultFont(koru::print::PageFont(QStringLiteral("ＭＳ Ｐ明朝"), 10));
-    doc.setPlainText(QStringList{data.nyubefkeika, data.nyukeika, data.taijouho, data.taiyaku, data.taihou}
+    const SummaryTexts& texts = data.version.texts;
+    doc.setPlainText(QStringList{texts.nyubefkeika, texts.nyukeika, texts.taijouho, texts.taiyaku, texts.taihou}
                          .join(QStringLiteral("\n")));
     QPdfWriter writer(dir.filePath(QStringLiteral("baseline.pdf")));
     writer.setPageSize(QPageSize(QPageSize::A4));

@@ -7,7 +7,6 @@
 #include "RecordListBase.h"
 #include "FrmUpdTaiyouU.h"
 #include "PatientLink.h"
-#include "SummaryGridsU.h"
 
 void RegisterEditorLinks()
 {
@@ -20,13 +19,4 @@ void RegisterEditorLinks()
     l.openDevices = &TFrmMntDevice::ShowFor;
     // The clinical-record lists find their patient the same way.
     TRecordListBase::PatientSearch() = [](QWidget* parent) { return TFrmSrcKanja::Choose(parent); };
-    l.loadGrids = [](TFrmUpdTaiyou* e) {
-        LoadDiagnoses(e);
-        LoadProcedures(e);
-    };
-    l.addDiagnosis = AddDiagnosis;
-    l.removeDiagnosis = RemoveDiagnosis;
-    l.moveDiagnosisUp = MoveDiagnosisUp;
-    l.addProcedure = AddProcedure;
-    l.removeProcedure = RemoveProcedure;
 }

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
+#include "SummaryStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -344,13 +345,9 @@ void TFrmMain::FillPickLists()
 {
     cmbKA->clear();
     cmbKA->addItem(QStringLiteral("全て"), -1);
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\" FROM \"KORU\".\"M_KA\""));
-        q.Add(QStringLiteral("WHERE \"DSPKBN\" = 0 ORDER BY \"KACD\""));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbKA->addItem(q.AsString(QStringLiteral("KANM")), q.AsInteger(QStringLiteral("KACD")));
-    }
+    const TRowSet depts = SummaryStore::Departments();
+    for (int r = 0; r < depts.rowCount(); ++r)
+        cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(), depts.value(r, QStringLiteral("KACD")).toInt());
     cmbSYUDR->clear();
     cmbTANDR->clear();
     FslDR.clear();
@@ -499,27 +496,18 @@ bool TFrmMain::CanDeleteSelected()
         return false;
     // The marks are read again: another workstation may have set one since
     // the list was queried.
-    SummaryRowState row;
+    std::optional<SummaryRowState> row;
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"ACTKBN\", \"DELKBN\", \"WFLG\", \"SFLG\", \"KFLG\" FROM \"KORU\".\"D_TAIYOU\""));
-        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        q.ParamInt(QStringLiteral("KNO"), dbgMei->CurrentValue(QStringLiteral("KNO")).toInt());
-        q.ParamInt(QStringLiteral("VERNO"), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
-        q.Open();
-        if (q.Eof())
-            return false;
-        row.actkbn = q.AsInteger(QStringLiteral("ACTKBN"));
-        row.delkbn = q.AsInteger(QStringLiteral("DELKBN"));
-        row.wflg = q.AsInteger(QStringLiteral("WFLG"));
-        row.sflg = q.AsInteger(QStringLiteral("SFLG"));
-        row.kflg = q.AsInteger(QStringLiteral("KFLG"));
+        row = SummaryStore::ReadState(dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
+                                      dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
     }
+    if (!row)
+        return false;
     const DeleteDecision d =
-        DecideDelete(row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
+        DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
     if (!d.refusal.isEmpty()) {
         Msg::Information(d.refusal);
         return false;
@@ -532,12 +520,7 @@ void TFrmMain::MarkSelectedDeleted()
     const int kno = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
     const int verno = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"DELKBN\" = 1, \"ACTKBN\" = 0"));
-        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        q.ParamInt(QStringLiteral("KNO"), kno);
-        q.ParamInt(QStringLiteral("VERNO"), verno);
-        q.ExecSQL();
+        SummaryStore::MarkDeleted(kno, verno);
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return;

@@ -1,10 +1,9 @@
 #include "FrmUpdTaiByoU.h"
 #include "DbError.h"
 #include "DiagnosisNumbering.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
-#include "SummaryGridsU.h"
+#include "SummaryLinks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -108,14 +107,12 @@ void TFrmUpdTaiByo::showEvent(QShowEvent* e)
 void TFrmUpdTaiByo::Setup()
 {
     try {
-        const QVector<DiagnosisMark> marks = ReadDiagnosisMarks(FKNO, FVERNO);
+        const QVector<DiagnosisMark> marks = SummaryLinkStore::DiagnosisMarks(FKNO, FVERNO);
         int highest = 0;
         for (const DiagnosisMark& m : marks)
             highest = std::max(highest, m.sno);
         nedtSNO->SetValue(highest + 1);
-        const StayDays days = ReadStayDays(FKNO, FVERNO);
-        m_admission = days.admission;
-        m_discharge = days.discharge;
+        m_stay = SummaryLinkStore::Stay(FKNO, FVERNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -127,34 +124,8 @@ void TFrmUpdTaiByo::LoadList()
 {
     TRowSet set;
     try {
-        TKoruQuery q;
-        q.Add(S("SELECT K.\"BNO\", K.\"ADDDTE\", M.\"ICD102013\", K.\"BYONM\", K.\"DISTKBN\", K.\"HJIKI\","));
-        q.Add(S(" K.\"ENDDTE\", K.\"TENKI\", K.\"BIKO\", B.\"SNO\", B.\"SNO1\", B.\"SNO2\""));
-        q.Add(S("FROM \"KORU\".\"D_KANBYO\" K"));
-        q.Add(S(" LEFT JOIN \"KORU\".\"M_NMAIN\" M ON M.\"BKNO\" = K.\"BKNO\""));
-        q.Add(S(" LEFT JOIN \"KORU\".\"D_TAIBYO\" B ON B.\"KNO\" = :KNO AND B.\"VERNO\" = :VERNO"));
-        q.Add(S("  AND B.\"BNO\" = K.\"BNO\""));
-        q.Add(S("WHERE K.\"ID\" = :ID AND K.\"DELKBN\" = 0"));
-        if (!cbAll->isChecked()) {
-            // Diseases current at some time of the stay: the onset is not
-            // after the discharge and the end not before the admission. An
-            // empty or unknown onset ("00000000") and a missing end date leave
-            // that side open; a summary without discharge leaves the stay open.
-            q.Add(S(" AND COALESCE(K.\"HJIKI\", '') <= :TDTE"));
-            q.Add(S(" AND CASE WHEN K.\"ENDDTE\" IS NULL OR TO_CHAR(K.\"ENDDTE\",'YYYYMMDD') < '19000101'"));
-            q.Add(S("  THEN '99999999' ELSE TO_CHAR(K.\"ENDDTE\",'YYYYMMDD') END >= :NDTE"));
-            q.ParamStr(S("TDTE"), m_discharge.isEmpty() ? S("99999999") : m_discharge, 8);
-            q.ParamStr(S("NDTE"), m_admission, 8);
-        }
-        q.Add(S("ORDER BY B.\"SNO\" NULLS FIRST, K.\"BNO\""));
-        q.ParamInt(S("KNO"), FKNO);
-        q.ParamInt(S("VERNO"), FVERNO);
-        q.ParamInt64(S("ID"), FID);
-        q.Open();
-        set = q.FetchAll();
-        AddDiseaseTexts(set);
+        set = SummaryLinkStore::CandidateDiseases(SummaryLinkKey{FID, FKNO, FVERNO}, cbAll->isChecked(), m_stay);
     } catch (const DbError& e) {
-        set = TRowSet();
         Msg::Error(e.displayText());
     }
     dbgMei->SetRowSet(set);
@@ -179,7 +150,8 @@ void TFrmUpdTaiByo::bbtnInsertClick()
     const int sno = int(nedtSNO->Value());
     QString refusal;
     try {
-        refusal = DiagnosisAddRefusal(empty, CurrentLinked(), empty ? QVector<DiagnosisMark>() : ReadDiagnosisMarks(FKNO, FVERNO),
+        refusal = DiagnosisAddRefusal(empty, CurrentLinked(),
+                                      empty ? QVector<DiagnosisMark>() : SummaryLinkStore::DiagnosisMarks(FKNO, FVERNO),
                                       sno, edtSNO1->text(), edtSNO2->text());
     } catch (const DbError& e) {
         Msg::DbFailure(e);
@@ -192,16 +164,8 @@ void TFrmUpdTaiByo::bbtnInsertClick()
         return;
     }
     try {
-        TKoruQuery q;
-        q.Add(S("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\", \"VERNO\", \"BNO\", \"SNO\", \"SNO1\", \"SNO2\")"));
-        q.Add(S("VALUES (:KNO, :VERNO, :BNO, :SNO, :SNO1, :SNO2)"));
-        q.ParamInt(S("KNO"), FKNO);
-        q.ParamInt(S("VERNO"), FVERNO);
-        q.ParamInt(S("BNO"), dbgMei->CurrentValue(S("BNO")).toInt());
-        q.ParamInt(S("SNO"), sno);
-        q.ParamStr(S("SNO1"), edtSNO1->text().trimmed(), 4);
-        q.ParamStr(S("SNO2"), edtSNO2->text().trimmed(), 4);
-        q.ExecSQL();
+        SummaryLinkStore::LinkDiagnosis(SummaryLinkKey{FID, FKNO, FVERNO}, dbgMei->CurrentValue(S("BNO")).toInt(), sno,
+                                        edtSNO1->text(), edtSNO2->text());
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include "FrmOBaseU.h"
+#include "SummaryLinks.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -43,6 +44,5 @@ private:
     void UpdateInsertButton();
 
     bool m_setupDone = false;
-    QString m_admission; // "yyyymmdd"
-    QString m_discharge; // "yyyymmdd", empty when not discharged
+    StayDays m_stay;
 };

@@ -1,10 +1,9 @@
 #include "FrmUpdTaiOpeU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Session.h"
-#include "SummaryGridsU.h"
+#include "SummaryLinks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -78,7 +77,7 @@ void TFrmUpdTaiOpe::showEvent(QShowEvent* e)
 void TFrmUpdTaiOpe::Setup()
 {
     try {
-        const StayDays days = ReadStayDays(FKNO, FVERNO);
+        const StayDays days = SummaryLinkStore::Stay(FKNO, FVERNO);
         m_admission = days.admission;
         m_end = days.discharge.isEmpty() ? S("23001231") : days.discharge;
     } catch (const DbError& e) {
@@ -92,31 +91,9 @@ void TFrmUpdTaiOpe::LoadList()
 {
     TRowSet set;
     try {
-        TKoruQuery q;
-        q.Add(S("SELECT O.\"ONO\", O.\"OPEDTE\", O.\"OPENM\", O.\"KCODE\", O.\"COMM\","));
-        q.Add(S(" U1.\"USERNM\" AS \"OPEDR1NM\", U2.\"USERNM\" AS \"OPEDR2NM\","));
-        q.Add(S(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\", L.\"KNO\", L.\"RNO\""));
-        q.Add(S("FROM \"KORU\".\"D_KANOPE\" O"));
-        q.Add(S(" LEFT JOIN \"KORU\".\"M_USER\" U1 ON U1.\"USERID\" = O.\"OPEDR1\""));
-        q.Add(S(" LEFT JOIN \"KORU\".\"M_USER\" U2 ON U2.\"USERID\" = O.\"OPEDR2\""));
-        q.Add(S(" LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = O.\"JYO1\""));
-        q.Add(S(" LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = O.\"JYO2\""));
-        q.Add(S(" LEFT JOIN \"KORU\".\"D_TAIOPE\" L ON L.\"KNO\" = :KNO AND L.\"VERNO\" = :VERNO"));
-        q.Add(S("  AND L.\"ONO\" = O.\"ONO\" AND L.\"DELKBN\" = 0"));
-        q.Add(S("WHERE O.\"ID\" = :ID AND O.\"DELKBN\" = 0"));
-        if (!cbAll->isChecked()) {
-            q.Add(S(" AND TO_CHAR(O.\"OPEDTE\",'YYYYMMDD') BETWEEN :NDTE AND :TDTE"));
-            q.ParamStr(S("NDTE"), m_admission, 8);
-            q.ParamStr(S("TDTE"), m_end, 8);
-        }
-        q.Add(S("ORDER BY O.\"OPEDTE\" DESC"));
-        q.ParamInt(S("KNO"), FKNO);
-        q.ParamInt(S("VERNO"), FVERNO);
-        q.ParamInt64(S("ID"), FID);
-        q.Open();
-        set = q.FetchAll();
+        set = SummaryLinkStore::CandidateOperations(SummaryLinkKey{FID, FKNO, FVERNO}, cbAll->isChecked(), m_admission,
+                                                    m_end);
     } catch (const DbError& e) {
-        set = TRowSet();
         Msg::Error(e.displayText());
     }
     dbgMei->SetRowSet(set);
@@ -145,34 +122,16 @@ void TFrmUpdTaiOpe::bbtnInsertClick()
         Msg::Warning(S(kAlreadyLinked));
         return;
     }
-    int inserted = 0;
+    bool linked = false;
     try {
-        // The next link number counts removed links too; the insert stores
-        // nothing when the operation is linked already (another workstation
-        // may have linked it since the list was read), so at most one link
-        // per operation is live.
-        TKoruQuery q;
-        q.Add(S("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\", \"VERNO\", \"ONO\", \"RNO\", \"DELKBN\","));
-        q.Add(S(" \"INSDTM\", \"INSUSERID\")"));
-        q.Add(S("SELECT :KNO, :VERNO, :ONO, COALESCE(MAX(A.\"RNO\"), 0) + 1, 0,"));
-        q.Add(S(" DATE_TRUNC('second',NOW()), :INSUSERID"));
-        q.Add(S("FROM \"KORU\".\"D_TAIOPE\" A"));
-        q.Add(S("WHERE A.\"KNO\" = :WKNO AND A.\"VERNO\" = :WVERNO AND A.\"ONO\" = :WONO"));
-        q.Add(S("HAVING COUNT(CASE WHEN A.\"DELKBN\" = 0 THEN 1 END) = 0"));
-        const int ono = dbgMei->CurrentValue(S("ONO")).toInt();
-        q.ParamInt(S("KNO"), FKNO);
-        q.ParamInt(S("VERNO"), FVERNO);
-        q.ParamInt(S("ONO"), ono);
-        q.ParamStr(S("INSUSERID"), G().login.userId, 24);
-        q.ParamInt(S("WKNO"), FKNO);
-        q.ParamInt(S("WVERNO"), FVERNO);
-        q.ParamInt(S("WONO"), ono);
-        inserted = q.ExecSQL();
+        linked = SummaryLinkStore::LinkProcedure(SummaryLinkKey{FID, FKNO, FVERNO},
+                                                 dbgMei->CurrentValue(S("ONO")).toInt(), G().login.userId);
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return;
     }
-    if (inserted == 0) {
+    // Another workstation may have linked it since the list was read.
+    if (!linked) {
         Msg::Warning(S(kAlreadyLinked));
         LoadList();
         return;

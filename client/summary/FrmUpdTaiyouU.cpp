@@ -1,13 +1,13 @@
 #include "FrmUpdTaiyouU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Schema.h"
 #include "Session.h"
+#include "SummaryDocument.h"
 #include "SummaryGridsU.h"
-#include "UntDM.h"
+#include "TransactionGuard.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -83,10 +83,8 @@ QString markTimeText(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-const char* const kDoctorLeadIns[5] = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:",
-                                       "担当医3(ユーザーID:", "記載医(ユーザーID:"};
-const char* const kDoctorColumns[5] = {"SYUDR", "TANDR1", "TANDR2", "TANDR3", "WDR"};
-const char* const kMarkPrefix[3] = {"W", "S", "K"};
+const char* const kDoctorLeadIns[kDoctorCount] = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:",
+                                                  "担当医3(ユーザーID:", "記載医(ユーザーID:"};
 }
 
 QString MemoText(const QPlainTextEdit* memo)
@@ -414,29 +412,23 @@ void TFrmUpdTaiyou::BuildUi()
     withPatient(bbtnMntDev, &TEditorLinks::openDevices);
     withPatient(bbtnMntByo, &TEditorLinks::openDiseases);
     withPatient(bbtnMntOpe, &TEditorLinks::openOperations);
-    auto withEditor = [this](QObject* sender, std::function<void(TFrmUpdTaiyou*)> TEditorLinks::*link) {
-        auto run = [this, link] {
+    auto withEditor = [this](QPushButton* b, std::function<void(TFrmUpdTaiyou*)> TEditorLinks::*link) {
+        connect(b, &QPushButton::clicked, this, [this, link] {
             if (Links().*link)
                 (Links().*link)(this);
-        };
-        if (auto* b = qobject_cast<QPushButton*>(sender))
-            connect(b, &QPushButton::clicked, this, run);
-        else if (auto* a = qobject_cast<QAction*>(sender))
-            connect(a, &QAction::triggered, this, run);
+        });
     };
-    withEditor(bbtnTAIBYOADD, &TEditorLinks::addDiagnosis);
-    withEditor(bbtnTAIBYODEL, &TEditorLinks::removeDiagnosis);
-    withEditor(TBchg, &TEditorLinks::moveDiagnosisUp);
-    withEditor(bbtnOPEADD, &TEditorLinks::addProcedure);
-    withEditor(bbtnOPEDEL, &TEditorLinks::removeProcedure);
     withEditor(bbtnSTpl, &TEditorLinks::standardTemplate);
     withEditor(bbtnKTpl, &TEditorLinks::personalTemplate);
     withEditor(bbtnCopy, &TEditorLinks::copyEarlier);
     withEditor(bbtnSrcNyu, &TEditorLinks::pickAdmission);
-    connect(dbgTAIBYO, &TKoruGrid::rowDoubleClicked, this, [this](int) {
-        if (bbtnTAIBYOADD->isEnabled())
-            bbtnTAIBYOADD->click();
-    });
+    // The grid commands work on this window's version at once.
+    connect(bbtnTAIBYOADD, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYOADDClick);
+    connect(bbtnTAIBYODEL, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYODELClick);
+    connect(TBchg, &QAction::triggered, this, &TFrmUpdTaiyou::TBchgClick);
+    connect(bbtnOPEADD, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnOPEADDClick);
+    connect(bbtnOPEDEL, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnOPEDELClick);
+    connect(dbgTAIBYO, &TKoruGrid::rowDoubleClicked, this, [this](int) { bbtnTAIBYOADDClick(); });
 }
 
 void TFrmUpdTaiyou::showEvent(QShowEvent* e)
@@ -471,11 +463,10 @@ void TFrmUpdTaiyou::InitEditor()
     FslDR.clear();
     try {
         cmbKA->clear();
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\" FROM \"KORU\".\"M_KA\""));
-        q.Add(QStringLiteral("WHERE \"DSPKBN\" = 0 ORDER BY \"KACD\""));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbKA->addItem(q.AsString(QStringLiteral("KANM")), q.AsInteger(QStringLiteral("KACD")));
+        const TRowSet depts = SummaryStore::Departments();
+        for (int r = 0; r < depts.rowCount(); ++r)
+            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(),
+                           depts.value(r, QStringLiteral("KACD")).toInt());
         bbtnSrcNyu->setVisible(Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("D_NTDATA")));
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -491,9 +482,7 @@ void TFrmUpdTaiyou::InitEditor()
     } else {
         lblVERNO->setText(QStringLiteral("1"));
         nedtID->SetValue(0);
-        for (MarkValue& m : m_loaded)
-            m = MarkValue{0, QString(), ZeroDateTime()};
-        m_loadedVerdte = ZeroDateTime();
+        m_loaded = SummaryVersion();
         QDate today;
         try {
             today = ServerToday();
@@ -517,7 +506,7 @@ void TFrmUpdTaiyou::InitEditor()
                 cmbWDR->setCurrentIndex(at);
         }
         for (MarkKind k : {MarkKind::W, MarkKind::S, MarkKind::K})
-            ShowMark(k, MarkValue{0, QString(), ZeroDateTime()}, QString());
+            ShowMark(k, MarkValue(), QString());
         m_pending = true;
         m_editable = true;
         for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe, bbtnUpdate, spbWFLG, spbSFLG, spbKFLG})
@@ -541,28 +530,22 @@ void TFrmUpdTaiyou::LoadDoctorLists()
 {
     FslDR.clear();
     FslDR << QString();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kDoctorCount; ++i) {
         DoctorList(i)->clear();
         DoctorList(i)->addItem(QString());
     }
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
-        q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
-        q.Add(QStringLiteral(" AND :NDTE <= TO_CHAR(\"YENDDTE\",'YYYYMMDD')"));
-        q.Add(QStringLiteral(" AND :TDTE >= TO_CHAR(\"YSTRDTE\",'YYYYMMDD')"));
-        q.ParamDate(QStringLiteral("NDTE"), dtpNDTE->Date());
-        q.ParamStr(QStringLiteral("TDTE"),
-                   dtpTDTE->Checked() ? TKoruQuery::DateText(dtpTDTE->Date()) : QStringLiteral("99999999"), 8);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            FslDR << q.AsString(QStringLiteral("USERID"));
-            for (int i = 0; i < 5; ++i)
-                DoctorList(i)->addItem(q.AsString(QStringLiteral("USERNM")));
+        const TRowSet doctors =
+            SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
+        for (int r = 0; r < doctors.rowCount(); ++r) {
+            FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
+            for (int i = 0; i < kDoctorCount; ++i)
+                DoctorList(i)->addItem(doctors.value(r, QStringLiteral("USERNM")).toString());
         }
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kDoctorCount; ++i)
         DoctorList(i)->setCurrentIndex(0);
 }
 
@@ -574,22 +557,16 @@ void TFrmUpdTaiyou::ShowPatientHeader()
     try {
         if (Links().syncLinkedPatient)
             Links().syncLinkedPatient(id);
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"KNJKANA\", \"KNJNAME\", \"SEX\", \"BIRTH\" FROM \"KORU\".\"M_KANJA\""));
-        q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
-        q.ParamInt64(QStringLiteral("ID"), id);
-        q.Open();
-        if (q.Eof())
+        const std::optional<SummaryPatient> p = SummaryDocumentReader::ReadPatient(id);
+        if (!p)
             return;
-        lblKNJKANA->setText(q.AsString(QStringLiteral("KNJKANA")));
-        lblKNJNAME->setText(q.AsString(QStringLiteral("KNJNAME")));
-        lblSEX->setText(SexText(q.IsNull(QStringLiteral("SEX")) ? -1 : q.AsInteger(QStringLiteral("SEX"))));
-        const QDate birth = q.AsDate(QStringLiteral("BIRTH"));
-        q.Close();
+        lblKNJKANA->setText(p->kana);
+        lblKNJNAME->setText(p->name);
+        lblSEX->setText(SexText(p->sex));
         // An unknown birth date gives neither age nor birth text.
-        if (!IsEmptyDate(birth)) {
-            lblAGE->setText(QString::number(CalcAge(ServerToday(), birth)));
-            lblBIRTH->setText(BirthDateText(birth));
+        if (!IsEmptyDate(p->birth)) {
+            lblAGE->setText(QString::number(CalcAge(ServerToday(), p->birth)));
+            lblBIRTH->setText(BirthDateText(p->birth));
         }
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -644,21 +621,50 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
     gate(bbtnMntDev, bool(l.openDevices));
     gate(bbtnMntByo, bool(l.openDiseases));
     gate(bbtnMntOpe, bool(l.openOperations));
-    gate(bbtnTAIBYOADD, bool(l.addDiagnosis));
-    gate(bbtnTAIBYODEL, bool(l.removeDiagnosis));
-    gate(bbtnOPEADD, bool(l.addProcedure));
-    gate(bbtnOPEDEL, bool(l.removeProcedure));
     gate(bbtnSTpl, bool(l.standardTemplate));
     gate(bbtnKTpl, bool(l.personalTemplate));
     gate(bbtnCopy, bool(l.copyEarlier));
-    if (!l.moveDiagnosisUp)
-        TBchg->setVisible(false);
+}
+
+SummaryLinkKey TFrmUpdTaiyou::GridKey() const
+{
+    return SummaryLinkKey{nedtID->Value(), _KNO, _VERNO};
 }
 
 void TFrmUpdTaiyou::LoadGrids()
 {
-    if (Links().loadGrids)
-        Links().loadGrids(this);
+    LoadDiagnoses(dbgTAIBYO, GridKey());
+    LoadProcedures(dbgOPE, GridKey());
+}
+
+void TFrmUpdTaiyou::bbtnTAIBYOADDClick()
+{
+    if (bbtnTAIBYOADD->isEnabled())
+        AddDiagnosis(dbgTAIBYO, GridKey());
+}
+
+void TFrmUpdTaiyou::bbtnTAIBYODELClick()
+{
+    if (bbtnTAIBYODEL->isEnabled())
+        RemoveDiagnosis(dbgTAIBYO, GridKey());
+}
+
+void TFrmUpdTaiyou::TBchgClick()
+{
+    if (TBchg->isVisible())
+        MoveDiagnosisUp(dbgTAIBYO, GridKey());
+}
+
+void TFrmUpdTaiyou::bbtnOPEADDClick()
+{
+    if (bbtnOPEADD->isEnabled())
+        AddProcedure(dbgOPE, GridKey());
+}
+
+void TFrmUpdTaiyou::bbtnOPEDELClick()
+{
+    if (bbtnOPEDEL->isEnabled())
+        RemoveProcedure(dbgOPE, GridKey());
 }
 
 void TFrmUpdTaiyou::ShowMark(MarkKind kind, const MarkValue& value, const QString& userName)
@@ -701,52 +707,39 @@ QString TFrmUpdTaiyou::SelectedDoctor(const QComboBox* list) const
     return i > 0 && i < FslDR.size() ? FslDR[i] : QString();
 }
 
-TFrmUpdTaiyou::ChangeSnapshot TFrmUpdTaiyou::CurrentValues() const
+SummaryVersion TFrmUpdTaiyou::CurrentValues(const QDateTime& markTime) const
 {
-    ChangeSnapshot s;
-    s.marks[0] = spbWFLG->isChecked() ? 1 : 0;
-    s.marks[1] = spbSFLG->isChecked() ? 1 : 0;
-    s.marks[2] = spbKFLG->isChecked() ? 1 : 0;
-    s.ndte = dtpNDTE->Date();
-    s.tdte = dtpTDTE->Checked() ? dtpTDTE->Date() : QDate();
-    const QComboBox* lists[7] = {cmbKA, cmbSYUDR, cmbTANDR1, cmbTANDR2, cmbTANDR3, cmbWDR, cmbNSYU};
-    for (int i = 0; i < 7; ++i)
-        s.lists[i] = lists[i]->currentIndex();
-    s.nyucnt = nedtNYUCNT->Value();
-    s.texts[0] = edtNYURIYU->text();
-    s.texts[1] = memNYUBEFKEIKA->toPlainText();
-    s.texts[2] = memNYUKEIKA->toPlainText();
-    s.texts[3] = memTAIJOUHO->toPlainText();
-    s.texts[4] = memTAIYAKU->toPlainText();
-    s.texts[5] = memTAIHOU->toPlainText();
-    return s;
-}
-
-bool TFrmUpdTaiyou::ChangeSnapshot::operator==(const ChangeSnapshot& o) const
-{
-    for (int i = 0; i < 3; ++i)
-        if (marks[i] != o.marks[i])
-            return false;
-    for (int i = 0; i < 7; ++i)
-        if (lists[i] != o.lists[i])
-            return false;
-    for (int i = 0; i < 6; ++i)
-        if (texts[i] != o.texts[i])
-            return false;
-    return ndte == o.ndte && tdte == o.tdte && nyucnt == o.nyucnt;
+    SummaryVersion v = m_loaded;
+    v.kno = _KNO;
+    v.verno = _VERNO;
+    v.id = nedtID->Value();
+    SummaryHeader& h = v.header;
+    h.kacd = cmbKA->currentIndex() < 0 ? 0 : cmbKA->currentData().toInt();
+    h.ndte = dtpNDTE->Date();
+    h.tdte = dtpTDTE->Checked() ? dtpTDTE->Date() : ZeroDateTime().date();
+    h.nsyu = cmbNSYU->currentIndex();
+    h.nyucnt = int(nedtNYUCNT->Value());
+    h.nyuriyu = edtNYURIYU->text();
+    for (int i = 0; i < kDoctorCount; ++i)
+        h.doctors[i] = SelectedDoctor(DoctorList(i));
+    v.texts = SummaryTexts{MemoText(memNYUBEFKEIKA), MemoText(memNYUKEIKA), MemoText(memTAIJOUHO),
+                           MemoText(memTAIYAKU), MemoText(memTAIHOU)};
+    ApplyMarkButtons(v, m_loaded, {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()},
+                     G().login.userId, markTime);
+    return v;
 }
 
 void TFrmUpdTaiyou::TakeSnapshot()
 {
     m_snapshot = CurrentValues();
     // The marks count as loaded, not as the buttons show them.
-    for (int i = 0; i < 3; ++i)
-        m_snapshot.marks[i] = m_loaded[i].flag;
+    m_snapshot.marks = m_loaded.marks;
+    m_snapshot.verdte = m_loaded.verdte;
 }
 
 bool TFrmUpdTaiyou::IsModified() const
 {
-    return !(m_snapshot == CurrentValues());
+    return !SameEdits(m_snapshot, CurrentValues());
 }
 
 void TFrmUpdTaiyou::ShowTextTab(QPlainTextEdit* memo)
@@ -773,277 +766,87 @@ bool TFrmUpdTaiyou::CheckBasicInput()
         dtpNDTE->Editor()->setFocus();
         return false;
     }
+    bool known = false;
+    bool duplicate = false;
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"ID\" FROM \"KORU\".\"M_KANJA\""));
-        q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
-        q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
-        q.Open();
-        if (q.Eof()) {
-            Msg::Warning(QStringLiteral("未登録患者IDです。"));
-            nedtID->setFocus();
-            return false;
-        }
-        q.Close();
-        TKoruQuery d;
-        d.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\""));
-        d.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"KACD\" = :KACD"));
-        d.Add(QStringLiteral(" AND TO_CHAR(\"NDTE\",'YYYYMMDD') = :NDTE AND \"KNO\" <> :KNO"));
-        d.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
-        d.ParamInt64(QStringLiteral("ID"), nedtID->Value());
-        d.ParamInt(QStringLiteral("KACD"), cmbKA->currentData().toInt());
-        d.ParamDate(QStringLiteral("NDTE"), dtpNDTE->Date());
-        d.ParamInt(QStringLiteral("KNO"), _KNO);
-        d.Open();
-        if (!d.Eof()) {
-            Msg::Warning(QStringLiteral("同一入院日・診療科で既に登録されています。"));
-            return false;
-        }
+        known = SummaryDocumentReader::ReadPatient(nedtID->Value()).has_value();
+        duplicate = known
+                    && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(),
+                                                     dtpNDTE->Date(), _KNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
     }
-    return true;
-}
-
-namespace {
-// Binds the header columns that creating and saving both write.
-void bindHeader(TKoruQuery& q, const TFrmUpdTaiyou* w, const QStringList& doctors)
-{
-    q.ParamInt(QStringLiteral("KACD"), w->cmbKA->currentData().toInt());
-    q.ParamDate(QStringLiteral("NDTE"), w->dtpNDTE->Date());
-    q.ParamDate(QStringLiteral("TDTE"), w->dtpTDTE->Checked() ? w->dtpTDTE->Date() : QDate());
-    q.ParamInt(QStringLiteral("NSYU"), w->cmbNSYU->currentIndex());
-    q.ParamInt(QStringLiteral("NYUCNT"), int(w->nedtNYUCNT->Value()));
-    for (int i = 0; i < 5; ++i) {
-        const QString column = QLatin1String(kDoctorColumns[i]);
-        if (doctors[i].isEmpty())
-            q.ParamNull(column);
-        else
-            q.ParamStr(column, doctors[i], 24);
+    if (!known) {
+        Msg::Warning(QStringLiteral("未登録患者IDです。"));
+        nedtID->setFocus();
+        return false;
     }
-}
+    if (duplicate) {
+        Msg::Warning(QStringLiteral("同一入院日・診療科で既に登録されています。"));
+        return false;
+    }
+    return true;
 }
 
 bool TFrmUpdTaiyou::CreateSummary()
 {
-    QStringList doctors;
-    for (int i = 0; i < 5; ++i)
-        doctors << SelectedDoctor(DoctorList(i));
-    // Another workstation may take the same number between the read and the
-    // insert; the key refuses the second insert and the number is read again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            {
-                TKoruQuery q;
-                q.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\" ORDER BY \"KNO\" DESC LIMIT 1"));
-                q.Open();
-                _KNO = q.Eof() ? 1 : q.AsInteger(QStringLiteral("KNO")) + 1;
-            }
-            TKoruQuery q;
-            q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","));
-            q.Add(QStringLiteral(" \"ID\", \"NDTE\", \"TDTE\", \"NSYU\", \"NYUCNT\", \"NYURIYU\", \"SYUDR\", \"TANDR1\","));
-            q.Add(QStringLiteral(" \"TANDR2\", \"TANDR3\", \"WDR\", \"WFLG\", \"SFLG\", \"KFLG\", \"INSDTM\", \"INSUSERID\")"));
-            q.Add(QStringLiteral("VALUES (:KNO, :VERNO, 1, 0, :KACD, :ID, TO_TIMESTAMP(:NDTE,'YYYYMMDD'),"));
-            q.Add(QStringLiteral(" TO_TIMESTAMP(:TDTE,'YYYYMMDD'), :NSYU, :NYUCNT, :NYURIYU, :SYUDR, :TANDR1,"));
-            q.Add(QStringLiteral(" :TANDR2, :TANDR3, :WDR, 0, 0, 0, DATE_TRUNC('second',NOW()), :INSUSERID)"));
-            q.ParamInt(QStringLiteral("KNO"), _KNO);
-            q.ParamInt(QStringLiteral("VERNO"), _VERNO);
-            q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
-            bindHeader(q, this, doctors);
-            q.ParamStr(QStringLiteral("NYURIYU"), edtNYURIYU->text().trimmed(), 128);
-            q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-            q.ExecSQL();
-            break;
-        } catch (const DbError& e) {
-            bool taken = false;
-            if (attempt < 10) {
-                try {
-                    TKoruQuery k;
-                    k.Add(QStringLiteral("SELECT \"KNO\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = :KNO"));
-                    k.ParamInt(QStringLiteral("KNO"), _KNO);
-                    k.Open();
-                    taken = !k.Eof();
-                } catch (const DbError&) {
-                    taken = false;
-                }
-            }
-            if (!taken) {
-                Msg::DbFailure(e);
-                return false;
-            }
-        }
-    }
-    for (MarkValue& m : m_loaded)
-        m = MarkValue{0, QString(), ZeroDateTime()};
-    m_loadedVerdte = ZeroDateTime();
+    SummaryVersion v = CurrentValues();
     try {
-        m_rowSum = ReadRowSum();
+        SummaryStore::Create(v, G().login.userId);
+    } catch (const DbError& e) {
+        _KNO = v.kno;
+        Msg::DbFailure(e);
+        return false;
+    }
+    _KNO = v.kno;
+    m_loaded = v;
+    try {
+        m_loaded.rowSum = SummaryStore::RowSum(_KNO, _VERNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
     return true;
 }
 
-// Fingerprint of the stored row: any change another workstation makes to it
-// changes this text.
-QString TFrmUpdTaiyou::ReadRowSum()
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT MD5(CAST(\"D\" AS TEXT)) AS \"ROWSUM\" FROM \"KORU\".\"D_TAIYOU\" \"D\""));
-    q.Add(QStringLiteral("WHERE \"D\".\"KNO\" = :KNO AND \"D\".\"VERNO\" = :VERNO"));
-    q.ParamInt(QStringLiteral("KNO"), _KNO);
-    q.ParamInt(QStringLiteral("VERNO"), _VERNO);
-    q.Open();
-    return q.Eof() ? QString() : q.AsString(QStringLiteral("ROWSUM"));
-}
-
 bool TFrmUpdTaiyou::SaveSummary()
 {
+    SaveOutcome outcome = SaveOutcome::Saved;
     try {
-        const QDateTime now = GetServerTime();
-        const QString user = G().login.userId;
-        const bool down[3] = {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()};
-        MarkValue write[3];
-        for (int i = 0; i < 3; ++i)
-            write[i] = MarkToWrite(m_loaded[i], down[i], user, now);
-        const QDateTime verdte = VersionDateToWrite(m_loaded[2], m_loadedVerdte, down[2], now);
-        QStringList doctors;
-        for (int i = 0; i < 5; ++i)
-            doctors << SelectedDoctor(DoctorList(i));
-
-        TKoruQuery q;
-        q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" AS \"D\" SET \"KACD\" = :KACD,"));
-        q.Add(QStringLiteral(" \"NDTE\" = TO_TIMESTAMP(:NDTE,'YYYYMMDD'), \"TDTE\" = TO_TIMESTAMP(:TDTE,'YYYYMMDD'),"));
-        q.Add(QStringLiteral(" \"NSYU\" = :NSYU, \"NYUCNT\" = :NYUCNT, \"NYURIYU\" = :NYURIYU,"));
-        q.Add(QStringLiteral(" \"NYUBEFKEIKA\" = :NYUBEFKEIKA, \"NYUKEIKA\" = :NYUKEIKA, \"TAIJOUHO\" = :TAIJOUHO,"));
-        q.Add(QStringLiteral(" \"TAIYAKU\" = :TAIYAKU, \"TAIHOU\" = :TAIHOU,"));
-        q.Add(QStringLiteral(" \"SYUDR\" = :SYUDR, \"TANDR1\" = :TANDR1, \"TANDR2\" = :TANDR2, \"TANDR3\" = :TANDR3,"));
-        q.Add(QStringLiteral(" \"WDR\" = :WDR,"));
-        for (int i = 0; i < 3; ++i) {
-            const QString p = QLatin1String(kMarkPrefix[i]);
-            q.Add(QStringLiteral(" \"%1FLG\" = :%1FLG, \"%1USERID\" = :%1USERID,"
-                                 " \"%1DTM\" = TO_TIMESTAMP(:%1DTM,'YYYYMMDDHH24MISS'),")
-                      .arg(p));
-            q.ParamInt(p + QStringLiteral("FLG"), write[i].flag);
-            q.ParamStr(p + QStringLiteral("USERID"), write[i].user, 24);
-            q.ParamDateTime(p + QStringLiteral("DTM"), write[i].time);
-        }
-        q.Add(QStringLiteral(" \"VERDTE\" = TO_TIMESTAMP(:VERDTE,'YYYYMMDDHH24MISS'),"));
-        q.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
-        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        // Only the current, live, unfinished version exactly as this window
-        // read it is written; anything else would overwrite another
-        // workstation's work.
-        q.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 0"));
-        q.Add(QStringLiteral(" AND MD5(CAST(\"D\" AS TEXT)) = :ROWSUM"));
-        bindHeader(q, this, doctors);
-        q.ParamStr(QStringLiteral("NYURIYU"), StripLeading(edtNYURIYU->text()), 128);
-        q.ParamStr(QStringLiteral("NYUBEFKEIKA"), StripLeading(MemoText(memNYUBEFKEIKA)), kTextLimit);
-        q.ParamStr(QStringLiteral("NYUKEIKA"), StripLeading(MemoText(memNYUKEIKA)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIJOUHO"), StripLeading(MemoText(memTAIJOUHO)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIYAKU"), StripLeading(MemoText(memTAIYAKU)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIHOU"), StripLeading(MemoText(memTAIHOU)), kTextLimit);
-        q.ParamDateTime(QStringLiteral("VERDTE"), verdte);
-        q.ParamStr(QStringLiteral("UPDUSERID"), user, 24);
-        q.ParamInt(QStringLiteral("KNO"), _KNO);
-        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        q.ParamStr(QStringLiteral("ROWSUM"), m_rowSum, 32);
-        if (q.ExecSQL() != 1) {
-            ExplainRefusedSave();
-            return false;
-        }
+        outcome = SummaryStore::Save(CurrentValues(GetServerTime()), G().login.userId);
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return false;
     }
-    return true;
-}
-
-// Says why a save found no row to write: the version left the editable
-// state, or another workstation saved it after this window read it.
-void TFrmUpdTaiyou::ExplainRefusedSave()
-{
-    bool stillOpen = false;
-    try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"ACTKBN\", \"DELKBN\", \"KFLG\" FROM \"KORU\".\"D_TAIYOU\""));
-        q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        q.ParamInt(QStringLiteral("KNO"), _KNO);
-        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        q.Open();
-        stillOpen = !q.Eof() && q.AsInteger(QStringLiteral("ACTKBN")) == 1 && q.AsInteger(QStringLiteral("DELKBN")) == 0
-                    && q.AsInteger(QStringLiteral("KFLG")) == 0;
-    } catch (const DbError& e) {
-        Msg::DbFailure(e);
-        return;
-    }
-    if (stillOpen)
+    switch (outcome) {
+    case SaveOutcome::Saved:
+        return true;
+    case SaveOutcome::ChangedElsewhere:
         Msg::Warning(QStringLiteral("この退院サマリは画面を開いた後に他の端末で登録されています。\r\n"
                                     "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。"));
-    else
+        return false;
+    case SaveOutcome::NotEditable:
         Msg::Warning(QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
                                     "入力内容を控えてから開き直してください。"));
+        return false;
+    }
+    return false;
 }
 
 bool TFrmUpdTaiyou::CreateNextVersion()
 {
-    if (dmMAIN->inTransaction()) {
-        Msg::Warning(QStringLiteral("データ使用中のため登録できません。"));
+    bool made = false;
+    try {
+        made = SummaryStore::MakeNextVersion(_KNO, _VERNO, G().login.userId);
+    } catch (const TransactionBusy&) {
+        Msg::Warning(TransactionBusy::Text());
+        return false;
+    } catch (const DbError& e) {
+        Msg::DbFailure(e);
         return false;
     }
-    const QString user = G().login.userId;
-    try {
-        dmMAIN->begin();
-        TKoruQuery ins;
-        ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","));
-        ins.Add(QStringLiteral(" \"ID\", \"NDTE\", \"TDTE\", \"NSYU\", \"NYUCNT\", \"NYURIYU\", \"NYUBEFKEIKA\", \"NYUKEIKA\","));
-        ins.Add(QStringLiteral(" \"TAIJOUHO\", \"TAIYAKU\", \"TAIHOU\", \"SYUDR\", \"TANDR1\", \"TANDR2\", \"TANDR3\", \"WDR\","));
-        ins.Add(QStringLiteral(" \"WFLG\", \"SFLG\", \"KFLG\", \"INSDTM\", \"INSUSERID\")"));
-        ins.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, 1, 0, \"KACD\", \"ID\", \"NDTE\", \"TDTE\", \"NSYU\","));
-        ins.Add(QStringLiteral(" \"NYUCNT\", \"NYURIYU\", \"NYUBEFKEIKA\", \"NYUKEIKA\", \"TAIJOUHO\", \"TAIYAKU\", \"TAIHOU\","));
-        ins.Add(QStringLiteral(" \"SYUDR\", \"TANDR1\", \"TANDR2\", \"TANDR3\", \"WDR\", 0, 0, 0,"));
-        ins.Add(QStringLiteral(" DATE_TRUNC('second',NOW()), :INSUSERID"));
-        ins.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        // Only a current, live, completed version gets a successor.
-        ins.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 1"));
-        ins.ParamStr(QStringLiteral("INSUSERID"), user, 24);
-        ins.ParamInt(QStringLiteral("KNO"), _KNO);
-        ins.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        if (ins.ExecSQL() != 1) {
-            dmMAIN->rollback();
-            Msg::Warning(QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。"));
-            return false;
-        }
-        TKoruQuery byo;
-        byo.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\", \"VERNO\", \"BNO\", \"SNO\", \"SNO1\", \"SNO2\")"));
-        byo.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, \"BNO\", \"SNO\", \"SNO1\", \"SNO2\""));
-        byo.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        byo.ParamInt(QStringLiteral("KNO"), _KNO);
-        byo.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        byo.ExecSQL();
-        TKoruQuery ope;
-        ope.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\", \"VERNO\", \"ONO\", \"RNO\", \"DELKBN\","));
-        ope.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\")"));
-        ope.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, \"ONO\", \"RNO\", 0, DATE_TRUNC('second',NOW()), :INSUSERID"));
-        ope.Add(QStringLiteral("FROM \"KORU\".\"D_TAIOPE\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO AND \"DELKBN\" = 0"));
-        ope.ParamStr(QStringLiteral("INSUSERID"), user, 24);
-        ope.ParamInt(QStringLiteral("KNO"), _KNO);
-        ope.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        ope.ExecSQL();
-        TKoruQuery old;
-        old.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"ACTKBN\" = 0,"));
-        old.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
-        old.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-        old.ParamStr(QStringLiteral("UPDUSERID"), user, 24);
-        old.ParamInt(QStringLiteral("KNO"), _KNO);
-        old.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        old.ExecSQL();
-        dmMAIN->commit();
-    } catch (const DbError& e) {
-        if (dmMAIN->inTransaction())
-            dmMAIN->rollback();
-        Msg::DbFailure(e);
+    if (!made) {
+        Msg::Warning(QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。"));
         return false;
     }
     _VERNO += 1;
@@ -1056,71 +859,54 @@ bool TFrmUpdTaiyou::CreateNextVersion()
 bool TFrmUpdTaiyou::LoadSummary()
 {
     ShowSummaryPanels();
-    TRowSet set;
+    std::optional<SummaryVersion> v;
+    SummaryNames names;
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"D\".*, \"UW\".\"USERNM\" AS \"WUSERNM\", \"US\".\"USERNM\" AS \"SUSERNM\","));
-        q.Add(QStringLiteral(" \"UK\".\"USERNM\" AS \"KUSERNM\", MD5(CAST(\"D\" AS TEXT)) AS \"ROWSUM\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" \"D\""));
-        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"UW\" ON \"UW\".\"USERID\" = \"D\".\"WUSERID\""));
-        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"US\" ON \"US\".\"USERID\" = \"D\".\"SUSERID\""));
-        q.Add(QStringLiteral(" LEFT JOIN \"KORU\".\"M_USER\" \"UK\" ON \"UK\".\"USERID\" = \"D\".\"KUSERID\""));
-        q.Add(QStringLiteral("WHERE \"D\".\"KNO\" = :KNO AND \"D\".\"VERNO\" = :VERNO"));
-        q.ParamInt(QStringLiteral("KNO"), _KNO);
-        q.ParamInt(QStringLiteral("VERNO"), _VERNO);
-        q.Open();
-        set = q.FetchAll();
+        v = SummaryStore::Read(_KNO, _VERNO, &names);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
     }
-    if (set.rowCount() == 0) {
+    if (!v) {
         Msg::Warning(QStringLiteral("データ矛盾が発生しました。再登録が必要です。"));
         return false;
     }
-    auto text = [&set](const char* f) { return set.value(0, QLatin1String(f)).toString(); };
-    auto number = [&set](const char* f) { return set.value(0, QLatin1String(f)).toInt(); };
-    auto when = [&set](const char* f) {
-        const QVariant v = set.value(0, QLatin1String(f));
-        return v.isNull() ? ZeroDateTime() : v.toDateTime();
-    };
-    SummaryRowState row;
-    row.actkbn = number("ACTKBN");
-    row.delkbn = number("DELKBN");
-    row.wflg = number("WFLG");
-    row.sflg = number("SFLG");
-    row.kflg = number("KFLG");
-    if (row.delkbn == 1) {
+    m_loaded = *v;
+    ShowVersion(m_loaded, names);
+    for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe})
+        b->setEnabled(true);
+    ApplyAccess(DecideSummaryAccess(m_loaded.State(), MarkPermissions{G().login.wok, G().login.sok, G().login.kok}));
+    TakeSnapshot();
+    return true;
+}
+
+// Fills the window from a loaded version.
+void TFrmUpdTaiyou::ShowVersion(const SummaryVersion& v, const SummaryNames& names)
+{
+    if (v.delkbn == 1) {
         lblDelOld->setText(QStringLiteral("削除済"));
         lblDelOld->setVisible(true);
-    } else if (row.actkbn == 0) {
+    } else if (v.actkbn == 0) {
         lblDelOld->setText(QStringLiteral("旧Version"));
         lblDelOld->setVisible(true);
     } else {
         lblDelOld->setVisible(false);
     }
-    m_loaded[0] = MarkValue{row.wflg, text("WUSERID"), when("WDTM")};
-    m_loaded[1] = MarkValue{row.sflg, text("SUSERID"), when("SDTM")};
-    m_loaded[2] = MarkValue{row.kflg, text("KUSERID"), when("KDTM")};
-    m_loadedVerdte = when("VERDTE");
-    m_rowSum = text("ROWSUM");
-
-    nedtID->SetValue(set.value(0, QStringLiteral("ID")).toLongLong());
-    const QDate ndte = when("NDTE").date();
-    const QDate tdte = when("TDTE").date();
-    dtpNDTE->SetDate(ndte);
-    if (IsEmptyDate(tdte)) {
-        dtpTDTE->SetDate(ndte.addDays(3));
-        dtpTDTE->SetChecked(false);
-    } else {
-        dtpTDTE->SetDate(tdte);
+    const SummaryHeader& h = v.header;
+    nedtID->SetValue(v.id);
+    dtpNDTE->SetDate(h.ndte);
+    if (v.Discharged()) {
+        dtpTDTE->SetDate(h.tdte);
         dtpTDTE->SetChecked(true);
+    } else {
+        dtpTDTE->SetDate(h.ndte.addDays(3));
+        dtpTDTE->SetChecked(false);
     }
-    cmbNSYU->setCurrentIndex(number("NSYU") == 1 ? 1 : 0);
-    cmbKA->setCurrentIndex(cmbKA->findData(number("KACD")));
+    cmbNSYU->setCurrentIndex(h.nsyu == 1 ? 1 : 0);
+    cmbKA->setCurrentIndex(cmbKA->findData(h.kacd));
     LoadDoctorLists();
-    for (int i = 0; i < 5; ++i) {
-        const QString id = text(kDoctorColumns[i]);
+    for (int i = 0; i < kDoctorCount; ++i) {
+        const QString& id = h.doctors[i];
         if (id.isEmpty())
             continue;
         const int at = FslDR.indexOf(id);
@@ -1132,21 +918,15 @@ bool TFrmUpdTaiyou::LoadSummary()
             DoctorList(i)->setCurrentIndex(0);
         }
     }
-    nedtNYUCNT->SetValue(number("NYUCNT"));
-    edtNYURIYU->setText(text("NYURIYU"));
-    setMemoText(memNYUBEFKEIKA, text("NYUBEFKEIKA"));
-    setMemoText(memNYUKEIKA, text("NYUKEIKA"));
-    setMemoText(memTAIJOUHO, text("TAIJOUHO"));
-    setMemoText(memTAIYAKU, text("TAIYAKU"));
-    setMemoText(memTAIHOU, text("TAIHOU"));
-    ShowMark(MarkKind::W, m_loaded[0], text("WUSERNM"));
-    ShowMark(MarkKind::S, m_loaded[1], text("SUSERNM"));
-    ShowMark(MarkKind::K, m_loaded[2], text("KUSERNM"));
-    for (auto* b : {bbtnMntAl, bbtnMntDev, bbtnMntByo, bbtnMntOpe})
-        b->setEnabled(true);
-    ApplyAccess(DecideSummaryAccess(row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok}));
-    TakeSnapshot();
-    return true;
+    nedtNYUCNT->SetValue(h.nyucnt);
+    edtNYURIYU->setText(h.nyuriyu);
+    setMemoText(memNYUBEFKEIKA, v.texts.nyubefkeika);
+    setMemoText(memNYUKEIKA, v.texts.nyukeika);
+    setMemoText(memTAIJOUHO, v.texts.taijouho);
+    setMemoText(memTAIYAKU, v.texts.taiyaku);
+    setMemoText(memTAIHOU, v.texts.taihou);
+    for (MarkKind k : {MarkKind::W, MarkKind::S, MarkKind::K})
+        ShowMark(k, v.Mark(k), names.markUsers[static_cast<size_t>(k)]);
 }
 
 void TFrmUpdTaiyou::DeriveAdmissionCount()

@@ -1,6 +1,8 @@
 #pragma once
 #include "FrmOBaseU.h"
-#include "SummaryRules.h"
+#include "SummaryLinks.h"
+#include "SummaryStore.h"
+#include "SummaryVersion.h"
 
 #include <QDate>
 #include <QStringList>
@@ -30,11 +32,6 @@ struct TEditorLinks {
     std::function<void(qint64 id)> syncLinkedPatient;
     // The patient's clinical-record windows.
     std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
-    // Fills dbgTAIBYO and dbgOPE for the editor's summary version.
-    std::function<void(TFrmUpdTaiyou* editor)> loadGrids;
-    // Grid commands; the editor re-reads nothing itself afterwards.
-    std::function<void(TFrmUpdTaiyou* editor)> addDiagnosis, removeDiagnosis, moveDiagnosisUp;
-    std::function<void(TFrmUpdTaiyou* editor)> addProcedure, removeProcedure;
     // Text helpers of the first tab and the admission pick.
     std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate, copyEarlier, pickAdmission;
     // Autosave of the five texts.
@@ -86,6 +83,13 @@ public:
     void bbtnCloseClick();
     void bbtnAftUpdClick();
     void bbtnIdSrcClick();
+    // Commands of the diagnosis and procedure grids; each works only while
+    // its control is offered.
+    void bbtnTAIBYOADDClick();
+    void bbtnTAIBYODELClick();
+    void TBchgClick();
+    void bbtnOPEADDClick();
+    void bbtnOPEDELClick();
     void nedtIDEnter();
     void nedtIDExit();
     void dtpNDTEExit();
@@ -173,27 +177,20 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    struct ChangeSnapshot {
-        int marks[3] = {0, 0, 0};
-        QDate ndte;
-        QDate tdte; // invalid when there is no discharge date
-        int lists[7] = {-1, -1, -1, -1, -1, -1, -1};
-        qint64 nyucnt = 0;
-        QString texts[6];
-        bool operator==(const ChangeSnapshot& o) const;
-    };
-    ChangeSnapshot CurrentValues() const;
+    // The window's values over the version as loaded; a mark newly set gets
+    // `markTime`.
+    SummaryVersion CurrentValues(const QDateTime& markTime = ZeroDateTime()) const;
     void TakeSnapshot();
     void BuildUi();
+    void ShowVersion(const SummaryVersion& v, const SummaryNames& names);
     void MarkClicked(MarkKind kind);
     void ShowMark(MarkKind kind, const MarkValue& value, const QString& userName);
     void ApplyAccess(const SummaryAccess& access);
     void UpdateLinkedButtons();
     void ShowTextTab(QPlainTextEdit* memo);
     void LoadGrids();
+    SummaryLinkKey GridKey() const;
     QString SelectedDoctor(const QComboBox* list) const;
-    void ExplainRefusedSave();
-    QString ReadRowSum();
     QComboBox* DoctorList(int i) const;
     QPushButton* MarkButton(MarkKind kind) const;
 
@@ -203,12 +200,11 @@ private:
     bool m_editable = false;
     bool m_titleBarClose = false;
     qint64 m_idOnEnter = 0;
-    ChangeSnapshot m_snapshot;
-    // Marks as loaded, and the loaded row's fingerprint: a save writes only
-    // onto the row exactly as this window read it.
-    MarkValue m_loaded[3];
-    QDateTime m_loadedVerdte;
-    QString m_rowSum;
+    // The version as loaded or created: its marks and its row's fingerprint.
+    // A save writes only onto the row exactly as this window read it.
+    SummaryVersion m_loaded;
+    // The window's values when the change snapshot was taken, marks as loaded.
+    SummaryVersion m_snapshot;
 };
 
 // Text of a memo as stored: line breaks as CR LF.

@@ -2,7 +2,6 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "EraDate.h"
-#include "KoruQuery.h"
 #include "LineWrap.h"
 #include "MsgU.h"
 #include "PlPrev.h"
@@ -23,11 +22,6 @@ QString ymd(const QDate& d)
     return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d"));
 }
 
-QString S(const TKoruQuery& q, const char* f)
-{
-    return q.AsString(QLatin1String(f));
-}
-
 } // namespace
 
 QString PrintOnsetText(const QString& hjiki)
@@ -45,167 +39,12 @@ QString PrintOnsetText(const QString& hjiki)
     return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
 }
 
-bool ReadSummaryPrintData(int kno, int verno, TSummaryPrintData& d)
-{
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"HOSPNM\", \"POSTCD\", \"HOSPADR\", \"TEL\", \"FAX\" FROM \"KORU\".\"M_HOSP\""));
-        q.Add(QStringLiteral("ORDER BY \"HOSPNO\" LIMIT 1"));
-        q.Open();
-        if (!q.Eof()) {
-            d.hospNm = S(q, "HOSPNM").trimmed();
-            d.hospPost = S(q, "POSTCD").trimmed();
-            d.hospAdr = S(q, "HOSPADR").trimmed();
-            d.hospTel = S(q, "TEL").trimmed();
-            d.hospFax = S(q, "FAX").trimmed();
-        }
-    }
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT D.*, K.\"KNJNAME\", K.\"KNJKANA\", K.\"SEX\", K.\"BIRTH\", K.\"POSTCD\","));
-        q.Add(QStringLiteral(" K.\"ADR1\", K.\"ADR2\", K.\"TEL\", K.\"KEITAI\", KA.\"KANM\","));
-        q.Add(QStringLiteral(" US.\"USERNM\" AS \"SNM\", UW.\"USERNM\" AS \"WDRNM\", UD.\"USERNM\" AS \"SYUDRNM\","));
-        q.Add(QStringLiteral(" U1.\"USERNM\" AS \"TANDR1NM\", U2.\"USERNM\" AS \"TANDR2NM\", U3.\"USERNM\" AS \"TANDR3NM\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" US ON US.\"USERID\" = D.\"SUSERID\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" UW ON UW.\"USERID\" = D.\"WDR\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" UD ON UD.\"USERID\" = D.\"SYUDR\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U1 ON U1.\"USERID\" = D.\"TANDR1\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U2 ON U2.\"USERID\" = D.\"TANDR2\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U3 ON U3.\"USERID\" = D.\"TANDR3\""));
-        q.Add(QStringLiteral("WHERE D.\"KNO\" = :KNO AND D.\"VERNO\" = :VERNO"));
-        q.ParamInt(QStringLiteral("KNO"), kno);
-        q.ParamInt(QStringLiteral("VERNO"), verno);
-        q.Open();
-        if (q.Eof())
-            return false;
-        d.kno = kno;
-        d.verno = verno;
-        d.actkbn = q.AsInteger(QStringLiteral("ACTKBN"));
-        d.delkbn = q.AsInteger(QStringLiteral("DELKBN"));
-        d.id = q.AsInt64(QStringLiteral("ID"));
-        d.knjName = S(q, "KNJNAME");
-        d.knjKana = S(q, "KNJKANA");
-        d.sex = q.IsNull(QStringLiteral("SEX")) ? -1 : q.AsInteger(QStringLiteral("SEX"));
-        d.birth = q.AsDate(QStringLiteral("BIRTH"));
-        d.postCd = S(q, "POSTCD");
-        d.adr1 = S(q, "ADR1");
-        d.adr2 = S(q, "ADR2");
-        d.tel = S(q, "TEL");
-        d.keitai = S(q, "KEITAI");
-        d.kanm = S(q, "KANM");
-        d.ndte = q.AsDate(QStringLiteral("NDTE"));
-        d.tdte = q.AsDate(QStringLiteral("TDTE"));
-        d.nsyu = q.AsInteger(QStringLiteral("NSYU"));
-        d.nyucnt = q.AsInteger(QStringLiteral("NYUCNT"));
-        d.sflg = q.AsInteger(QStringLiteral("SFLG"));
-        d.kflg = q.AsInteger(QStringLiteral("KFLG"));
-        d.verdte = q.AsDateTime(QStringLiteral("VERDTE"));
-        d.nyuriyu = S(q, "NYURIYU");
-        d.nyubefkeika = S(q, "NYUBEFKEIKA");
-        d.nyukeika = S(q, "NYUKEIKA");
-        d.taijouho = S(q, "TAIJOUHO");
-        d.taiyaku = S(q, "TAIYAKU");
-        d.taihou = S(q, "TAIHOU");
-        d.syudrNm = S(q, "SYUDRNM").trimmed();
-        d.wdrNm = S(q, "WDRNM").trimmed();
-        d.sNm = S(q, "SNM").trimmed();
-        for (const char* f : {"TANDR1NM", "TANDR2NM", "TANDR3NM"})
-            d.tandrNms << S(q, f).trimmed();
-    }
-    const bool discharged = !IsEmptyDate(d.tdte);
-    auto untilDischarge = [&](TKoruQuery& q) {
-        if (discharged) {
-            q.Add(QStringLiteral("AND TO_CHAR(\"ADDDTE\", 'YYYYMMDD') <= :TDTE"));
-            q.ParamDate(QStringLiteral("TDTE"), d.tdte);
-        }
-        q.Add(QStringLiteral("ORDER BY \"ADDDTE\""));
-        q.ParamInt64(QStringLiteral("ID"), d.id);
-    };
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_ALLERGY\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
-        untilDischarge(q);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            TrecAlle a;
-            a.HKBN = q.AsInteger(QStringLiteral("HKBN"));
-            a.ADDDTE = q.AsDate(QStringLiteral("ADDDTE"));
-            a.ALLEHIN = S(q, "ALLEHIN");
-            a.HANNOU = S(q, "HANNOU");
-            a.HJIKI = S(q, "HJIKI");
-            a.KAFAMY = q.AsInteger(QStringLiteral("KAFAMY"));
-            a.KAHOSP = q.AsInteger(QStringLiteral("KAHOSP"));
-            a.COMM = S(q, "COMM");
-            d.aryAlle << a;
-        }
-    }
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_DEVICE\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
-        untilDischarge(q);
-        for (q.Open(); !q.Eof(); q.Next())
-            d.aryDevi << TrecDevi{q.AsDate(QStringLiteral("ADDDTE")), S(q, "DEVICE"), S(q, "COMM")};
-    }
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT TB.\"BNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", KB.\"BYONM\", KB.\"DISTKBN\","));
-        q.Add(QStringLiteral(" NM.\"ICD102013\", KB.\"HJIKI\", KB.\"ADDDTE\", KB.\"TENKI\", KB.\"BIKO\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" TB"));
-        q.Add(QStringLiteral("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = :ID AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
-        q.Add(QStringLiteral("WHERE TB.\"KNO\" = :KNO AND TB.\"VERNO\" = :VERNO AND TB.\"SNO\" > 0"));
-        q.Add(QStringLiteral("ORDER BY TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\""));
-        q.ParamInt64(QStringLiteral("ID"), d.id);
-        q.ParamInt(QStringLiteral("KNO"), kno);
-        q.ParamInt(QStringLiteral("VERNO"), verno);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            TrecByo b;
-            b.BNO = q.AsInteger(QStringLiteral("BNO"));
-            b.SNO = q.AsInteger(QStringLiteral("SNO"));
-            b.SNO1 = S(q, "SNO1");
-            b.SNO2 = S(q, "SNO2");
-            b.BYONM = S(q, "BYONM");
-            b.DISTKBN = q.AsInteger(QStringLiteral("DISTKBN"));
-            b.ICD102013 = S(q, "ICD102013");
-            b.HJIKI = S(q, "HJIKI");
-            b.ADDDTE = q.AsDate(QStringLiteral("ADDDTE"));
-            b.TENKI = q.AsInteger(QStringLiteral("TENKI"));
-            b.BIKO = S(q, "BIKO");
-            d.aryByo << b;
-        }
-    }
-    {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT KO.\"OPEDTE\", KO.\"OPENM\", KO.\"KCODE\", KO.\"COMM\","));
-        q.Add(QStringLiteral(" O1.\"USERNM\" AS \"OPEDR1NM\", O2.\"USERNM\" AS \"OPEDR2NM\","));
-        q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIOPE\" T"));
-        q.Add(QStringLiteral("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = :ID AND KO.\"ONO\" = T.\"ONO\" AND KO.\"DELKBN\" = 0"));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" O1 ON O1.\"USERID\" = KO.\"OPEDR1\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" O2 ON O2.\"USERID\" = KO.\"OPEDR2\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = KO.\"JYO1\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = KO.\"JYO2\""));
-        q.Add(QStringLiteral("WHERE T.\"KNO\" = :KNO AND T.\"VERNO\" = :VERNO AND T.\"DELKBN\" = 0"));
-        q.Add(QStringLiteral("ORDER BY KO.\"OPEDTE\""));
-        q.ParamInt64(QStringLiteral("ID"), d.id);
-        q.ParamInt(QStringLiteral("KNO"), kno);
-        q.ParamInt(QStringLiteral("VERNO"), verno);
-        for (q.Open(); !q.Eof(); q.Next())
-            d.aryOpe << TrecOpe{q.AsDate(QStringLiteral("OPEDTE")), S(q, "OPENM"), S(q, "KCODE"),
-                                S(q, "OPEDR1NM").trimmed(), S(q, "OPEDR2NM").trimmed(),
-                                S(q, "JYO1NM").trimmed(), S(q, "JYO2NM").trimmed(), S(q, "COMM")};
-    }
-    return true;
-}
-
 namespace {
 
 // The drawing steps of the printout on one preview component.
 class Composer {
 public:
-    Composer(TplPrev& p, const TSummaryPrintData& d) : p(p), d(d) {}
+    Composer(TplPrev& p, const SummaryDocument& d) : p(p), d(d), v(d.version), h(d.version.header), pt(d.patient) {}
 
     void Run(const QDateTime& printedAt, bool withFacility, bool withTime)
     {
@@ -226,13 +65,13 @@ public:
         if (!d.aryByo.isEmpty())
             y = PageCheck(Diagnoses(y));
         y = ChiefComplaint(y);
-        y = TextBlock(y, QStringLiteral("入院までの経過（現病歴・既往歴・入院時現症,等）"), d.nyubefkeika, false);
-        y = TextBlock(y, QStringLiteral("入院経過"), d.nyukeika, false);
+        y = TextBlock(y, QStringLiteral("入院までの経過（現病歴・既往歴・入院時現症,等）"), v.texts.nyubefkeika, false);
+        y = TextBlock(y, QStringLiteral("入院経過"), v.texts.nyukeika, false);
         if (!d.aryOpe.isEmpty())
             y = PageCheck(Operations(y));
-        y = TextBlock(y, QStringLiteral("退院時状況"), d.taijouho, false);
-        y = TextBlock(y, QStringLiteral("退院時投薬"), d.taiyaku, false);
-        y = TextBlock(y, QStringLiteral("退院時方針"), d.taihou, true);
+        y = TextBlock(y, QStringLiteral("退院時状況"), v.texts.taijouho, false);
+        y = TextBlock(y, QStringLiteral("退院時投薬"), v.texts.taiyaku, false);
+        y = TextBlock(y, QStringLiteral("退院時方針"), v.texts.taihou, true);
         if (withFacility)
             Foot(y);
         p.EndDoc();
@@ -241,9 +80,9 @@ public:
 private:
     QString Title() const
     {
-        if (d.delkbn == 1)
+        if (v.delkbn == 1)
             return QStringLiteral("退院時要約 【削除済】");
-        if (d.actkbn != 0)
+        if (v.actkbn != 0)
             return QStringLiteral("退院時要約");
         return QStringLiteral("退院時要約 【旧version】");
     }
@@ -305,69 +144,69 @@ private:
         auto bottom = [](int t) { return t + 43; };
         // Row 1
         Label(170, r1, 300, bottom(r1), QStringLiteral("氏名"));
-        Fit(310, r1, 600, bottom(r1), d.knjName, 300);
+        Fit(310, r1, 600, bottom(r1), pt.name, 300);
         Label(610, r1, 740, bottom(r1), QStringLiteral("患者ID"));
-        Text(740, r1, 940, bottom(r1), QString::number(d.id), 10, H::Right, V::Center);
+        Text(740, r1, 940, bottom(r1), QString::number(v.id), 10, H::Right, V::Center);
         Label(950, r1, 1080, bottom(r1), QStringLiteral("生年月日"));
         QString birth;
-        if (!IsEmptyDate(d.birth))
-            birth = QStringLiteral("(%1) %2").arg(EraYearText(d.birth), ymd(d.birth));
+        if (!IsEmptyDate(pt.birth))
+            birth = QStringLiteral("(%1) %2").arg(EraYearText(pt.birth), ymd(pt.birth));
         Text(1080, r1, 1420, bottom(r1), birth, 10, H::Center, V::Center);
         Label(1420, r1, 1600, bottom(r1), QStringLiteral("年齢"));
-        const QDate at = IsEmptyDate(d.tdte) ? d.ndte : d.tdte;
-        const QString age = IsEmptyDate(d.birth) ? QString() : QString::number(CalcAge(at, d.birth)) + QStringLiteral(" 歳");
+        const QDate at = IsEmptyDate(h.tdte) ? h.ndte : h.tdte;
+        const QString age = IsEmptyDate(pt.birth) ? QString() : QString::number(CalcAge(at, pt.birth)) + QStringLiteral(" 歳");
         Text(1600, r1, 1740, bottom(r1), age, 10, H::Center, V::Center);
         Label(1740, r1, 1850, bottom(r1), QStringLiteral("性別"));
-        const QString sex = d.sex == 0 ? QStringLiteral("男") : d.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明");
+        const QString sex = pt.sex == 0 ? QStringLiteral("男") : pt.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明");
         Text(1850, r1, 1930, bottom(r1), sex, 10, H::Center, V::Center);
         Rules({300, 610, 740, 950, 1080, 1420, 1600, 1740, 1850}, r1, bottom(r1));
         // Row 2
         Label(170, r2, 300, bottom(r2), QStringLiteral("かな"));
-        Fit(310, r2, 600, bottom(r2), d.knjKana, 300);
+        Fit(310, r2, 600, bottom(r2), pt.kana, 300);
         Label(610, r2, 740, bottom(r2), QStringLiteral("住所"));
         p.SetFontSize(9);
-        p.TextAt(745, 295, QStringLiteral("〒") + d.postCd, TplPrev::Corner::TopLeft);
-        Fit(920, r2, 1580, bottom(r2), d.adr1 + d.adr2, 660);
+        p.TextAt(745, 295, QStringLiteral("〒") + pt.post, TplPrev::Corner::TopLeft);
+        Fit(920, r2, 1580, bottom(r2), pt.adr1 + pt.adr2, 660);
         Label(1580, r2, 1680, bottom(r2), QStringLiteral("電話"));
-        const QString tel = d.tel.trimmed().isEmpty() ? d.keitai.trimmed() : d.tel.trimmed();
+        const QString tel = pt.tel.trimmed().isEmpty() ? pt.keitai.trimmed() : pt.tel.trimmed();
         Fit(1680, r2, 1930, bottom(r2), tel, 220, H::Center);
         Rules({300, 610, 740, 1580, 1680}, r2, bottom(r2));
         // Row 3
         Label(170, r3, 300, bottom(r3), QStringLiteral("入院日"));
-        Value(300, r3, 570, bottom(r3), ymd(d.ndte));
+        Value(300, r3, 570, bottom(r3), ymd(h.ndte));
         Label(570, r3, 700, bottom(r3), QStringLiteral("退院日"));
-        if (!IsEmptyDate(d.tdte))
-            Text(700, r3, 950, bottom(r3), ymd(d.tdte), 10, H::Left, V::Center);
+        if (!IsEmptyDate(h.tdte))
+            Text(700, r3, 950, bottom(r3), ymd(h.tdte), 10, H::Left, V::Center);
         Label(950, r3, 1080, bottom(r3), QStringLiteral("入院種別"));
-        Value(1080, r3, 1420, bottom(r3), d.nsyu == 0 ? QStringLiteral("定例") : d.nsyu == 1 ? QStringLiteral("予定外") : QString());
+        Value(1080, r3, 1420, bottom(r3), h.nsyu == 0 ? QStringLiteral("定例") : h.nsyu == 1 ? QStringLiteral("予定外") : QString());
         Label(1420, r3, 1600, bottom(r3), QStringLiteral("今回含め"));
-        Value(1600, r3, 1930, bottom(r3), d.nyucnt == 0 ? QString() : QString::number(d.nyucnt) + QStringLiteral("回目入院"));
+        Value(1600, r3, 1930, bottom(r3), h.nyucnt == 0 ? QString() : QString::number(h.nyucnt) + QStringLiteral("回目入院"));
         Rules({300, 570, 700, 950, 1080, 1420, 1600}, r3, bottom(r3));
         // Row 4
         Label(170, r4, 300, bottom(r4), QStringLiteral("診療科"));
-        Value(300, r4, 570, bottom(r4), d.kanm);
+        Value(300, r4, 570, bottom(r4), d.names.department);
         Label(570, r4, 700, bottom(r4), QStringLiteral("担当医"));
         QStringList tandr;
-        for (const QString& n : d.tandrNms)
-            if (!n.isEmpty())
-                tandr << n;
+        for (int i = FirstDoctorInCharge; i < WritingDoctor; ++i)
+            if (!Name(d.names.doctors[i]).isEmpty())
+                tandr << Name(d.names.doctors[i]);
         Fit(710, r4, 1410, bottom(r4), tandr.join(QLatin1Char('/')), 710);
         Label(1420, r4, 1550, bottom(r4), QStringLiteral("主治医"));
-        Value(1550, r4, 1930, bottom(r4), d.syudrNm);
+        Value(1550, r4, 1930, bottom(r4), Name(d.names.doctors[AttendingDoctor]));
         Rules({300, 570, 700, 1420, 1550}, r4, bottom(r4));
         // Row 5
         Label(170, r5, 300, bottom(r5), QStringLiteral("version"));
-        const QString ver = d.kflg == 1
-            ? QStringLiteral("%1版(%2)").arg(d.verno).arg(ymd(d.verdte.date()))
-            : QStringLiteral("%1版(完成確認前)").arg(d.verno);
+        const QString ver = v.Mark(MarkKind::K).flag == 1
+            ? QStringLiteral("%1版(%2)").arg(v.verno).arg(ymd(v.verdte.date()))
+            : QStringLiteral("%1版(完成確認前)").arg(v.verno);
         Value(300, r5, 570, bottom(r5), ver);
         Label(570, r5, 700, bottom(r5), QStringLiteral("記載者"));
-        Text(710, r5, 1000, bottom(r5), d.wdrNm, 10, H::Left, V::Center);
+        Text(710, r5, 1000, bottom(r5), Name(d.names.doctors[WritingDoctor]), 10, H::Left, V::Center);
         Label(1160, r5, 1290, bottom(r5), QStringLiteral("承認"));
-        Text(1290, r5, 1420, bottom(r5), d.sflg == 1 ? QStringLiteral("済") : QStringLiteral("未"), 10, H::Center, V::Center);
+        Text(1290, r5, 1420, bottom(r5), v.Mark(MarkKind::S).flag == 1 ? QStringLiteral("済") : QStringLiteral("未"), 10, H::Center, V::Center);
         Label(1420, r5, 1550, bottom(r5), QStringLiteral("承認者"));
-        if (d.sflg == 1)
-            Value(1550, r5, 1930, bottom(r5), d.sNm);
+        if (v.Mark(MarkKind::S).flag == 1)
+            Value(1550, r5, 1930, bottom(r5), Name(d.names.markUsers[static_cast<size_t>(MarkKind::S)]));
         Rules({300, 570, 700, 1160, 1290, 1420, 1550}, r5, bottom(r5));
         p.FrameRect(170, 250, 1930, 465);
     }
@@ -568,7 +407,7 @@ private:
         p.FrameRect(170, y + 20, 1930, y + 63);
         Label(170, y + 20, 470, y + 63, QStringLiteral("主訴または入院理由"), 10, H::Left, 10);
         p.Line(470, y + 20, 470, y + 63);
-        Fit(480, y + 20, 1930, y + 63, d.nyuriyu, 1450);
+        Fit(480, y + 20, 1930, y + 63, h.nyuriyu, 1450);
         return y + 63;
     }
 
@@ -626,11 +465,11 @@ private:
             y = RowOnPage(y, 52, 200);
             Text(170, y, 350, y + 52, ymd(o.OPEDTE), 10, H::Center, V::Center);
             Text(860, y, 950, y + 52, o.KCODE, ShrinkToFit(90, o.KCODE, 10, kMincho), H::Center, V::Center);
-            QString staff = o.OPEDR1NM;
-            if (!o.OPEDR2NM.isEmpty())
-                staff += QLatin1Char(' ') + o.OPEDR2NM;
+            QString staff = Name(o.OPEDR1NM);
+            if (!Name(o.OPEDR2NM).isEmpty())
+                staff += QLatin1Char(' ') + Name(o.OPEDR2NM);
             QStringList assistants;
-            for (const QString& n : {o.JYO1NM, o.JYO2NM})
+            for (const QString& n : {Name(o.JYO1NM), Name(o.JYO2NM)})
                 if (!n.isEmpty())
                     assistants << n;
             if (!assistants.isEmpty())
@@ -645,24 +484,30 @@ private:
     void Foot(int y)
     {
         const int top = y > 2699 ? y + 5 : 2800;
-        Text(170, top, 1930, top + 36, d.hospNm, 10, H::Left, V::Center);
-        QString line = d.hospPost.isEmpty() ? d.hospAdr
-                                            : QStringLiteral("〒") + d.hospPost + QLatin1Char(' ') + d.hospAdr;
-        if (!d.hospTel.isEmpty())
-            line += QStringLiteral("  TEL:") + d.hospTel;
-        if (!d.hospFax.isEmpty())
-            line += QStringLiteral("  FAX:") + d.hospFax;
+        Text(170, top, 1930, top + 36, d.facility.name, 10, H::Left, V::Center);
+        const HospitalValues& f = d.facility;
+        QString line = f.postCode.isEmpty() ? f.address : QStringLiteral("〒") + f.postCode + QLatin1Char(' ') + f.address;
+        if (!f.tel.isEmpty())
+            line += QStringLiteral("  TEL:") + f.tel;
+        if (!f.fax.isEmpty())
+            line += QStringLiteral("  FAX:") + f.fax;
         const int size = std::min(9, ShrinkToFit(1760, line, 9, kMincho));
         Text(170, top + 36, 1930, top + 72, line, size, H::Left, V::Center);
     }
 
+    // Names are printed without the blanks around them.
+    static QString Name(const QString& stored) { return stored.trimmed(); }
+
     TplPrev& p;
-    const TSummaryPrintData& d;
+    const SummaryDocument& d;
+    const SummaryVersion& v;
+    const SummaryHeader& h;
+    const SummaryPatient& pt;
 };
 
 } // namespace
 
-void ComposeSummary(TplPrev& prev, const TSummaryPrintData& d, const QDateTime& printedAt, bool withFacility,
+void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& printedAt, bool withFacility,
                     bool withTime)
 {
     Composer(prev, d).Run(printedAt, withFacility, withTime);
@@ -683,13 +528,13 @@ bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev*
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QDateTime now = GetServerTime();
-        TSummaryPrintData data;
-        if (!ReadSummaryPrintData(kno, verno, data)) {
+        const std::optional<SummaryDocument> doc = SummaryDocumentReader::Read(kno, verno);
+        if (!doc) {
             QApplication::restoreOverrideCursor();
             Msg::Warning(QStringLiteral("この患者IDは存在しません。"));
             return false;
         }
-        ComposeSummary(prev, data, now, withFacility, withTime);
+        ComposeSummary(prev, *doc, now, withFacility, withTime);
     } catch (const DbError& e) {
         if (prev.IsComposing())
             prev.EndDoc();

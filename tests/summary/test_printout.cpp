@@ -54,21 +54,21 @@ void whenModal(QStringList& seen, std::function<void(W&)> act, int waitMs = 5000
     poll->start(20);
 }
 
-TSummaryPrintData basic()
+SummaryDocument basic()
 {
-    TSummaryPrintData d;
-    d.kno = 1;
-    d.verno = 1;
-    d.actkbn = 1;
-    d.id = 1001;
-    d.knjName = QStringLiteral("山田　花子");
-    d.birth = QDate(1975, 4, 1);
-    d.sex = 1;
-    d.ndte = QDate(2024, 3, 1);
-    d.tdte = QDate(2024, 3, 20);
-    d.nsyu = 0;
-    d.nyucnt = 2;
-    d.tandrNms = {QStringLiteral("医師一"), QString(), QStringLiteral("医師三")};
+    SummaryDocument d;
+    d.version.kno = 1;
+    d.version.verno = 1;
+    d.version.actkbn = 1;
+    d.version.id = 1001;
+    d.patient.name = QStringLiteral("山田　花子");
+    d.patient.birth = QDate(1975, 4, 1);
+    d.patient.sex = 1;
+    d.version.header.ndte = QDate(2024, 3, 1);
+    d.version.header.tdte = QDate(2024, 3, 20);
+    d.version.header.nsyu = 0;
+    d.version.header.nyucnt = 2;
+    d.names.doctors = {QString(), QStringLiteral("医師一"), QString(), QStringLiteral("医師三"), QString()};
     return d;
 }
 }
@@ -92,9 +92,9 @@ private slots:
         QFETCH(int, act);
         QFETCH(int, del);
         QFETCH(QString, title);
-        TSummaryPrintData d = basic();
-        d.actkbn = act;
-        d.delkbn = del;
+        SummaryDocument d = basic();
+        d.version.actkbn = act;
+        d.version.delkbn = del;
         TplPrev p;
         ComposeSummary(p, d, QDateTime(QDate(2024, 4, 1), QTime(9, 5, 7)), false, true);
         QCOMPARE(texts(p).first(), title);
@@ -104,7 +104,7 @@ private slots:
     void header()
     {
         TplPrev p;
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
         const QStringList t = texts(p);
         QVERIFY(t.contains(QStringLiteral("(昭和50) 1975/4/1")));
@@ -123,8 +123,8 @@ private slots:
     void notDischarged()
     {
         TplPrev p;
-        TSummaryPrintData d = basic();
-        d.tdte = QDate(1899, 12, 30);
+        SummaryDocument d = basic();
+        d.version.header.tdte = QDate(1899, 12, 30);
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
         const QStringList t = texts(p);
         QVERIFY(!t.join(QString()).contains(QStringLiteral("1899")));
@@ -133,7 +133,7 @@ private slots:
 
     void allergyNoneAndGroups()
     {
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         d.aryAlle = {TrecAlle{0, QDate(2024, 3, 2), {}, {}, {}, {}, 0, 0}};
         TplPrev none;
         ComposeSummary(none, d, QDateTime::currentDateTime(), false, false);
@@ -176,11 +176,11 @@ private slots:
 
     void longTextContinuesOnTheNextPage()
     {
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         QStringList lines;
         for (int i = 0; i < 120; ++i)
             lines << QStringLiteral("第%1行　入院後は抗菌薬の点滴を開始し、解熱を確認した。").arg(i + 1);
-        d.nyukeika = lines.join(QStringLiteral("\r\n"));
+        d.version.texts.nyukeika = lines.join(QStringLiteral("\r\n"));
         TplPrev p;
         ComposeSummary(p, d, QDateTime::currentDateTime(), true, false);
         QVERIFY(p.PageCount() >= 2);
@@ -205,18 +205,18 @@ private slots:
     void rowsEndOnTheLineThatClosesThePage()
     {
         QFETCH(int, diagnoses);
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         for (int i = 0; i < diagnoses; ++i) {
             TrecByo b;
             b.SNO = i + 1;
             b.BYONM = QStringLiteral("肺炎");
             d.aryByo << b;
         }
-        d.nyubefkeika = QStringLiteral("経過");
+        d.version.texts.nyubefkeika = QStringLiteral("経過");
         QStringList lines;
         for (int i = 0; i < 100; ++i)
             lines << QStringLiteral("第%1行").arg(i + 1);
-        d.nyukeika = lines.join(QStringLiteral("\r\n"));
+        d.version.texts.nyukeika = lines.join(QStringLiteral("\r\n"));
         TplPrev p;
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
         QVERIFY(p.PageCount() >= 2);
@@ -261,15 +261,25 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, comment);
         QFETCH(QString, next);
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         for (int i = 1; i <= 70; ++i) {
             const QString item = QStringLiteral("項目%1").arg(i);
-            if (section == QLatin1String("allergy"))
+            if (section == QLatin1String("allergy")) {
                 d.aryAlle << TrecAlle{1, QDate(2024, 3, 2), item, {}, {}, comment, 0, 0};
-            else if (section == QLatin1String("diagnosis"))
-                d.aryByo << TrecByo{i, i, {}, {}, item, {}, {}, comment, 0, 0, QDate(2024, 3, 2)};
-            else
-                d.aryOpe << TrecOpe{QDate(2024, 3, 2), item, {}, {}, {}, {}, {}, comment};
+            } else if (section == QLatin1String("diagnosis")) {
+                TrecByo b;
+                b.BNO = b.SNO = i;
+                b.BYONM = item;
+                b.BIKO = comment;
+                b.ADDDTE = QDate(2024, 3, 2);
+                d.aryByo << b;
+            } else {
+                TrecOpe o;
+                o.OPEDTE = QDate(2024, 3, 2);
+                o.OPENM = item;
+                o.COMM = comment;
+                d.aryOpe << o;
+            }
         }
         TplPrev p;
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
@@ -287,7 +297,7 @@ private slots:
 
     void longDiseaseNameIsWrappedOnce()
     {
-        TSummaryPrintData d = basic();
+        SummaryDocument d = basic();
         TrecByo b;
         b.SNO = 1;
         b.BYONM = QString(200, QChar(0x75C5)); // 病 × 200
@@ -326,21 +336,20 @@ private slots:
         TestDb::Exec(QStringLiteral(
             "INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") VALUES (1,1,1,1,1),(1,1,1,2,0)"));
 
-        TSummaryPrintData d;
-        QVERIFY(ReadSummaryPrintData(1, 1, d));
-        QCOMPARE(d.knjName, QStringLiteral("新名"));
-        QCOMPARE(d.aryAlle.size(), 1);
-        QCOMPARE(d.aryAlle.first().ALLEHIN, QStringLiteral("当日"));
-        QCOMPARE(d.aryByo.size(), 1);
-        QCOMPARE(d.aryByo.first().BYONM, QStringLiteral("肺炎"));
-        QCOMPARE(d.aryOpe.size(), 1);
+        const std::optional<SummaryDocument> d = SummaryDocumentReader::Read(1, 1);
+        QVERIFY(d);
+        QCOMPARE(d->patient.name, QStringLiteral("新名"));
+        QCOMPARE(d->aryAlle.size(), 1);
+        QCOMPARE(d->aryAlle.first().ALLEHIN, QStringLiteral("当日"));
+        QCOMPARE(d->aryByo.size(), 1);
+        QCOMPARE(d->aryByo.first().BYONM, QStringLiteral("肺炎"));
+        QCOMPARE(d->aryOpe.size(), 1);
 
-        TSummaryPrintData open;
-        QVERIFY(ReadSummaryPrintData(2, 1, open));
-        QCOMPARE(open.aryAlle.size(), 2); // not discharged: every live allergy
+        const std::optional<SummaryDocument> open = SummaryDocumentReader::Read(2, 1);
+        QVERIFY(open);
+        QCOMPARE(open->aryAlle.size(), 2); // not discharged: every live allergy
 
-        TSummaryPrintData none;
-        QVERIFY(!ReadSummaryPrintData(9, 1, none));
+        QVERIFY(!SummaryDocumentReader::Read(9, 1));
     }
 
     void missingSummaryIsReported()

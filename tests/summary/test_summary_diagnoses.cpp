@@ -422,7 +422,7 @@ private slots:
         QVERIFY(e->dbgTAIBYO->Locate(QStringLiteral("BNO"), bno));
         QVERIFY(e->TBchg->isVisible());
         QCOMPARE(e->TBchg->isEnabled(), Fetch<bool>("enabled"));
-        TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
+        e->TBchgClick();
         QCOMPARE(storedMarks(1, 1), Fetch<QString>("expected"));
         QVERIFY(rec.texts().isEmpty());
         QCOMPARE(e->dbgTAIBYO->RowCount(), 4);
@@ -453,7 +453,7 @@ private slots:
         if (Fetch<bool>("remove"))
             QTest::mouseClick(e->bbtnTAIBYODEL, Qt::LeftButton);
         else
-            TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
+            e->TBchgClick();
         QVERIFY(rec.last().contains(QStringLiteral("\r\n")));
         QVERIFY(rec.last().contains(QStringLiteral("TEST_NO_SECOND")));
         QVERIFY(!dmMAIN->inTransaction());
@@ -497,10 +497,10 @@ private slots:
         // A read-only summary's links stay as they are, whatever calls the commands.
         MessageRecorder rec;
         QVERIFY(e->dbgTAIBYO->Locate(QStringLiteral("BNO"), 2));
-        TFrmUpdTaiyou::Links().removeDiagnosis(e.get());
-        TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
-        TFrmUpdTaiyou::Links().removeProcedure(e.get());
-        TFrmUpdTaiyou::Links().addDiagnosis(e.get());
+        e->bbtnTAIBYODELClick();
+        e->TBchgClick();
+        e->bbtnOPEDELClick();
+        e->bbtnTAIBYOADDClick();
         QVERIFY(rec.texts().isEmpty());
         QCOMPARE(storedMarks(1, 1), QStringLiteral("1:1 2:2"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"DELKBN\" FROM \"KORU\".\"D_TAIOPE\"")).toInt(), 0);
@@ -581,7 +581,7 @@ private slots:
 
         // The new version's links are its own: moving one leaves the old version as it was.
         QVERIFY(e->dbgTAIBYO->Locate(QStringLiteral("BNO"), 2));
-        TFrmUpdTaiyou::Links().moveDiagnosisUp(e.get());
+        e->TBchgClick();
         QCOMPARE(storedMarks(1, 2), QStringLiteral("1:2 2:1/a/b"));
         QCOMPARE(storedMarks(1, 1), QStringLiteral("1:1 2:2/a/b"));
         // The removed link may be made again on the new version with the next number.

@@ -14,15 +14,16 @@ struct MarkPermissions {
     bool kok = false; // may set 完成確認
 };
 
+// The empty date-time the marks carry when they are not set.
+QDateTime ZeroDateTime();
+
 // One workflow mark as stored: flag, the user who set it and when.
 struct MarkValue {
     int flag = 0;
     QString user;
-    QDateTime time; // the zero date-time when not set
+    QDateTime time = ZeroDateTime(); // the zero date-time when not set
+    bool operator==(const MarkValue&) const = default;
 };
-
-// The empty date-time the marks carry when they are not set.
-QDateTime ZeroDateTime();
 
 // What a save writes for one mark, from the mark as loaded and the state of
 // its button now: a kept mark keeps its user and time, a newly set one gets
