@@ -2,11 +2,11 @@
 #include "AdminCsv.h"
 #include "AdminUi.h"
 #include "DbError.h"
-#include "JoinRule.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PasswordHash.h"
 #include "Session.h"
+#include "TransactionGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
