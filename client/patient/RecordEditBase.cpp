@@ -77,14 +77,14 @@ void TRecordEditBase::LoadRecord()
 {
     bbtnInsert->setText(FRNO != 0 ? QStringLiteral("　修　正") : QStringLiteral("　登　録"));
     lblID->setText(QString::number(FID));
-    bool found = false;
+    // The defaults of a new record take today's date from the server: a
+    // failure there is shown as one in reading the record is.
     try {
-        found = ReadRecord();
+        if (!ReadRecord())
+            FillDefaults();
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
-    if (!found)
-        FillDefaults();
     ShowPatient();
     if (QWidget* w = FirstInput())
         w->setFocus();
