@@ -2,18 +2,18 @@
 #include "EditorLinksU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"
+#include "KoruApplication.h"
 #include "PrintFonts.h"
 #include "Session.h"
 #include "SingleInstance.h"
 #include "UntDM.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QScreen>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    KoruApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruClient"));
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));
     // The windows and printouts name the fonts of the Japanese Windows

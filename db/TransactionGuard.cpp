@@ -44,3 +44,10 @@ void TransactionGuard::rollback()
     m_open = false;
     dmMAIN->rollback();
 }
+
+void RunJoined(const std::function<void()>& work)
+{
+    TransactionGuard tx(TransactionGuard::Mode::Join);
+    work();
+    tx.commit();
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 // The only way code begins, commits or rolls back a transaction on the shared
@@ -34,6 +35,13 @@ public:
 private:
     bool m_open = false;
 };
+
+// The join rule of the maintenance windows, the patient import and the
+// patient link: runs `work` under a Join guard and commits. When `work`
+// throws, everything is rolled back (an open transaction it joined as well)
+// and the exception passes on to the window, which shows its own failure
+// message once the transaction is gone.
+void RunJoined(const std::function<void()>& work);
 
 // Thrown by a Busy guard when another transaction is open on the connection.
 class TransactionBusy : public std::runtime_error {

@@ -118,8 +118,15 @@ void TdmMAIN::commit()
     QSqlDatabase db = ADOCPOST();
     const bool ok = db.commit();
     m_inTransaction = false;
-    if (!ok)
-        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+    if (!ok) {
+        const QString text = db.lastError().text();
+        // The server ends a transaction whose commit it refused, but the
+        // driver stays in manual commit until the transaction is ended on its
+        // side too; every later statement would then wait for a commit that
+        // never comes.
+        db.rollback();
+        throw DbError(QStringLiteral("EOleException"), text);
+    }
 }
 
 void TdmMAIN::rollback()

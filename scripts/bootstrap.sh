@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev libqt6sql6-odbc unixodbc unixodbc-dev
           odbc-postgresql postgresql postgresql-client libsodium-dev libicu-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho xvfb xauth)
+          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

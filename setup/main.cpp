@@ -1,13 +1,13 @@
 #include "FrmFstMainU.h"
+#include "KoruApplication.h"
 #include "MsgU.h"
 #include "UntDM.h"
 
-#include <QApplication>
 #include <QFont>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    KoruApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruSetup"));
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
     Msg::SetTitle(QStringLiteral("退院サマリ作成支援システム"));

@@ -6,6 +6,7 @@
 #include "KoruQuery.h"
 #include "MasterFilter.h"
 #include "Schema.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ int loadMaster(const QString& path)
     in.setEncoding(QStringConverter::Utf8);
     TKoruQuery clear;
     clear.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_NMAIN\""));
-    dmMAIN->begin();
+    TransactionGuard tx;
     clear.ExecSQL();
     QVector<QStringList> batch;
     int n = 0;
@@ -111,7 +112,7 @@ int loadMaster(const QString& path)
     }
     if (!batch.isEmpty())
         insertBatch(batch);
-    dmMAIN->commit();
+    tx.commit();
     return n;
 }
 

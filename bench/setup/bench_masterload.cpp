@@ -12,6 +12,7 @@
 #include "MasterLoad.h"
 #include "Schema.h"
 #include "SetupObserver.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QApplication>
@@ -81,10 +82,10 @@ double copyOnce(const QString& path)
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     QElapsedTimer t;
     t.start();
-    dmMAIN->begin();
+    TransactionGuard tx;
     exec(QStringLiteral("DELETE FROM \"KORU\".\"M_NMAIN\""));
     exec(QStringLiteral("COPY \"KORU\".\"M_NMAIN\" FROM '%1' WITH (FORMAT csv, ENCODING 'UTF8')").arg(literal));
-    dmMAIN->commit();
+    tx.commit();
     return t.nsecsElapsed() / 1e6;
 }
 

@@ -1,9 +1,9 @@
 #include "FrmMntHospU.h"
 #include "AdminUi.h"
 #include "DbError.h"
-#include "JoinRule.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "TransactionGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "FrmMntKaU.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
-#include "JoinRule.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Session.h"
+#include "TransactionGuard.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

@@ -1,11 +1,11 @@
 #include "FrmMntUserU.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
-#include "JoinRule.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PasswordHash.h"
 #include "Session.h"
+#include "TransactionGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,6 +10,7 @@
 #include "MsgU.h"
 #include "PatientLink.h"
 #include "Session.h"
+#include "TransactionGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

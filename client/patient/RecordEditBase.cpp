@@ -3,6 +3,7 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "RecordHeader.h"
+#include "TransactionGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,14 +77,14 @@ void TRecordEditBase::LoadRecord()
 {
     bbtnInsert->setText(FRNO != 0 ? QStringLiteral("　修　正") : QStringLiteral("　登　録"));
     lblID->setText(QString::number(FID));
-    bool found = false;
+    // The defaults of a new record take today's date from the server: a
+    // failure there is shown as one in reading the record is.
     try {
-        found = ReadRecord();
+        if (!ReadRecord())
+            FillDefaults();
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
-    if (!found)
-        FillDefaults();
     ShowPatient();
     if (QWidget* w = FirstInput())
         w->setFocus();
@@ -115,19 +116,20 @@ bool TRecordEditBase::SaveRecord()
     RecordHistory::SaveSteps steps;
     steps.supersede = [this](qint64 id) { Supersede(id); };
     steps.insert = [this](qint64 id, const RecordKey& k) { InsertRow(id, k); };
+    // Every message comes after SaveVersion returned: its transaction is
+    // committed or rolled back by then.
+    RecordHistory::SaveResult result;
     try {
-        switch (RecordHistory::SaveVersion(m_kind, FID, key, steps)) {
-        case RecordHistory::SaveResult::Busy:
-            Msg::Warning(QStringLiteral("データ使用中のため登録できません。"));
-            return false;
-        case RecordHistory::SaveResult::Stale:
-            Msg::Warning(RecordHistory::StaleSaveMessage());
-            return false;
-        case RecordHistory::SaveResult::Saved:
-            break;
-        }
+        result = RecordHistory::SaveVersion(m_kind, FID, key, steps);
+    } catch (const TransactionBusy&) {
+        Msg::Warning(TransactionBusy::Text());
+        return false;
     } catch (const DbError& e) {
         Msg::DbFailure(e);
+        return false;
+    }
+    if (result == RecordHistory::SaveResult::Stale) {
+        Msg::Warning(RecordHistory::StaleSaveMessage());
         return false;
     }
     if (int* n = NumberField())

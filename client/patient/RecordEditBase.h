@@ -39,8 +39,10 @@ protected:
     // The number kept across changes (FBNO, FONO); null for allergies and devices.
     virtual int* NumberField() { return nullptr; }
     // Reads the record opened into the inputs; false when there is none.
+    // Throws DbError.
     virtual bool ReadRecord() = 0;
-    // The inputs of a new record.
+    // The inputs of a new record; dates default to the server's today.
+    // Throws DbError.
     virtual void FillDefaults() = 0;
     virtual QWidget* FirstInput() const = 0;
     // Superseding of the kind beyond the opened row, inside the save.

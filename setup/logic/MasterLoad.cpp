@@ -2,7 +2,7 @@
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "SetupObserver.h"
-#include "UntDM.h"
+#include "TransactionGuard.h"
 
 #include <QFile>
 
@@ -116,26 +116,21 @@ void MasterLoad::Load(const MasterCsv::MasterTable& table, const QStringList& li
     QVector<QVariantList> rows;
     rows.reserve(lines.size());
     ui.ProgressStart(int(lines.size()) - 1);
-    dmMAIN->begin();
-    try {
-        for (int i = 0; i < lines.size(); ++i) {
-            MasterCsv::MasterRow row = MasterCsv::convertMasterLine(table, lines[i], i + 1);
-            if (!row.ok())
-                throw DbError(QStringLiteral("EConvertError"), row.error);
-            rows << std::move(row.values);
-        }
-        CheckColumnOrder(table);
-        TKoruQuery del;
-        del.Add(QStringLiteral("DELETE FROM \"KORU\".") + quoted(table.name));
-        del.ExecSQL();
-        for (int from = 0; from < rows.size(); from += kBatchRows) {
-            const int to = std::min(int(rows.size()), from + kBatchRows);
-            InsertBatch(table, rows, from, to);
-            ui.Progress(to - 1);
-        }
-        dmMAIN->commit();
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
+    TransactionGuard tx;
+    for (int i = 0; i < lines.size(); ++i) {
+        MasterCsv::MasterRow row = MasterCsv::convertMasterLine(table, lines[i], i + 1);
+        if (!row.ok())
+            throw DbError(QStringLiteral("EConvertError"), row.error);
+        rows << std::move(row.values);
     }
+    CheckColumnOrder(table);
+    TKoruQuery del;
+    del.Add(QStringLiteral("DELETE FROM \"KORU\".") + quoted(table.name));
+    del.ExecSQL();
+    for (int from = 0; from < rows.size(); from += kBatchRows) {
+        const int to = std::min(int(rows.size()), from + kBatchRows);
+        InsertBatch(table, rows, from, to);
+        ui.Progress(to - 1);
+    }
+    tx.commit();
 }

@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "Schema.h"
 #include "SetupObserver.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QDate>
@@ -35,15 +36,10 @@ void CreateTable(const QString& table)
     const QStringList statements = Schema::CreateStatements(table);
     if (statements.isEmpty())
         throw DbError(QStringLiteral("EResNotFound"), QStringLiteral("テーブル定義 %1 がありません。").arg(table));
-    dmMAIN->begin();
-    try {
-        for (const QString& s : statements)
-            ExecDdl(s);
-        dmMAIN->commit();
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
-    }
+    TransactionGuard tx;
+    for (const QString& s : statements)
+        ExecDdl(s);
+    tx.commit();
 }
 
 // The width of M_USER.PASSW as the table definition gives it.
@@ -141,40 +137,35 @@ void SetupUpdate::CreateFirstAdministrator(const QString& password)
     if (hashed.isEmpty())
         throw DbError(QStringLiteral("EOleException"), QStringLiteral("パスワードを保護できません。"));
     const int width = DefinedPasswordWidth();
-    dmMAIN->begin();
-    try {
-        TKoruQuery del;
-        del.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = :USERID"));
-        del.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
-        del.ExecSQL();
+    TransactionGuard tx;
+    TKoruQuery del;
+    del.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = :USERID"));
+    del.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
+    del.ExecSQL();
 
-        TKoruQuery ins;
-        ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\", \"PASSW\", \"PASSCDTE\", \"USERKANA\","));
-        ins.Add(QStringLiteral(" \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\", \"YSTRDTE\","));
-        ins.Add(QStringLiteral(" \"YENDDTE\", \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
-        ins.Add(QStringLiteral("VALUES (:USERID, :PASSW, TO_TIMESTAMP(:PASSCDTE,'YYYYMMDD'), :USERKANA,"));
-        ins.Add(QStringLiteral(" :USERNM, :JTYP, :WOK, :SOK, :KOK, :MNTFLG, :COMM, TO_TIMESTAMP(:YSTRDTE,'YYYYMMDD'),"));
-        ins.Add(QStringLiteral(" TO_TIMESTAMP(:YENDDTE,'YYYYMMDD'), DATE_TRUNC('second',NOW()), :INSUSERID, NULL, NULL)"));
-        ins.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
-        ins.ParamStr(QStringLiteral("PASSW"), hashed, width);
-        ins.ParamDate(QStringLiteral("PASSCDTE"), QDate::currentDate());
-        ins.ParamStr(QStringLiteral("USERKANA"), QStringLiteral("しょきかんりしゃ"), 64);
-        ins.ParamStr(QStringLiteral("USERNM"), QStringLiteral("初期管理者"), 64);
-        ins.ParamInt(QStringLiteral("JTYP"), 9);
-        ins.ParamInt(QStringLiteral("WOK"), 1);
-        ins.ParamInt(QStringLiteral("SOK"), 1);
-        ins.ParamInt(QStringLiteral("KOK"), 1);
-        ins.ParamInt(QStringLiteral("MNTFLG"), 1);
-        ins.ParamStr(QStringLiteral("COMM"), QStringLiteral("自動作成初期管理利用者"), 100);
-        ins.ParamStr(QStringLiteral("YSTRDTE"), QStringLiteral("20000101"), 8);
-        ins.ParamStr(QStringLiteral("YENDDTE"), QStringLiteral("20991231"), 8);
-        ins.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
-        ins.ExecSQL();
-        dmMAIN->commit();
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
-    }
+    TKoruQuery ins;
+    ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\", \"PASSW\", \"PASSCDTE\", \"USERKANA\","));
+    ins.Add(QStringLiteral(" \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\", \"YSTRDTE\","));
+    ins.Add(QStringLiteral(" \"YENDDTE\", \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
+    ins.Add(QStringLiteral("VALUES (:USERID, :PASSW, TO_TIMESTAMP(:PASSCDTE,'YYYYMMDD'), :USERKANA,"));
+    ins.Add(QStringLiteral(" :USERNM, :JTYP, :WOK, :SOK, :KOK, :MNTFLG, :COMM, TO_TIMESTAMP(:YSTRDTE,'YYYYMMDD'),"));
+    ins.Add(QStringLiteral(" TO_TIMESTAMP(:YENDDTE,'YYYYMMDD'), DATE_TRUNC('second',NOW()), :INSUSERID, NULL, NULL)"));
+    ins.ParamStr(QStringLiteral("USERID"), kAdmin, 24);
+    ins.ParamStr(QStringLiteral("PASSW"), hashed, width);
+    ins.ParamDate(QStringLiteral("PASSCDTE"), QDate::currentDate());
+    ins.ParamStr(QStringLiteral("USERKANA"), QStringLiteral("しょきかんりしゃ"), 64);
+    ins.ParamStr(QStringLiteral("USERNM"), QStringLiteral("初期管理者"), 64);
+    ins.ParamInt(QStringLiteral("JTYP"), 9);
+    ins.ParamInt(QStringLiteral("WOK"), 1);
+    ins.ParamInt(QStringLiteral("SOK"), 1);
+    ins.ParamInt(QStringLiteral("KOK"), 1);
+    ins.ParamInt(QStringLiteral("MNTFLG"), 1);
+    ins.ParamStr(QStringLiteral("COMM"), QStringLiteral("自動作成初期管理利用者"), 100);
+    ins.ParamStr(QStringLiteral("YSTRDTE"), QStringLiteral("20000101"), 8);
+    ins.ParamStr(QStringLiteral("YENDDTE"), QStringLiteral("20991231"), 8);
+    ins.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
+    ins.ExecSQL();
+    tx.commit();
 }
 
 bool SetupUpdate::DepartmentsEmpty()
@@ -190,39 +181,34 @@ void SetupUpdate::CopyDepartments()
     const TRowSet rows = src.FetchAll();
     if (rows.rowCount() == 0)
         return;
-    dmMAIN->begin();
-    try {
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const int kacd = rows.value(r, QStringLiteral("KACD")).toInt();
-            const QString kanm = rows.value(r, QStringLiteral("KANM")).toString().trimmed();
-            const QString karnm = rows.value(r, QStringLiteral("KARNM")).toString().trimmed();
-            const int dspkbn = rows.value(r, QStringLiteral("DSPKBN")).toInt();
-            const bool exists = HasRows(
-                QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = :KACD"),
-                [kacd](TKoruQuery& q) { q.ParamInt(QStringLiteral("KACD"), kacd); });
-            TKoruQuery q;
-            if (!exists) {
-                q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\","));
-                q.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
-                q.Add(QStringLiteral("VALUES (:KACD, :KANM, :KARNM, :DSPKBN, NOW(), :INSUSERID, NULL, NULL)"));
-                q.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
-            } else {
-                q.Add(QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = :KANM, \"KARNM\" = :KARNM,"));
-                q.Add(QStringLiteral(" \"DSPKBN\" = :DSPKBN, \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
-                q.Add(QStringLiteral("WHERE \"KACD\" = :KACD"));
-                q.ParamStr(QStringLiteral("UPDUSERID"), kAdmin, 24);
-            }
-            q.ParamInt(QStringLiteral("KACD"), kacd);
-            q.ParamStr(QStringLiteral("KANM"), kanm, 24);
-            q.ParamStr(QStringLiteral("KARNM"), karnm, 1);
-            q.ParamInt(QStringLiteral("DSPKBN"), dspkbn);
-            q.ExecSQL();
+    TransactionGuard tx;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const int kacd = rows.value(r, QStringLiteral("KACD")).toInt();
+        const QString kanm = rows.value(r, QStringLiteral("KANM")).toString().trimmed();
+        const QString karnm = rows.value(r, QStringLiteral("KARNM")).toString().trimmed();
+        const int dspkbn = rows.value(r, QStringLiteral("DSPKBN")).toInt();
+        const bool exists = HasRows(
+            QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = :KACD"),
+            [kacd](TKoruQuery& q) { q.ParamInt(QStringLiteral("KACD"), kacd); });
+        TKoruQuery q;
+        if (!exists) {
+            q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\","));
+            q.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\", \"UPDDTM\", \"UPDUSERID\")"));
+            q.Add(QStringLiteral("VALUES (:KACD, :KANM, :KARNM, :DSPKBN, NOW(), :INSUSERID, NULL, NULL)"));
+            q.ParamStr(QStringLiteral("INSUSERID"), kAdmin, 24);
+        } else {
+            q.Add(QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = :KANM, \"KARNM\" = :KARNM,"));
+            q.Add(QStringLiteral(" \"DSPKBN\" = :DSPKBN, \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
+            q.Add(QStringLiteral("WHERE \"KACD\" = :KACD"));
+            q.ParamStr(QStringLiteral("UPDUSERID"), kAdmin, 24);
         }
-        dmMAIN->commit();
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
+        q.ParamInt(QStringLiteral("KACD"), kacd);
+        q.ParamStr(QStringLiteral("KANM"), kanm, 24);
+        q.ParamStr(QStringLiteral("KARNM"), karnm, 1);
+        q.ParamInt(QStringLiteral("DSPKBN"), dspkbn);
+        q.ExecSQL();
     }
+    tx.commit();
 }
 
 void SetupUpdate::RecordPatientLink()

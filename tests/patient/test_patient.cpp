@@ -9,6 +9,7 @@
 #include "EraDate.h"
 #include "KoruWidgets.h"
 #include "PatientFixtures.h"
+#include "UntDM.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

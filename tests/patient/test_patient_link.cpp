@@ -5,6 +5,7 @@
 #include "PatientFixtures.h"
 #include "PatientLink.h"
 #include "PatientLinkU.h"
+#include "UntDM.h"
 
 #include "KoruWidgets.h"
 

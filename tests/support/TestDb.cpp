@@ -61,6 +61,16 @@ QVariant TestDb::Scalar(const QString& sql)
     return q.value(0);
 }
 
+bool TestDb::OpenOther(const QString& name)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    other.setDatabaseName(Dsn());
+    other.setUserName(QStringLiteral("postgres"));
+    if (!Password().isEmpty())
+        other.setPassword(TdmMAIN::QuoteOdbcValue(Password()));
+    return other.open();
+}
+
 void TestDb::Truncate(const QStringList& tables)
 {
     const QStringList& list = tables.isEmpty() ? Schema::TableNames() : tables;

@@ -25,6 +25,9 @@ void Truncate(const QStringList& tables = {});
 void Exec(const QString& sql);
 // First column of the first row, as text.
 QVariant Scalar(const QString& sql);
+// Opens a second connection to the test database under `name`, as another
+// workstation holds one; false when it cannot connect.
+bool OpenOther(const QString& name);
 // Logs a user in for the windows (no login window).
 void LoginAs(const QString& userId, const QString& name = QStringLiteral("テスト医師"), int jtyp = 0,
              bool wok = true, bool sok = true, bool kok = true, bool mnt = true);

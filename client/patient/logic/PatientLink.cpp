@@ -3,6 +3,7 @@
 #include "KoruQuery.h"
 #include "PatientRecord.h"
 #include "Session.h"
+#include "TransactionGuard.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDate>
 #include <QString>
-#include "UntDM.h"
 
 // One version of a patient as the windows edit it.
 struct TPatient {
@@ -53,20 +52,3 @@ int OverwritePatientVersion(const TPatient& p, int rno, const QString& userId);
 
 // True when any summary of the patient exists, whatever its version or state.
 bool PatientHasSummary(qint64 id);
-
-// Runs `statements` under the join rule: a transaction is begun only when
-// none is open, committed after the statements, rolled back when they throw
-// (the exception goes on to the caller).
-template <typename F>
-void RunJoined(F&& statements)
-{
-    if (!dmMAIN->inTransaction())
-        dmMAIN->begin();
-    try {
-        statements();
-        dmMAIN->commit();
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
-    }
-}

@@ -1,8 +1,7 @@
 #include "RecordHistory.h"
-#include "DbError.h"
 #include "KoruQuery.h"
 #include "Session.h"
-#include "UntDM.h"
+#include "TransactionGuard.h"
 
 namespace RecordKinds {
 const RecordKind& Disease()
@@ -89,38 +88,29 @@ QString SKeySql(const QString& numberColumn, const QString& rnoColumn)
 
 SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, const SaveSteps& steps)
 {
-    if (dmMAIN->inTransaction())
-        return SaveResult::Busy;
-    dmMAIN->begin();
-    try {
-        RecordKey next = opened;
-        // Marking only a current row keeps two workstations that change the
-        // same record from leaving two current rows behind.
-        if (opened.rno != 0 && MarkCurrent(kind, id, opened) == 0) {
-            dmMAIN->rollback();
-            return SaveResult::Stale;
-        }
-        if (steps.supersede)
-            steps.supersede(id);
-        if (kind.HasNumber()) {
-            if (opened.rno == 0) {
-                next.number = NextNumber(kind, id);
-                next.rno = 1;
-            } else {
-                next.rno = NextRno(kind, id, opened.number);
-            }
+    TransactionGuard tx(TransactionGuard::Mode::Busy);
+    RecordKey next = opened;
+    // Marking only a current row keeps two workstations that change the
+    // same record from leaving two current rows behind.
+    if (opened.rno != 0 && MarkCurrent(kind, id, opened) == 0)
+        return SaveResult::Stale;
+    if (steps.supersede)
+        steps.supersede(id);
+    if (kind.HasNumber()) {
+        if (opened.rno == 0) {
+            next.number = NextNumber(kind, id);
+            next.rno = 1;
         } else {
-            next.number = 0;
-            next.rno = NextRno(kind, id, 0);
+            next.rno = NextRno(kind, id, opened.number);
         }
-        steps.insert(id, next);
-        dmMAIN->commit();
-        opened = next;
-        return SaveResult::Saved;
-    } catch (...) {
-        dmMAIN->rollback();
-        throw;
+    } else {
+        next.number = 0;
+        next.rno = NextRno(kind, id, 0);
     }
+    steps.insert(id, next);
+    tx.commit();
+    opened = next;
+    return SaveResult::Saved;
 }
 
 bool DeleteRow(const RecordKind& kind, qint64 id, const RecordKey& key)

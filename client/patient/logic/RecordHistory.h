@@ -45,7 +45,7 @@ QString SKeySql(const QString& numberColumn, const QString& rnoColumn);
 // Quoted, schema-qualified table name.
 QString Table(const RecordKind& kind);
 
-enum class SaveResult { Saved, Busy, Stale };
+enum class SaveResult { Saved, Stale };
 
 // What one save of a version needs from its window.
 struct SaveSteps {
@@ -59,8 +59,9 @@ struct SaveSteps {
 // Saves a new version in one transaction: busy guard, mark the opened row
 // (opened.rno != 0) only while current, numbering, the window's insert,
 // commit. On Saved `opened` holds the new numbers. Stale means the opened
-// row was no longer current: nothing was kept. Database errors roll back
-// and are rethrown as DbError; `opened` is then unchanged.
+// row was no longer current: nothing was kept. Throws TransactionBusy while
+// another transaction is open; database errors roll back and pass on as
+// DbError. `opened` is unchanged whenever nothing was saved.
 SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, const SaveSteps& steps);
 
 // A deletion marks exactly the selected row, on the shared connection without
