@@ -19,9 +19,6 @@ public:
     QSqlDatabase ADOCPOST() const;
 
     bool inTransaction() const { return m_inTransaction; }
-    void begin();
-    void commit();
-    void rollback();
 
     // An attribute value in braces (a closing brace doubled), so a ";" in it
     // cannot add attributes.
@@ -30,6 +27,13 @@ public:
     static bool IsValidDataSourceName(const QString& name);
 
 private:
+    // Transactions are begun, committed and rolled back only through the
+    // guard, so no path can leave one open.
+    friend class TransactionGuard;
+    void begin();
+    void commit();
+    void rollback();
+
     void SetSessionTimeZone();
     bool m_inTransaction = false;
 };

@@ -1,5 +1,6 @@
 // Patient registration with history, the search dialog, the history window
 // and the CSV export, on real windows against a real database.
+#include "TransactionGuard.h"
 #include "FrmMainU.h"
 #include "FrmMntKanjaU.h"
 #include "FrmOutKanjaU.h"
@@ -164,7 +165,7 @@ private slots:
         MessageRecorder rec;
         TFrmMntKanja w;
         typePatient(w, 8, QStringLiteral("結合"), QDate(1970, 1, 1));
-        dmMAIN->begin();
+        TransactionGuard open;
         QVERIFY(w.SavePatient());
         QVERIFY(!dmMAIN->inTransaction());
         QCOMPARE(Count(QStringLiteral("\"ID\" = 8 AND \"ACTKBN\" = 1")), 1);

@@ -1,5 +1,6 @@
 // A patient's diseases: list, edit window and the disease-name search,
 // against the real database.
+#include "TransactionGuard.h"
 #include "FrmMntAllergyU.h"
 #include "FrmMntDeviceU.h"
 #include "FrmMntKanbyoU.h"
@@ -421,9 +422,10 @@ private slots:
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         fillFree(&e, QStringLiteral("胃炎"));
-        dmMAIN->begin();
-        QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
-        dmMAIN->rollback();
+        {
+            TransactionGuard open;
+            QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+        }
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("データ使用中のため登録できません。")});
         QVERIFY(e.isVisible());
         QCOMPARE(Count(QStringLiteral("D_KANBYO"), QStringLiteral("TRUE")), 0);

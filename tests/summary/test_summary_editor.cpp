@@ -1,4 +1,5 @@
 // The summary editor driven as a user drives it, against a real database.
+#include "TransactionGuard.h"
 #include "CommonU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
@@ -530,9 +531,10 @@ private slots:
         Summary(1, 1, Marks(QStringLiteral("WSK")));
         MessageRecorder rec;
         auto e = openEditor(1, 1);
-        dmMAIN->begin();
-        e->bbtnAftUpd->click();
-        dmMAIN->rollback();
+        {
+            TransactionGuard open;
+            e->bbtnAftUpd->click();
+        }
         QCOMPARE(rec.last(), QStringLiteral("データ使用中のため登録できません。"));
         QCOMPARE(column(1, 2, QStringLiteral("COUNT(*)")), QStringLiteral("0"));
         QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
