@@ -1,4 +1,5 @@
 #include "FrmMntKanjaU.h"
+#include "TextLiteral.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmOutKanjaU.h"
@@ -25,7 +26,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // Another workstation changed or deleted the patient after it was loaded.
 struct ChangedMeanwhile {};

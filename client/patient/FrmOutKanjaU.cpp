@@ -1,4 +1,5 @@
 #include "FrmOutKanjaU.h"
+#include "TextLiteral.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 TNumberEdit* idEdit(QWidget* parent, const char* name, const QString& hint)
 {

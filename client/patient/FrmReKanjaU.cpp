@@ -1,4 +1,5 @@
 #include "FrmReKanjaU.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "EraDate.h"
 #include "KoruWidgets.h"
@@ -11,7 +12,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 QString stampText(const QVariant& v)
 {

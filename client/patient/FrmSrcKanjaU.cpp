@@ -1,4 +1,5 @@
 #include "FrmSrcKanjaU.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "FrmOBaseU.h"
 #include "KoruQuery.h"
@@ -16,10 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
-}
 
 TFrmSrcKanja::TFrmSrcKanja(QWidget* parent) : QDialog(parent)
 {

@@ -1,4 +1,5 @@
 #include "FrmUpdTaiByoU.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "DiagnosisNumbering.h"
 #include "KoruWidgets.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 QLineEdit* markEdit(QWidget* parent, const char* name)
 {

@@ -1,4 +1,5 @@
 #include "FrmUpdTaiOpeU.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -12,7 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 const char* const kAlreadyLinked = "この手術・手技は既に登録されています。";
 }

@@ -1,4 +1,5 @@
 #include "SummaryGridsU.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "FrmUpdTaiByoU.h"
 #include "FrmUpdTaiOpeU.h"
@@ -9,7 +10,6 @@
 #include <functional>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // Runs a renumbering of the diagnosis links and re-reads the grid. The
 // messages come after the renumbering's transaction has ended. While another

@@ -1,4 +1,5 @@
 #include "PatientCsv.h"
+#include "TextLiteral.h"
 #include "CommonU.h"
 #include "Cp932.h"
 #include "CsvU.h"
@@ -8,7 +9,6 @@
 #include <QStringList>
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 QString sexText(int sex)
 {

@@ -1,13 +1,10 @@
 #include "PatientLink.h"
+#include "TextLiteral.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "PatientRecord.h"
 #include "Session.h"
 #include "TransactionGuard.h"
-
-namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
-}
 
 bool ReadLinkedPatient(qint64 id, TPatient* patient)
 {

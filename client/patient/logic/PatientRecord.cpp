@@ -1,8 +1,8 @@
 #include "PatientRecord.h"
+#include "TextLiteral.h"
 #include "KoruQuery.h"
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // An optional text: empty travels as NULL.
 void paramOptional(TKoruQuery& q, const QString& name, const QString& value, int size)

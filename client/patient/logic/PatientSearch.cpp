@@ -1,8 +1,8 @@
 #include "PatientSearch.h"
+#include "TextLiteral.h"
 #include "KoruQuery.h"
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 QString contains(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
 }
 

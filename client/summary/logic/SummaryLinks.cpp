@@ -1,4 +1,5 @@
 #include "SummaryLinks.h"
+#include "TextLiteral.h"
 #include "Onset.h"
 #include "SummaryStore.h"
 #include "TransactionGuard.h"
@@ -9,7 +10,6 @@
 using SummaryStore::BindVersion;
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 void BindKey(TKoruQuery& q, const SummaryLinkKey& key)
 {
