@@ -121,6 +121,7 @@ bool TRecordEditBase::SaveRecord()
             Msg::Warning(QStringLiteral("データ使用中のため登録できません。"));
             return false;
         case RecordHistory::SaveResult::Stale:
+            m_refusedAsChanged = true;
             Msg::Warning(RecordHistory::StaleSaveMessage());
             return false;
         case RecordHistory::SaveResult::Saved:

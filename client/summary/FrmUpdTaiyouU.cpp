@@ -4,9 +4,12 @@
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientRecord.h"
 #include "Schema.h"
 #include "Session.h"
+#include "StoredText.h"
 #include "SummaryGridsU.h"
+#include "TextTrim.h"
 #include "UntDM.h"
 
 #include <QAction>
@@ -131,6 +134,7 @@ void TFrmUpdTaiyou::BuildUi()
     nedtID = new TNumberEdit(pnlHeader);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    nedtID->SetMaximum(kMaxPatientId);
     bbtnIdSrc = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
                            QStringLiteral("患者検索する場合使用してください。"));
     lblKNJKANA = ValueLabel(pnlHeader, "lblKNJKANA", 160);
@@ -171,7 +175,7 @@ void TFrmUpdTaiyou::BuildUi()
     edtNYURIYU = new QLineEdit(pnlHeader);
     edtNYURIYU->setObjectName(QStringLiteral("edtNYURIYU"));
     // The column holds 128 characters; the edit takes no more.
-    edtNYURIYU->setMaxLength(128);
+    LimitCharacters(edtNYURIYU, 128);
     UseFocusColour(edtNYURIYU);
     bbtnBase = CommandButton(pnlHeader, "bbtnBase", QStringLiteral("基本情報登録"));
     bbtnBase->setMinimumHeight(30);
@@ -938,12 +942,12 @@ bool TFrmUpdTaiyou::SaveSummary()
         q.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 0"));
         q.Add(QStringLiteral(" AND MD5(CAST(\"D\" AS TEXT)) = :ROWSUM"));
         bindHeader(q, this, doctors);
-        q.ParamStr(QStringLiteral("NYURIYU"), StripLeading(edtNYURIYU->text()), 128);
-        q.ParamStr(QStringLiteral("NYUBEFKEIKA"), StripLeading(MemoText(memNYUBEFKEIKA)), kTextLimit);
-        q.ParamStr(QStringLiteral("NYUKEIKA"), StripLeading(MemoText(memNYUKEIKA)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIJOUHO"), StripLeading(MemoText(memTAIJOUHO)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIYAKU"), StripLeading(MemoText(memTAIYAKU)), kTextLimit);
-        q.ParamStr(QStringLiteral("TAIHOU"), StripLeading(MemoText(memTAIHOU)), kTextLimit);
+        q.ParamStr(QStringLiteral("NYURIYU"), TrimLeading(edtNYURIYU->text()), 128);
+        q.ParamStr(QStringLiteral("NYUBEFKEIKA"), TrimLeading(MemoText(memNYUBEFKEIKA)), kTextLimit);
+        q.ParamStr(QStringLiteral("NYUKEIKA"), TrimLeading(MemoText(memNYUKEIKA)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIJOUHO"), TrimLeading(MemoText(memTAIJOUHO)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIYAKU"), TrimLeading(MemoText(memTAIYAKU)), kTextLimit);
+        q.ParamStr(QStringLiteral("TAIHOU"), TrimLeading(MemoText(memTAIHOU)), kTextLimit);
         q.ParamDateTime(QStringLiteral("VERDTE"), verdte);
         q.ParamStr(QStringLiteral("UPDUSERID"), user, 24);
         q.ParamInt(QStringLiteral("KNO"), _KNO);
@@ -1172,7 +1176,7 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
                            {memTAIYAKU, "退院時投薬"},
                            {memTAIHOU, "退院時方針"}};
     for (const Text& t : texts) {
-        const int length = MemoText(t.memo).size();
+        const int length = int(CharacterCount(MemoText(t.memo)));
         if (length > kTextLimit) {
             Msg::Warning(QString::fromUtf8(t.name)
                          + QStringLiteral("には2000文字までしか入力できません。\r\n（現在") + QString::number(length)
@@ -1199,7 +1203,7 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
         return false;
     }
     for (const Text& t : texts) {
-        if (!StripLeading(t.memo->toPlainText()).isEmpty())
+        if (!IsBlank(t.memo->toPlainText()))
             continue;
         if (!Msg::Question(QString::fromUtf8(t.name)
                            + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"))) {
