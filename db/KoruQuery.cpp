@@ -1,5 +1,6 @@
 #include "KoruQuery.h"
 #include "DbError.h"
+#include "StoredText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -37,7 +38,11 @@ TKoruQuery& TKoruQuery::Add(const QString& line)
 
 void TKoruQuery::ParamStr(const QString& name, const QString& value, int size)
 {
-    if (value.size() > size)
+    if (HasUnstorableCharacter(value))
+        throw DbError(QStringLiteral("EDatabaseError"),
+                      QStringLiteral("パラメータ %1 の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。")
+                          .arg(name));
+    if (CharacterCount(value) > size)
         throw DbError(QStringLiteral("EDatabaseError"),
                       QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
     m_params.insert(name, value.isNull() ? QString(QLatin1String("")) : value);

@@ -38,7 +38,9 @@ public:
     TKoruQuery& Add(const QString& line);
     QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
 
-    // Text of at most `size` characters; a longer value is an error, never cut.
+    // Text of at most `size` characters (as the column counts them); a longer
+    // value, or one holding a NUL or an unpaired surrogate, is an error, never
+    // cut or altered.
     void ParamStr(const QString& name, const QString& value, int size);
     void ParamInt(const QString& name, int value);
     void ParamInt64(const QString& name, qint64 value);

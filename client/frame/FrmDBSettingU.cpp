@@ -4,6 +4,7 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Session.h"
+#include "TextTrim.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -81,18 +82,12 @@ void TFrmDBSetting::Button1Click()
     const QString folder = AppDataFolder();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    auto trimLeft = [](const QString& s) {
-        int i = 0;
-        while (i < s.size() && s[i].isSpace())
-            ++i;
-        return s.mid(i);
-    };
-    if (trimLeft(edtSource->text()).isEmpty()) {
+    if (IsBlank(edtSource->text())) {
         Msg::Warning(QStringLiteral("データソースが未設定です。"));
         edtSource->setFocus();
         return;
     }
-    if (trimLeft(edtPass->text()).isEmpty()) {
+    if (IsBlank(edtPass->text())) {
         Msg::Warning(QStringLiteral("パスワードが未設定です。"));
         edtPass->setFocus();
         return;

@@ -1,7 +1,6 @@
 #include "FrmOBaseU.h"
 #include "Session.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -49,7 +48,10 @@ public:
         const auto mode = EnterMode(win->property(kEnterMode).toInt());
         if (mode == EnterMode::None)
             return false;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // Enter presses a push button; a check box or radio button is left as
+        // it is and the focus moves on, so that walking through a form with
+        // Enter never changes a choice.
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->click();
             return true;
         }
@@ -87,6 +89,9 @@ TFrmOBase::TFrmOBase(QWidget* parent) : QDialog(parent)
     outer->setSpacing(0);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(6, 6, 6, 6);
+    // Set here, since a nested layout takes its spacing from its parent and
+    // the outer one has none: without it every caption would touch its box.
+    m_body->setSpacing(6);
     outer->addLayout(m_body, 1);
     m_stb = new QStatusBar(this);
     m_stb->setObjectName(QStringLiteral("stb"));

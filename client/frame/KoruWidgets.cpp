@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "MsgU.h"
+#include "StoredText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,7 @@
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -94,27 +95,79 @@ QLabel* ValueLabel(QWidget* parent, const char* name, int minWidth)
     l->setAutoFillBackground(true);
     if (minWidth > 0)
         l->setMinimumWidth(minWidth);
+    // A value stays readable where its window is read-only: the disabled
+    // text colour is the normal one.
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
     l->setPalette(p);
     return l;
+}
+
+namespace {
+// Refuses an input that would hold more characters than the column; the
+// edit's own limit counts UTF-16 units and would cut a pair in two.
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) {}
+    State validate(QString& input, int&) const override
+    {
+        return CharacterCount(input) <= m_maximum ? Acceptable : Invalid;
+    }
+private:
+    int m_maximum;
+};
+}
+
+void LimitCharacters(QLineEdit* edit, int maxLength)
+{
+    edit->setMaxLength(2 * maxLength);
+    edit->setValidator(new CharacterLimit(maxLength, edit));
 }
 
 QLineEdit* TextEdit(QWidget* parent, const char* name, int maxLength, const QString& hint)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
+    LimitCharacters(e, maxLength);
     e->setToolTip(hint);
     UseFocusColour(e);
     return e;
 }
 
+namespace {
+// Digits whose value does not exceed a maximum; a keystroke that would pass
+// it is refused rather than the number being cut later.
+class BoundedDigits : public QValidator {
+public:
+    BoundedDigits(qint64 maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) {}
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        for (const QChar c : input)
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return Invalid;
+        bool ok = false;
+        const qint64 v = input.toLongLong(&ok);
+        return ok && v <= m_maximum ? Acceptable : Invalid;
+    }
+private:
+    qint64 m_maximum;
+};
+}
+
 TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), this));
+    SetMaximum(kMaxInteger);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TNumberEdit::SetMaximum(qint64 maximum)
+{
+    delete validator();
+    setValidator(new BoundedDigits(maximum, this));
 }
 
 qint64 TNumberEdit::Value() const

@@ -94,7 +94,7 @@ void TFrmMntAllergy::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
     q.ParamInt64(QStringLiteral("ID"), id);
 }
 
-bool TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+EditorOutcome TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     return RunRecordEditor<TFrmUpdAllergy>(this, id, opened, saved);
 }

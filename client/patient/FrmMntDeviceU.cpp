@@ -45,7 +45,7 @@ void TFrmMntDevice::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
     q.ParamInt64(QStringLiteral("ID"), id);
 }
 
-bool TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     return RunRecordEditor<TFrmUpdDevice>(this, id, opened, saved);
 }

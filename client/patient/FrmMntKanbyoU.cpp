@@ -62,7 +62,7 @@ void TFrmMntKanbyo::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
     q.ParamInt64(QStringLiteral("ID"), id);
 }
 
-bool TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+EditorOutcome TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     return RunRecordEditor<TFrmUpdKanbyo>(this, id, opened, saved);
 }

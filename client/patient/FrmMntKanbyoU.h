@@ -18,7 +18,7 @@ protected:
     int FlexColumn() const override { return 9; }
     int FlexMinimum() const override { return 60; }
     void BuildListQuery(TKoruQuery& q, qint64 id, bool all) override;
-    bool RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
+    EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
     bool ConfirmDelete(int row) override;
     bool ReloadHeaderAfterChange() const override { return false; }
 };

@@ -10,8 +10,10 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientLink.h"
+#include "PatientRecord.h"
 #include "Session.h"
 #include "TransactionGuard.h"
+#include "TextTrim.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -85,7 +86,7 @@ void TFrmMntKanja::BuildUi()
     nedtID = new TNumberEdit(req);
     nedtID->setObjectName(S("nedtID"));
     nedtID->setToolTip(S("患者番号を入力してください。"));
-    nedtID->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]{0,10}")), nedtID));
+    nedtID->SetMaximum(kMaxPatientId);
     UseFocusColour(nedtID);
     sbSrc = CommandButton(req, "sbSrc", S("患者検索"), S("患者検索"));
     sbSrc->setFocusPolicy(Qt::ClickFocus);
@@ -196,9 +197,10 @@ void TFrmMntKanja::BuildUi()
     new TKanaCapture(edtName, edtKana);
 
     // Leaving the number box loads the number typed; leaving it unchanged
-    // keeps what has been typed into the fields of the loaded patient.
+    // keeps what has been typed into the fields of the loaded patient, unless
+    // a refused save asked for the number again.
     connect(nedtID, &QLineEdit::editingFinished, this, [this] {
-        if (nedtID->Value() != m_loadedId)
+        if (nedtID->Value() != m_loadedId || m_reloadOnLeave)
             LoadPatient(nedtID->Value());
     });
     connect(pdeBirth, &TDateEdit::changed, this, &TFrmMntKanja::ShowAge);
@@ -262,6 +264,7 @@ void TFrmMntKanja::LoadPatient(qint64 id)
         Msg::Error(e.displayText());
     }
     m_loadedId = id;
+    m_reloadOnLeave = false;
     m_exists = exists;
     m_rno = exists ? rno : 0;
     m_loaded = exists ? p : TPatient();
@@ -353,6 +356,7 @@ bool TFrmMntKanja::SavePatient()
                 throw ChangedMeanwhile();
         });
     } catch (const ChangedMeanwhile&) {
+        m_reloadOnLeave = true;
         Msg::Warning(S("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
         return false;
     } catch (const DbError&) {

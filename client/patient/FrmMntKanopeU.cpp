@@ -57,7 +57,7 @@ void TFrmMntKanope::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
     q.ParamInt64(QStringLiteral("ID"), id);
 }
 
-bool TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
+EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     return RunRecordEditor<TFrmUpdKanope>(this, id, opened, saved);
 }

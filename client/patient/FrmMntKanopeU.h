@@ -14,6 +14,6 @@ protected:
     int FlexColumn() const override { return 8; }
     int FlexMinimum() const override { return 200; }
     void BuildListQuery(TKoruQuery& q, qint64 id, bool all) override;
-    bool RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
+    EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
     bool ConfirmDelete(int row) override;
 };

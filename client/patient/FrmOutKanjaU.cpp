@@ -5,6 +5,7 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientCsv.h"
+#include "PatientRecord.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -21,7 +21,7 @@ TNumberEdit* idEdit(QWidget* parent, const char* name, const QString& hint)
     auto* e = new TNumberEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setToolTip(hint);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]{0,10}")), e));
+    e->SetMaximum(kMaxPatientId);
     UseFocusColour(e);
     return e;
 }
@@ -55,13 +55,13 @@ TFrmOutKanja::TFrmOutKanja(QWidget* parent) : TFrmOBase(parent)
     edtPost = new QLineEdit(this);
     edtPost->setObjectName(S("edtPost"));
     edtPost->setToolTip(S("郵便番号を入力してください。"));
-    edtPost->setMaxLength(10);
+    LimitCharacters(edtPost, 10);
     edtPost->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtPost);
     edtAdr = new QLineEdit(this);
     edtAdr->setObjectName(S("edtAdr"));
     edtAdr->setToolTip(S("出力したい患者住所を入力してください。"));
-    edtAdr->setMaxLength(100);
+    LimitCharacters(edtAdr, 100);
     UseFocusColour(edtAdr);
 
     auto* g = new QGridLayout;

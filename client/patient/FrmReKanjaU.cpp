@@ -4,12 +4,12 @@
 #include "EraDate.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientRecord.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -49,7 +49,7 @@ TFrmReKanja::TFrmReKanja(QWidget* parent) : TFrmOBase(parent)
     nedtID = new TNumberEdit(this);
     nedtID->setObjectName(S("nedtID"));
     nedtID->setToolTip(S("患者番号を入力してください。"));
-    nedtID->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]{0,10}")), nedtID));
+    nedtID->SetMaximum(kMaxPatientId);
     UseFocusColour(nedtID);
     bbtnFilter = new QPushButton(S("抽出"), this);
     bbtnFilter->setObjectName(S("bbtnFilter"));

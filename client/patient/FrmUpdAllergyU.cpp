@@ -7,6 +7,7 @@
 #include "OnsetEdit.h"
 #include "RecordFrame.h"
 #include "Session.h"
+#include "TextTrim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -220,7 +221,7 @@ bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
         onset->cmbHD->setFocus();
         return false;
     }
-    if (Allergy::SameSubstanceExists(RecordFrame::TrimLeading(edtALLEHIN->text()), FRNO, current)
+    if (Allergy::SameSubstanceExists(TrimLeading(edtALLEHIN->text()), FRNO, current)
         && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"))) {
         edtALLEHIN->setFocus();
         return false;
@@ -284,12 +285,14 @@ void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key)
     q.ParamInt(QStringLiteral("RNO"), key.rno);
     q.ParamInt(QStringLiteral("HKBN"), cmbHKBN->currentIndex());
     q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("ALLEHIN"), described ? RecordFrame::TrimLeading(edtALLEHIN->text()) : QString(), 64);
-    q.ParamStr(QStringLiteral("HANNOU"), described ? RecordFrame::TrimLeading(edtHANNOU->text()) : QString(), 64);
+    q.ParamStr(QStringLiteral("ALLEHIN"), described ? TrimLeading(edtALLEHIN->text()) : QString(), 64);
+    q.ParamStr(QStringLiteral("HANNOU"), described ? TrimLeading(edtHANNOU->text()) : QString(), 64);
     q.ParamStr(QStringLiteral("HJIKI"), described ? onset->Encoded() : QString(), 8);
-    q.ParamInt(QStringLiteral("KAFAMY"), cbKAFAMY->isChecked() ? 1 : 0);
-    q.ParamInt(QStringLiteral("KAHOSP"), cbKAHOSP->isChecked() ? 1 : 0);
-    q.ParamStr(QStringLiteral("COMM"), RecordFrame::TrimLeading(edtCOMM->text()), 100);
+    // A "なし" finding has no substance to confirm or comment on: whatever the
+    // hidden group still holds from an earlier choice is not stored with it.
+    q.ParamInt(QStringLiteral("KAFAMY"), described && cbKAFAMY->isChecked() ? 1 : 0);
+    q.ParamInt(QStringLiteral("KAHOSP"), described && cbKAHOSP->isChecked() ? 1 : 0);
+    q.ParamStr(QStringLiteral("COMM"), described ? TrimLeading(edtCOMM->text()) : QString(), 100);
     q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
     q.ExecSQL();
 }

@@ -6,6 +6,7 @@
 #include "MsgU.h"
 #include "RecordFrame.h"
 #include "Session.h"
+#include "TextTrim.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -106,8 +107,8 @@ void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key)
     q.ParamInt64(QStringLiteral("ID"), id);
     q.ParamInt(QStringLiteral("RNO"), key.rno);
     q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("DEVICE"), RecordFrame::TrimLeading(edtDEVICE->text()), 100);
-    q.ParamStr(QStringLiteral("COMM"), RecordFrame::TrimLeading(edtCOMM->text()), 100);
+    q.ParamStr(QStringLiteral("DEVICE"), TrimLeading(edtDEVICE->text()), 100);
+    q.ParamStr(QStringLiteral("COMM"), TrimLeading(edtCOMM->text()), 100);
     q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
     q.ExecSQL();
 }

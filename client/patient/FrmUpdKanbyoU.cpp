@@ -8,6 +8,7 @@
 #include "OnsetEdit.h"
 #include "RecordFrame.h"
 #include "Session.h"
+#include "TextTrim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,7 +230,7 @@ bool TFrmUpdKanbyo::CheckInput()
         Msg::Error(e.displayText());
         return false;
     }
-    if (RecordFrame::TrimLeading(edtBYONM->text()).isEmpty()) {
+    if (IsBlank(edtBYONM->text())) {
         Msg::Warning(QStringLiteral("病名未入力です。"));
         edtBYONM->setFocus();
         return false;
@@ -257,13 +258,15 @@ void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key)
     q.ParamInt(QStringLiteral("BNO"), key.number);
     q.ParamInt(QStringLiteral("RNO"), key.rno);
     q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("BKNO"), lblBKNO->text().trimmed(), 8);
+    // A name typed freely has no master entry, even when it was typed over a
+    // name taken from the master: the old number would print the old code.
+    q.ParamStr(QStringLiteral("BKNO"), cbFree->isChecked() ? QString() : lblBKNO->text().trimmed(), 8);
     q.ParamInt(QStringLiteral("DISTKBN"), cbDist->isChecked() ? 1 : 0);
-    q.ParamStr(QStringLiteral("BYONM"), RecordFrame::TrimLeading(edtBYONM->text()), 200);
+    q.ParamStr(QStringLiteral("BYONM"), TrimLeading(edtBYONM->text()), 200);
     q.ParamStr(QStringLiteral("HJIKI"), onset->Encoded(), 8);
     q.ParamDate(QStringLiteral("ENDDTE"), dtpENDDTE->Checked() ? dtpENDDTE->Date() : TKoruQuery::ZeroDate());
     q.ParamInt(QStringLiteral("TENKI"), cmbTENKI->currentIndex());
-    q.ParamStr(QStringLiteral("BIKO"), RecordFrame::TrimLeading(edtBIKO->text()), 100);
+    q.ParamStr(QStringLiteral("BIKO"), TrimLeading(edtBIKO->text()), 100);
     q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
     q.ExecSQL();
 }

@@ -8,6 +8,8 @@
 #include "MsgU.h"
 #include "RecordFrame.h"
 #include "Session.h"
+#include "StoredText.h"
+#include "TextTrim.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,7 +40,7 @@ TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
     edtOPENM = TextEdit(this, "edtOPENM", 50, QStringLiteral("手術・処置名"));
     edtKCODE = new QLineEdit(this);
     edtKCODE->setObjectName(QStringLiteral("edtKCODE"));
-    edtKCODE->setMaxLength(12);
+    LimitCharacters(edtKCODE, 12);
     edtKCODE->setFocusPolicy(Qt::ClickFocus);
     edtKCODE->setAttribute(Qt::WA_InputMethodEnabled, false);
     auto doctorList = [this](const char* name) {
@@ -108,13 +110,12 @@ TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
 bool TFrmUpdKanope::eventFilter(QObject* o, QEvent* e)
 {
     // The base window filters every event of the application, also while
-    // this window is still being built.
-    if (dtpOPEDTE && o == dtpOPEDTE->Editor()) {
-        if (e->type() == QEvent::FocusIn)
-            dtpOPEDTEEnter();
-        else if (e->type() == QEvent::FocusOut && isVisible())
-            dtpOPEDTEExit();
-    }
+    // this window is still being built. Leaving the date compares it with the
+    // date the doctor lists were built for, not with the date on entering:
+    // the calendar returns the focus to the edit with its date already
+    // changed, so a comparison with the entering date would miss that pick.
+    if (dtpOPEDTE && o == dtpOPEDTE->Editor() && e->type() == QEvent::FocusOut && isVisible())
+        dtpOPEDTEExit();
     return TRecordEditBase::eventFilter(o, e);
 }
 
@@ -166,11 +167,6 @@ void TFrmUpdKanope::LoadDoctors(const QDate& date)
         c->addItems(names);
         c->setCurrentIndex(0);
     }
-}
-
-void TFrmUpdKanope::dtpOPEDTEEnter()
-{
-    FOPEDTE = dtpOPEDTE->Date();
 }
 
 void TFrmUpdKanope::dtpOPEDTEExit()
@@ -291,7 +287,7 @@ bool TFrmUpdKanope::CheckInput()
             return false;
         }
     }
-    if (RecordFrame::TrimLeading(edtOPENM->text()).isEmpty()) {
+    if (IsBlank(edtOPENM->text())) {
         Msg::Warning(QStringLiteral("手術・処置名未入力です。"));
         edtOPENM->setFocus();
         return false;
@@ -302,7 +298,7 @@ bool TFrmUpdKanope::CheckInput()
     }
     // The comment column holds 200 characters; say so instead of failing
     // inside the save.
-    if (RecordFrame::TrimLeading(memCOMM->toPlainText()).size() > kCommentSize) {
+    if (CharacterCount(TrimLeading(memCOMM->toPlainText())) > kCommentSize) {
         Msg::Warning(QStringLiteral("コメントは%1文字以内で入力してください。").arg(kCommentSize));
         memCOMM->setFocus();
         return false;
@@ -321,13 +317,13 @@ void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key)
     q.ParamInt(QStringLiteral("ONO"), key.number);
     q.ParamInt(QStringLiteral("RNO"), key.rno);
     q.ParamDate(QStringLiteral("OPEDTE"), dtpOPEDTE->Date());
-    q.ParamStr(QStringLiteral("OPENM"), RecordFrame::TrimLeading(edtOPENM->text()), 200);
+    q.ParamStr(QStringLiteral("OPENM"), TrimLeading(edtOPENM->text()), 200);
     q.ParamStr(QStringLiteral("KCODE"), edtKCODE->text().trimmed(), 12);
     q.ParamStr(QStringLiteral("OPEDR1"), DoctorOf(cmbOPEDR1), 24);
     q.ParamStr(QStringLiteral("OPEDR2"), DoctorOf(cmbOPEDR2), 24);
     q.ParamStr(QStringLiteral("JYO1"), DoctorOf(cmbJYO1), 24);
     q.ParamStr(QStringLiteral("JYO2"), DoctorOf(cmbJYO2), 24);
-    q.ParamStr(QStringLiteral("COMM"), RecordFrame::TrimLeading(memCOMM->toPlainText()), kCommentSize);
+    q.ParamStr(QStringLiteral("COMM"), TrimLeading(memCOMM->toPlainText()), kCommentSize);
     q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
     q.ExecSQL();
 }

@@ -20,6 +20,7 @@ public:
     // User IDs of the doctors offered, parallel to the items of the four
     // doctor lists; item 0 is no doctor.
     QStringList FslDR;
+    // The date the doctor lists were last built for.
     QDate FOPEDTE;
 
     TDateEdit* dtpOPEDTE = nullptr;
@@ -38,7 +39,6 @@ public:
 
     bool CheckInput() override;
     void LoadDoctors(const QDate& date);
-    void dtpOPEDTEEnter();
     void dtpOPEDTEExit();
     void sbSrcOpeClick();
     void SearchDoctor(QComboBox* list);

@@ -1,19 +1,19 @@
 #include "OnsetEdit.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 
 TOnsetEdit::TOnsetEdit(QWidget* parent) : QWidget(parent)
 {
     nedtHY = new TNumberEdit(this);
     nedtHY->setObjectName(QStringLiteral("nedtHY"));
     nedtHY->setToolTip(QStringLiteral("発生年を入力してください。"));
-    nedtHY->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), nedtHY));
+    nedtHY->SetMaximum(9999);
     nedtHY->setFixedWidth(60);
     UseFocusColour(nedtHY);
     cmbHM = new QComboBox(this);

@@ -129,6 +129,7 @@ bool TRecordEditBase::SaveRecord()
         return false;
     }
     if (result == RecordHistory::SaveResult::Stale) {
+        m_refusedAsChanged = true;
         Msg::Warning(RecordHistory::StaleSaveMessage());
         return false;
     }

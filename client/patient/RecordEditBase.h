@@ -32,6 +32,8 @@ public:
     bool SaveRecord();
     void bbtnInsertClick();
     int* NumberFieldOf() { return NumberField(); }
+    // True once a save was refused because the row changed elsewhere.
+    bool RefusedAsChanged() const { return m_refusedAsChanged; }
 
 protected:
     TRecordEditBase(const RecordKind& kind, const QString& title, QWidget* parent);
@@ -64,12 +66,16 @@ private:
     const RecordKind& m_kind;
     QGridLayout* m_inputs;
     bool m_loaded = false;
+    bool m_refusedAsChanged = false;
 };
 
+// How an edit window ended.
+enum class EditorOutcome { Closed, Saved, RefusedAsChanged };
+
 // Creates an edit window of kind T for `opened`, shows it modally and on a
-// save returns the numbers of the row it inserted.
+// save gives the numbers of the row it inserted.
 template <class T>
-bool RunRecordEditor(QWidget* parent, qint64 id, const RecordKey& opened, RecordKey& saved)
+EditorOutcome RunRecordEditor(QWidget* parent, qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     T w(parent);
     w.FID = id;
@@ -77,8 +83,8 @@ bool RunRecordEditor(QWidget* parent, qint64 id, const RecordKey& opened, Record
         *n = opened.number;
     w.FRNO = opened.rno;
     if (w.exec() != QDialog::Accepted)
-        return false;
+        return w.RefusedAsChanged() ? EditorOutcome::RefusedAsChanged : EditorOutcome::Closed;
     saved.number = w.NumberFieldOf() ? *w.NumberFieldOf() : 0;
     saved.rno = w.FRNO;
-    return true;
+    return EditorOutcome::Saved;
 }

@@ -12,12 +12,4 @@ WaitCursor::~WaitCursor()
 {
     QApplication::restoreOverrideCursor();
 }
-
-QString TrimLeading(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && (text[i].isSpace() || text[i] == QChar(0x3000)))
-        ++i;
-    return text.mid(i);
-}
 }

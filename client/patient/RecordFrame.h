@@ -11,7 +11,4 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// Leading blanks (half- and full-width) removed, as texts are saved.
-QString TrimLeading(const QString& text);
 }

@@ -4,6 +4,7 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "RecordHeader.h"
+#include "PatientRecord.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, Q
     nedtID = new TNumberEdit(this);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    nedtID->SetMaximum(kMaxPatientId);
     nedtID->setFixedWidth(110);
     UseFocusColour(nedtID);
     bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
@@ -218,8 +220,20 @@ void TRecordListBase::bbtnUpdateClick()
 void TRecordListBase::OpenEditor(const RecordKey& opened)
 {
     RecordKey saved;
-    if (RunEditor(nedtID->Value(), opened, saved))
+    switch (RunEditor(nedtID->Value(), opened, saved)) {
+    case EditorOutcome::Saved:
         AfterSave(saved);
+        break;
+    case EditorOutcome::RefusedAsChanged:
+        // The message asks for the list to be shown again; show it at once,
+        // since entering the same number again would change nothing.
+        LoadList();
+        if (ReloadHeaderAfterChange())
+            ShowPatient();
+        break;
+    case EditorOutcome::Closed:
+        break;
+    }
 }
 
 void TRecordListBase::AfterSave(const RecordKey& saved)

@@ -1,6 +1,7 @@
 #pragma once
 #include "FrmOBaseU.h"
 #include "KoruWidgets.h"
+#include "RecordEditBase.h"
 #include "RecordHistory.h"
 
 #include <functional>
@@ -66,8 +67,8 @@ protected:
     // The kind's list query for the patient; `all` includes history rows.
     virtual void BuildListQuery(TKoruQuery& q, qint64 id, bool all) = 0;
     // Shows the kind's edit window for `opened` (zeros for a new record);
-    // true when it saved, with the numbers of the row it inserted in `saved`.
-    virtual bool RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) = 0;
+    // after a save, `saved` holds the numbers of the row it inserted.
+    virtual EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) = 0;
     // The kind's own check and question before a deletion of `row`.
     virtual bool ConfirmDelete(int row) = 0;
     // Diseases keep the header as it is after a save or deletion.

@@ -55,6 +55,11 @@ TFrmDlgTyPrnSet::TFrmDlgTyPrnSet(QWidget* parent) : QDialog(parent)
     buttons->addWidget(bbtnCancel);
     lay->addLayout(buttons, 5, 0, 1, 4);
     lblKNJNM->setMinimumWidth(200);
+    // The size is fixed before the values are filled in: leave room for a
+    // whole date in each half of the admission period.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 2 * lblNDTE->frameWidth() + 8;
+    lblNDTE->setMinimumWidth(dateWidth);
+    lblTDTE->setMinimumWidth(dateWidth);
     setFixedSize(sizeHint());
     connect(bbtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include "Session.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
+#include "PatientRecord.h"
 #include "SummaryStore.h"
 
 #include <QAction>
@@ -145,17 +146,19 @@ void TFrmMain::BuildUi()
     cmbKA = new QComboBox(this);
     cmbKA->setObjectName(QStringLiteral("cmbKA"));
     cmbKA->setToolTip(QStringLiteral("診療科を指定します。"));
+    cmbKA->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     nedtID = new TNumberEdit(this);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    nedtID->SetMaximum(kMaxPatientId);
     bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("検索"), QString());
     bbtnIdSrc->setFocusPolicy(Qt::ClickFocus);
     edtByonm = new QLineEdit(this);
     edtByonm->setObjectName(QStringLiteral("edtByonm"));
-    edtByonm->setMaxLength(200);
+    LimitCharacters(edtByonm, 200);
     edtICD10 = new QLineEdit(this);
     edtICD10->setObjectName(QStringLiteral("edtICD10"));
-    edtICD10->setMaxLength(10);
+    LimitCharacters(edtICD10, 10);
     edtICD10->setAttribute(Qt::WA_InputMethodEnabled, false);
     cbOnlySyu = new QCheckBox(QStringLiteral("主病名のみ対象"), this);
     cbOnlySyu->setObjectName(QStringLiteral("cbOnlySyu"));
@@ -173,8 +176,10 @@ void TFrmMain::BuildUi()
     cb14Over->setObjectName(QStringLiteral("cb14Over"));
     cmbSYUDR = new QComboBox(this);
     cmbSYUDR->setObjectName(QStringLiteral("cmbSYUDR"));
+    cmbSYUDR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbTANDR = new QComboBox(this);
     cmbTANDR->setObjectName(QStringLiteral("cmbTANDR"));
+    cmbTANDR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbSts = new QComboBox(this);
     cmbSts->setObjectName(QStringLiteral("cmbSts"));
     cmbSts->addItems({QStringLiteral("全て"), QStringLiteral("記載完了前"), QStringLiteral("承認前"),

@@ -23,7 +23,7 @@ QLineEdit* markEdit(QWidget* parent, const char* name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     // SNO1 and SNO2 hold 4 characters; the field takes no more.
-    e->setMaxLength(4);
+    LimitCharacters(e, 4);
     e->setFixedWidth(50);
     UseFocusColour(e);
     return e;

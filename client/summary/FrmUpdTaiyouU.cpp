@@ -3,10 +3,13 @@
 #include "DbError.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientRecord.h"
 #include "Schema.h"
 #include "Session.h"
+#include "StoredText.h"
 #include "SummaryDocument.h"
 #include "SummaryGridsU.h"
+#include "TextTrim.h"
 #include "TransactionGuard.h"
 
 #include <QAction>
@@ -129,6 +132,7 @@ void TFrmUpdTaiyou::BuildUi()
     nedtID = new TNumberEdit(pnlHeader);
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
+    nedtID->SetMaximum(kMaxPatientId);
     bbtnIdSrc = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
                            QStringLiteral("患者検索する場合使用してください。"));
     lblKNJKANA = ValueLabel(pnlHeader, "lblKNJKANA", 160);
@@ -169,7 +173,7 @@ void TFrmUpdTaiyou::BuildUi()
     edtNYURIYU = new QLineEdit(pnlHeader);
     edtNYURIYU->setObjectName(QStringLiteral("edtNYURIYU"));
     // The column holds 128 characters; the edit takes no more.
-    edtNYURIYU->setMaxLength(128);
+    LimitCharacters(edtNYURIYU, 128);
     UseFocusColour(edtNYURIYU);
     bbtnBase = CommandButton(pnlHeader, "bbtnBase", QStringLiteral("基本情報登録"));
     bbtnBase->setMinimumHeight(30);
@@ -952,7 +956,7 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
                            {memTAIYAKU, "退院時投薬"},
                            {memTAIHOU, "退院時方針"}};
     for (const Text& t : texts) {
-        const int length = MemoText(t.memo).size();
+        const int length = int(CharacterCount(MemoText(t.memo)));
         if (length > kTextLimit) {
             Msg::Warning(QString::fromUtf8(t.name)
                          + QStringLiteral("には2000文字までしか入力できません。\r\n（現在") + QString::number(length)
@@ -979,7 +983,7 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
         return false;
     }
     for (const Text& t : texts) {
-        if (!StripLeading(t.memo->toPlainText()).isEmpty())
+        if (!IsBlank(t.memo->toPlainText()))
             continue;
         if (!Msg::Question(QString::fromUtf8(t.name)
                            + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"))) {

@@ -7,13 +7,18 @@
 #include "ProtectedText.h"
 #include "SingleInstance.h"
 #include "TestDb.h"
+#include "TextTrim.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -186,6 +191,99 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), memo);
         QTest::keyClick(memo, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    void enterPressesPushButtonsAndWalksPastChoices()
+    {
+        TFrmOBase w;
+        auto* edit = new QLineEdit(&w);
+        auto* check = new QCheckBox(&w);
+        auto* radio = new QRadioButton(&w);
+        auto* date = new TDateEdit(true, &w);
+        auto* last = new QLineEdit(&w);
+        auto* button = new QPushButton(&w);
+        for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check), static_cast<QWidget*>(radio),
+                           static_cast<QWidget*>(date), static_cast<QWidget*>(last), static_cast<QWidget*>(button)})
+            w.Body()->addWidget(c);
+        date->SetChecked(true);
+        QSignalSpy pressed(button, &QPushButton::clicked);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        for (int i = 0; i < 8 && QApplication::focusWidget() != button; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!check->isChecked());
+        QVERIFY(!radio->isChecked());
+        QVERIFY(date->Checked());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(pressed.count(), 1);
+    }
+
+    void captionsStandApartFromTheirBoxes()
+    {
+        TFrmOBase w;
+        auto* grid = new QGridLayout;
+        auto* caption = CaptionLabel(QStringLiteral("病　名"), &w);
+        auto* edit = new QLineEdit(&w);
+        auto* below = new QLineEdit(&w);
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(edit, 0, 1);
+        grid->addWidget(below, 1, 1);
+        w.Body()->addLayout(grid);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(edit->geometry().left() - caption->geometry().right() > 2);
+        QVERIFY(below->geometry().top() - edit->geometry().bottom() > 2);
+    }
+
+    void numberEditTakesOnlyWhatItsColumnHolds_data()
+    {
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("32-bit column, too many digits") << qint64(0) << "99999999999" << "999999999";
+        QTest::newRow("32-bit column, highest value") << qint64(0) << "2147483647" << "2147483647";
+        QTest::newRow("32-bit column, one more") << qint64(0) << "2147483648" << "214748364";
+        QTest::newRow("patient number") << qint64(9999999999LL) << "123456789012" << "1234567890";
+        QTest::newRow("year") << qint64(9999) << "20261" << "2026";
+        QTest::newRow("no letters or signs") << qint64(0) << "-1a2" << "12";
+    }
+    void numberEditTakesOnlyWhatItsColumnHolds()
+    {
+        QFETCH(qint64, maximum);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TNumberEdit e;
+        if (maximum > 0)
+            e.SetMaximum(maximum);
+        QTest::keyClicks(&e, typed);
+        QCOMPARE(e.text(), shown);
+    }
+
+    void trimmingKeepsTheFullWidthIndent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("leading");
+        QTest::addColumn<QString>("trailing");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("blanks and controls") << " \r\n\t山田 \t\r\n" << "山田 \t\r\n" << " \r\n\t山田" << false;
+        QTest::newRow("full-width indent kept") << "　本文　" << "　本文　" << "　本文　" << false;
+        QTest::newRow("NUL and unit separator are controls") << QStringLiteral("\u0000\u001F本文\u0000")
+                                                             << QStringLiteral("本文\u0000") << QStringLiteral("\u0000\u001F本文")
+                                                             << false;
+        QTest::newRow("blank only") << "   " << "" << "" << true;
+        QTest::newRow("full-width blanks are kept but count as not entered") << " 　" << "　" << " 　" << true;
+    }
+    void trimmingKeepsTheFullWidthIndent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, leading);
+        QFETCH(QString, trailing);
+        QFETCH(bool, blank);
+        QCOMPARE(TrimLeading(text), leading);
+        QCOMPARE(TrimTrailing(text), trailing);
+        QCOMPARE(IsBlank(text), blank);
     }
 
     void statusBarShowsTheHintUnderTheMouse()

@@ -274,12 +274,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("meanwhile");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("reloaded");
         QTest::newRow("changed") << QStringList{
             QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0 WHERE \"ID\" = 10"),
             QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"DELKBN\", \"KNJNAME\")"
-                           " VALUES (10, 2, 1, 0, 'other')")} << 2;
+                           " VALUES (10, 2, 1, 0, 'other')")} << 2 << "other";
         QTest::newRow("deleted") << QStringList{QStringLiteral(
-            "UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0, \"DELKBN\" = 1 WHERE \"ID\" = 10")} << 1;
+            "UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0, \"DELKBN\" = 1 WHERE \"ID\" = 10")} << 1 << "";
     }
     void saveRefusedWhenChangedMeanwhile()
     {
@@ -300,6 +301,13 @@ private slots:
         QCOMPARE(Count(QStringLiteral("\"KNJNAME\" = 'mine'")), 0);
         QCOMPARE(w.edtName->text(), QStringLiteral("mine"));
         QVERIFY(!dmMAIN->inTransaction());
+        // As the message asks, the same number entered again shows what is
+        // stored now.
+        QFETCH(QString, reloaded);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.nedtID->setFocus();
+        QTest::keyClick(w.nedtID, Qt::Key_Return);
+        QCOMPARE(w.edtName->text(), reloaded);
     }
 
     void ageAndEra_data()
@@ -366,7 +374,7 @@ private slots:
         QTest::addColumn<int>("sex");
         QTest::addColumn<QList<qint64>>("ids");
         QTest::newRow("everything empty") << "" << "" << "" << QDate() << 0
-                                          << QList<qint64>{1, 2, 6, 2147483648LL, 9999999999LL};
+                                          << QList<qint64>{1, 2, 6, 7, 8, 2147483648LL, 9999999999LL};
         QTest::newRow("kana contains") << " ﾀﾞ " << "" << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
         QTest::newRow("telephone or mobile") << "" << "555" << "" << QDate() << 0 << QList<qint64>{2, 2147483648LL};
         QTest::newRow("address 1 only") << "" << "" << "港区" << QDate() << 0 << QList<qint64>{2};
@@ -374,6 +382,9 @@ private slots:
         QTest::newRow("female") << "" << "" << "" << QDate() << 2 << QList<qint64>{2, 9999999999LL};
         QTest::newRow("male and kana") << "ﾀﾞ" << "" << "" << QDate() << 1 << QList<qint64>{1};
         QTest::newRow("quote is a value") << "'" << "" << "" << QDate() << 0 << QList<qint64>{};
+        QTest::newRow("percent as typed") << "" << "" << "%" << QDate() << 0 << QList<qint64>{7};
+        QTest::newRow("underscore as typed") << "" << "" << "1_" << QDate() << 0 << QList<qint64>{7};
+        QTest::newRow("backslash as typed") << "" << "\\" << "" << QDate() << 0 << QList<qint64>{7};
     }
     void search()
     {
@@ -392,6 +403,8 @@ private slots:
         Insert({.id = 3, .act = 0, .kana = QStringLiteral("ﾀﾞ")});
         Insert({.id = 4, .act = 0, .del = 1, .kana = QStringLiteral("ﾀﾞ")});
         Insert({.id = 6, .adr2 = QStringLiteral("港区")});
+        Insert({.id = 7, .tel = QStringLiteral("03\\1"), .adr1 = QStringLiteral("1_2%丁目")});
+        Insert({.id = 8, .tel = QStringLiteral("031"), .adr1 = QStringLiteral("1a2")});
         MessageRecorder rec;
         TFrmSrcKanja dlg;
         dlg.show();

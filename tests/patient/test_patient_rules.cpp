@@ -155,21 +155,6 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    void trimTrailing_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("trimmed");
-        QTest::newRow("blanks and controls") << " 山田 \t\r\n" << " 山田";
-        QTest::newRow("full-width space kept") << "山田　" << "山田　";
-        QTest::newRow("blank only") << "   " << "";
-    }
-    void trimTrailing()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, trimmed);
-        QCOMPARE(TrimTrailing(text), trimmed);
-    }
-
     void csvLineQuotesEveryQuotedField()
     {
         TPatient p;

@@ -6,6 +6,7 @@
 #include "FrmUpdDeviceU.h"
 #include "OnsetEdit.h"
 #include "RecordFixtures.h"
+#include "TextTrim.h"
 #include "UntDM.h"
 
 #include <QCheckBox>
@@ -223,6 +224,23 @@ private slots:
         QCOMPARE(Count(QStringLiteral("M_ALLERGY"), QStringLiteral("\"RNO\" = 6 AND \"DELKBN\" = 1 AND \"DELUSERID\" = 'ns1'")), 1);
     }
 
+    void changedToNoneKeepsNoDetails()
+    {
+        MessageRecorder rec;
+        allergy(1, 1, QStringLiteral("20240110"), QStringLiteral("卵"));
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET \"KAHOSP\" = 1, \"COMM\" = '要注意'"));
+        TFrmUpdAllergy e;
+        open(e, 1);
+        QVERIFY(e.cbKAFAMY->isChecked());
+        e.cmbHKBN->setCurrentIndex(0);
+        QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+        QCOMPARE(current(), QStringLiteral("2:0"));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('/', \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\","
+                                               " \"KAHOSP\", \"COMM\") FROM \"KORU\".\"M_ALLERGY\" WHERE \"RNO\" = 2"))
+                     .toString(),
+                 QStringLiteral("///0/0/"));
+    }
+
     void unchangedAllergyWritesNothing()
     {
         MessageRecorder rec;
@@ -311,6 +329,50 @@ private slots:
                      stored);
         else
             QCOMPARE(Count(QStringLiteral("M_DEVICE"), QStringLiteral("TRUE")), 1);
+    }
+
+    // What is typed is stored whole or refused with a message, never cut or
+    // altered: the edit counts characters as the column does.
+    void textsAreStoredWholeOrRefused_data()
+    {
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        const QString refused = QStringLiteral(
+            "EDatabaseError\r\nパラメータ DEVICE の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full-width indent kept") << " \t" << "　ステント" << " \t　ステント" << "";
+        QTest::newRow("last of 50 characters outside the basic plane")
+            << QString(49, QChar(0x3042)) << emoji << QString(49, QChar(0x3042)) + emoji << "";
+        QTest::newRow("51st character refused whole")
+            << QString(50, QChar(0x3042)) << emoji << QString(50, QChar(0x3042)) << "";
+        QTest::newRow("NUL refused") << "ステ" << QStringLiteral("ン\u0000ト") << QStringLiteral("ステン\u0000ト")
+                                     << refused;
+        QTest::newRow("lone surrogate refused") << "ステ" << QString(QChar(0xD83D)) + QStringLiteral("ト")
+                                                << QStringLiteral("ステ") + QChar(0xD83D) + QStringLiteral("ト") << refused;
+    }
+    void textsAreStoredWholeOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, inserted);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        TFrmUpdDevice e;
+        e.FID = kPatient;
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        e.edtDEVICE->setText(typed);
+        e.edtDEVICE->insert(inserted);
+        QCOMPARE(e.edtDEVICE->text(), shown);
+        QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        const QVariant stored = TestDb::Scalar(QStringLiteral("SELECT \"DEVICE\" FROM \"KORU\".\"M_DEVICE\""));
+        if (message.isEmpty())
+            QCOMPARE(stored.toString(), TrimLeading(shown));
+        else
+            QVERIFY(stored.isNull());
     }
 };
 

@@ -76,6 +76,16 @@ QString rows(const QString& where = QStringLiteral("TRUE"))
     return out.join(QLatin1Char(' '));
 }
 
+// Opens the edit window on the stored disease (bno, rno).
+void openDisease(TFrmUpdKanbyo& e, int bno, int rno)
+{
+    e.FID = kPatient;
+    e.FBNO = bno;
+    e.FRNO = rno;
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+}
+
 void viaList(QPushButton* button, std::function<void(TFrmUpdKanbyo*)> act)
 {
     ViaButton<TFrmUpdKanbyo>(button, act);
@@ -253,6 +263,21 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{});
     }
 
+    void freeTextOverAMasterNameDropsTheCode()
+    {
+        MessageRecorder rec;
+        insertDisease(1, 1, 0, QStringLiteral("コレラ"), QStringLiteral("20050001"));
+        TFrmUpdKanbyo e;
+        openDisease(e, 1, 1);
+        QVERIFY(!e.cbFree->isChecked());
+        fillFree(&e, QStringLiteral("コレラ疑い"));
+        QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{});
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"BYONM\" || '[' || \"BKNO\" || ']' FROM \"KORU\".\"D_KANBYO\""
+                                               " WHERE \"DELKBN\" = 0")).toString(),
+                 QStringLiteral("コレラ疑い[]"));
+    }
+
     void checks_data()
     {
         QTest::addColumn<QString>("name");
@@ -304,11 +329,7 @@ private slots:
         MessageRecorder rec;
         insertDisease(1, 1, 0, QStringLiteral("胃炎"), QStringLiteral("20050001"));
         TFrmUpdKanbyo e;
-        e.FID = kPatient;
-        e.FBNO = 1;
-        e.FRNO = 1;
-        e.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        openDisease(e, 1, 1);
         QVERIFY(!e.cbFree->isChecked());
         QCOMPARE(e.lblICD10->text(), QStringLiteral("A009"));
         QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
@@ -412,6 +433,9 @@ private slots:
         }
         QCOMPARE(rows(), QStringLiteral("1/1/1 1/2/0"));
         QVERIFY(!dmMAIN->inTransaction());
+        // Either refusal leaves the list showing what is stored now.
+        QCOMPARE(list.dbgMei->RowCount(), 1);
+        QCOMPARE(list.dbgMei->RowSet().value(0, QStringLiteral("RNO")).toInt(), 2);
     }
 
     void busyConnectionRefusesTheSave()

@@ -6,6 +6,7 @@
 #include "FrmUpdKanopeU.h"
 #include "RecordFixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -48,12 +49,18 @@ void openEditor(TFrmUpdKanope& e, int ono = 0, int rno = 0)
     QVERIFY(QTest::qWaitForWindowExposed(&e));
 }
 
-// Enters the date picker, sets a date and leaves it.
-void changeDate(TFrmUpdKanope& e, const QDate& d)
+// Enters the date picker, sets a date and leaves it; `calendar` picks it as
+// the calendar does, which hands the focus back to the edit afterwards.
+void changeDate(TFrmUpdKanope& e, const QDate& d, bool calendar = false)
 {
-    e.dtpOPEDTEEnter();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    e.dtpOPEDTE->Editor()->setFocus();
     e.dtpOPEDTE->SetDate(d);
-    e.dtpOPEDTEExit();
+    if (calendar) {
+        QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(e.dtpOPEDTE->Editor(), &back);
+    }
+    e.edtOPENM->setFocus();
 }
 }
 
@@ -96,6 +103,13 @@ private slots:
         QCOMPARE(e.DoctorOf(e.cmbOPEDR1), QStringLiteral("dr1"));
         QCOMPARE(e.cmbJYO1->currentIndex(), 0);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("指定した実施日が助手1の有効期間から外れたため未設定となります。")});
+        // A date picked from the calendar is checked as well.
+        rec.clear();
+        e.cmbJYO1->setCurrentIndex(2);
+        changeDate(e, QDate(2024, 7, 1), true);
+        QCOMPARE(e.cmbJYO1->currentIndex(), 0);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("指定した実施日が助手1の有効期間から外れたため未設定となります。")});
+        changeDate(e, QDate(2024, 6, 30));
         // Leaving with the same date changes nothing.
         rec.clear();
         e.cmbJYO1->setCurrentIndex(2);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 namespace {
@@ -46,9 +48,9 @@ private slots:
         TestDb::LoginAs(QStringLiteral("doc1"), QStringLiteral("医師一"));
         TFrmMain::LoginRunner() = [](QWidget*) { return true; };
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\",\"KANM\",\"DSPKBN\") VALUES "
-                                    "(1,'内科',0),(2,'外科',0),(3,'休止科',1)"));
+                                    "(1,'内科',0),(2,'循環器内科',0),(3,'休止科',1)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\",\"USERNM\",\"JTYP\") VALUES "
-                                    "('doc1','医師一',0),('doc2','医師二',0),('clerk','事務',1)"));
+                                    "('doc1','医師一',0),('doc2','循環器　医師二郎',0),('clerk','事務',1)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\",\"RNO\",\"ACTKBN\",\"DELKBN\",\"KNJNAME\",\"KNJKANA\") VALUES "
                                     "(100,1,0,0,'旧姓　花子','ｷｭｳ'),(100,2,1,0,'山田　花子','ﾔﾏﾀﾞ'),(200,1,1,0,'佐藤　一郎','ｻﾄｳ')"));
         const QString d14 = QStringLiteral("CURRENT_DATE - 14"), d15 = QStringLiteral("CURRENT_DATE - 15");
@@ -88,11 +90,19 @@ private slots:
         QStringList ka;
         for (int i = 0; i < m_main->cmbKA->count(); ++i)
             ka << m_main->cmbKA->itemText(i);
-        QCOMPARE(ka, (QStringList{"全て", "内科", "外科"}));
+        QCOMPARE(ka, (QStringList{"全て", "内科", "循環器内科"}));
         QCOMPARE(m_main->cmbSYUDR->count(), 3);
         QCOMPARE(m_main->FslDR, (QStringList{"", "doc1", "doc2"}));
         QCOMPARE(m_main->lblNoRead->text(), QStringLiteral("0"));
         QVERIFY(!m_main->mnuPavo->isVisible());
+        // Every name of the drop-downs shows whole.
+        for (QComboBox* c : {m_main->cmbKA, m_main->cmbSYUDR, m_main->cmbTANDR}) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)), qPrintable(c->itemText(i)));
+        }
     }
 
     void initialListIsLiveCurrentNewestFirst()

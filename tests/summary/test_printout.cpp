@@ -395,11 +395,14 @@ private slots:
         Summary(7, 1);
         m.RunListQuery();
         QStringList shown;
-        bool hosp = false, dtm = true;
+        bool hosp = false, dtm = true, datesFit = false;
         seen.clear();
         whenModal<TFrmDlgTyPrnSet>(seen, [&](TFrmDlgTyPrnSet& dlg) {
             shown = QStringList{dlg.lblID->text(), dlg.lblKNJNM->text(), dlg.lblKANM->text(), dlg.lblNDTE->text(),
                                 dlg.lblTDTE->text()};
+            datesFit = true;
+            for (QLabel* l : {dlg.lblNDTE, dlg.lblTDTE})
+                datesFit = datesFit && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
             hosp = dlg.cbPrnHosp->isChecked();
             dtm = dlg.cbPrnDtm->isChecked();
             QTest::mouseClick(dlg.bbtnCancel, Qt::LeftButton);
@@ -408,6 +411,7 @@ private slots:
         QTRY_COMPARE(seen, QStringList{QStringLiteral("退院サマリ作成支援")});
         QCOMPARE(shown, (QStringList{QStringLiteral("1001"), QStringLiteral("山田 花子"), QStringLiteral("内科"),
                                      QStringLiteral("2024/04/01"), QStringLiteral("2024/04/10")}));
+        QVERIFY(datesFit);
         QVERIFY(hosp);
         QVERIFY(!dtm);
         QVERIFY(!QApplication::activeModalWidget());

@@ -74,6 +74,18 @@ QPushButton* markButton(TFrmUpdTaiyou* e, QChar c)
     return c == u'W' ? e->spbWFLG : c == u'S' ? e->spbSFLG : e->spbKFLG;
 }
 
+// The darkest grey level a label paints inside its frame: about 0 where it
+// shows black text, far higher where the text is greyed out.
+int DarkestGrey(QLabel* w)
+{
+    const QImage img = w->grab(w->contentsRect()).toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+}
+
 const QString kUnsaved = QStringLiteral(
     "変更された情報がありますが「登録」ボタンが押されていません。\r\nこのままだと更新されずに終了しますがよろしいですか？");
 const QString kNoDiagnosis = QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？");
@@ -358,19 +370,20 @@ private slots:
         Summary(1, 1);
         MessageRecorder rec;
         auto e = openEditor(1, 1);
-        e->memNYUBEFKEIKA->setPlainText(QStringLiteral("\n\n　 一行目\n二行目\n"));
+        e->memNYUBEFKEIKA->setPlainText(QStringLiteral("\n\n 　一行目\n二行目\n"));
         e->edtNYURIYU->setText(QStringLiteral("  主訴 "));
         e->dtpTDTE->SetChecked(false);
         e->bbtnUpdate->click();
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(column(1, 1, QStringLiteral("\"NYUBEFKEIKA\"")), QStringLiteral("一行目\r\n二行目\r\n"));
+        // The full-width space indents the paragraph and is kept.
+        QCOMPARE(column(1, 1, QStringLiteral("\"NYUBEFKEIKA\"")), QStringLiteral("　一行目\r\n二行目\r\n"));
         QCOMPARE(column(1, 1, QStringLiteral("\"NYURIYU\"")), QStringLiteral("主訴 "));
         QCOMPARE(column(1, 1, QStringLiteral("TO_CHAR(\"TDTE\",'YYYYMMDD')")), QStringLiteral("18991230"));
         // Opened again, a summary without discharge date shows admission + 3, unchecked.
         auto again = openEditor(1, 1);
         QVERIFY(!again->dtpTDTE->Checked());
         QCOMPARE(again->dtpTDTE->Date(), QDate(2024, 4, 4));
-        QCOMPARE(again->memNYUBEFKEIKA->toPlainText(), QStringLiteral("一行目\n二行目\n"));
+        QCOMPARE(again->memNYUBEFKEIKA->toPlainText(), QStringLiteral("　一行目\n二行目\n"));
     }
 
     void closing_data()
@@ -462,6 +475,11 @@ private slots:
         QVERIFY(e->memNYUKEIKA->isReadOnly());
         QVERIFY(!e->cmbKA->isEnabled());
         QVERIFY(e->pnlLeft->isVisible());
+        // The patient stays readable: black text, not the greyed one.
+        for (QLabel* l : {e->lblKNJNAME, e->lblAGE, e->lblBIRTH}) {
+            QVERIFY(!l->text().isEmpty());
+            QVERIFY2(DarkestGrey(l) < 64, qPrintable(l->objectName()));
+        }
     }
 
     void permissionLimitsEditing()

@@ -218,7 +218,6 @@ private slots:
     void keysAndTexts()
     {
         QCOMPARE(SummaryKey(123, 2), QStringLiteral("0000123002"));
-        QCOMPARE(StripLeading(QStringLiteral(" \r\n\t　本文\r\n ")), QStringLiteral("本文\r\n "));
         QCOMPARE(SexText(0), QStringLiteral("男性"));
         QCOMPARE(SexText(1), QStringLiteral("女性"));
         QCOMPARE(SexText(2), QStringLiteral("不明"));

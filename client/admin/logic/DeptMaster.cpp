@@ -1,20 +1,11 @@
 #include "DeptMaster.h"
-
-namespace {
-QString trailingTrimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-}
+#include "TextTrim.h"
 
 DeptRefusal CheckDeptInput(const DeptValues& v)
 {
     if (v.code == 0)
         return {QStringLiteral("診療科コードが未入力です。"), DeptField::Code};
-    if (trailingTrimmed(v.name).isEmpty())
+    if (IsBlank(v.name))
         return {QStringLiteral("診療科名が未入力です。"), DeptField::Name};
     if (v.shortName.isEmpty())
         return {QStringLiteral("診療科略称が未入力です。"), DeptField::ShortName};

@@ -1,15 +1,8 @@
 #include "UserMaster.h"
 #include "CommonU.h"
+#include "TextTrim.h"
 
 namespace {
-QString trailingTrimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 QDate dateOf(const QVariant& v)
 {
     return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date();
@@ -56,11 +49,11 @@ QString PasswordToStore(const QString& typed)
 
 UserRefusal CheckUserInput(const UserValues& v, const QString& typedPassword, bool stored, bool otherMaintenanceUser)
 {
-    if (trailingTrimmed(v.id).isEmpty())
+    if (IsBlank(v.id))
         return {QStringLiteral("ユーザーＩＤが未入力です。"), UserField::Id};
-    if (!stored && trailingTrimmed(typedPassword).isEmpty())
+    if (!stored && IsBlank(typedPassword))
         return {QStringLiteral("パスワードが未入力です。"), UserField::Password};
-    if (trailingTrimmed(v.name).isEmpty())
+    if (IsBlank(v.name))
         return {QStringLiteral("ユーザー名が未入力です。"), UserField::Name};
     if (!v.mnt && !otherMaintenanceUser)
         return {QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"),

@@ -1,6 +1,7 @@
 #include "PatientRecord.h"
 #include "TextLiteral.h"
 #include "KoruQuery.h"
+#include "TextTrim.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ void bindPatient(TKoruQuery& q, const TPatient& p)
     paramOptional(q, S("MAIL"), p.mail, 50);
     paramOptional(q, S("BIKO"), p.biko, 128);
 }
-}
-
-QString TrimTrailing(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1].unicode() < 33)
-        --n;
-    return text.left(n);
 }
 
 TPatient TrimmedPatient(const TPatient& p)

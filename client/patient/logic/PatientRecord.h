@@ -22,10 +22,8 @@ struct TPatient {
 // The highest patient number the windows accept.
 constexpr qint64 kMaxPatientId = 9999999999LL;
 
-// The text without trailing blanks and control characters (codes below 33);
-// a full-width space and leading blanks are kept.
-QString TrimTrailing(const QString& text);
-// Every text of the patient trimmed that way.
+// Every text of the patient without trailing blanks (TrimTrailing); a
+// full-width space and leading blanks are kept.
 TPatient TrimmedPatient(const TPatient& p);
 
 // True when the two agree on every patient field (a missing text equals an

@@ -1,10 +1,7 @@
 #include "PatientSearch.h"
 #include "TextLiteral.h"
 #include "KoruQuery.h"
-
-namespace {
-QString contains(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
-}
+#include "LikePattern.h"
 
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
 {
@@ -19,15 +16,15 @@ void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
     const QString adr = c.adr.trimmed();
     if (!kana.isEmpty()) {
         q.Add(S(" AND \"KNJKANA\" LIKE :KNJKANA"));
-        q.ParamStr(S("KNJKANA"), contains(kana), 52);
+        q.ParamStr(S("KNJKANA"), LikeContains(kana), LikePatternSize(50));
     }
     if (!tel.isEmpty()) {
         q.Add(S(" AND (\"KEITAI\" LIKE :TEL OR \"TEL\" LIKE :TEL)"));
-        q.ParamStr(S("TEL"), contains(tel), 22);
+        q.ParamStr(S("TEL"), LikeContains(tel), LikePatternSize(20));
     }
     if (!adr.isEmpty()) {
         q.Add(S(" AND \"ADR1\" LIKE :ADR"));
-        q.ParamStr(S("ADR"), contains(adr), 102);
+        q.ParamStr(S("ADR"), LikeContains(adr), LikePatternSize(100));
     }
     if (c.useBirth) {
         q.Add(S(" AND \"BIRTH\" = TO_TIMESTAMP(:BIRTH, 'YYYYMMDD')"));
@@ -60,11 +57,11 @@ void BuildPatientExportQuery(TKoruQuery& q, const PatientExportCondition& c)
     const QString adr = c.adr.trimmed();
     if (!post.isEmpty()) {
         q.Add(S(" AND \"POSTCD\" LIKE :POSTCD"));
-        q.ParamStr(S("POSTCD"), post + QLatin1Char('%'), 11);
+        q.ParamStr(S("POSTCD"), LikeBeginsWith(post), LikePatternSize(10));
     }
     if (!adr.isEmpty()) {
         q.Add(S(" AND COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '') LIKE :ADR"));
-        q.ParamStr(S("ADR"), contains(adr), 202);
+        q.ParamStr(S("ADR"), LikeContains(adr), LikePatternSize(100));
     }
     q.Add(S("ORDER BY \"ID\""));
 }

@@ -1,14 +1,6 @@
 #include "SummaryList.h"
 #include "KoruQuery.h"
-
-QString LikeContains(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
+#include "LikePattern.h"
 
 void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
 {

@@ -20,9 +20,5 @@ struct SummaryFilter {
     bool dispDel = false;
 };
 
-// A text for LIKE that matches itself only: %, _ and the escape character
-// lose their special meaning, so the text is searched for as typed.
-QString LikeContains(const QString& text);
-
 // Builds the list statement with every condition of the filter.
 void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f);

@@ -144,14 +144,6 @@ QString SummaryKey(int kno, int verno)
     return QStringLiteral("%1%2").arg(kno, 7, 10, QLatin1Char('0')).arg(verno, 3, 10, QLatin1Char('0'));
 }
 
-QString StripLeading(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    return text.mid(i);
-}
-
 QString EraName(const QDate& d, int* eraYear)
 {
     const EraYear e = JapaneseEra(d);

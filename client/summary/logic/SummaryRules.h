@@ -84,10 +84,6 @@ int QueryAdmissionCount(qint64 patientId, const QDate& admissionDay);
 // The list key: KNO as seven digits, VERNO as three.
 QString SummaryKey(int kno, int verno);
 
-// Text as a save stores it: leading white space and line breaks removed,
-// trailing ones kept.
-QString StripLeading(const QString& text);
-
 // Birth date as the patient header shows it, e.g. 1950(昭和25)年3月1日生;
 // empty for the empty date.
 QString BirthDateText(const QDate& birth);

@@ -1,6 +1,7 @@
 #include "SummaryStore.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "TextTrim.h"
 #include "TransactionGuard.h"
 
 using SummaryStore::BindVersion;
@@ -211,12 +212,12 @@ SaveOutcome Save(const SummaryVersion& v, const QString& loginUserId)
     q.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 0"));
     q.Add(QStringLiteral(" AND MD5(CAST(\"D\" AS TEXT)) = :ROWSUM"));
     BindHeader(q, v.header);
-    q.ParamStr(QStringLiteral("NYURIYU"), StripLeading(v.header.nyuriyu), 128);
-    q.ParamStr(QStringLiteral("NYUBEFKEIKA"), StripLeading(v.texts.nyubefkeika), kTextLimit);
-    q.ParamStr(QStringLiteral("NYUKEIKA"), StripLeading(v.texts.nyukeika), kTextLimit);
-    q.ParamStr(QStringLiteral("TAIJOUHO"), StripLeading(v.texts.taijouho), kTextLimit);
-    q.ParamStr(QStringLiteral("TAIYAKU"), StripLeading(v.texts.taiyaku), kTextLimit);
-    q.ParamStr(QStringLiteral("TAIHOU"), StripLeading(v.texts.taihou), kTextLimit);
+    q.ParamStr(QStringLiteral("NYURIYU"), TrimLeading(v.header.nyuriyu), 128);
+    q.ParamStr(QStringLiteral("NYUBEFKEIKA"), TrimLeading(v.texts.nyubefkeika), kTextLimit);
+    q.ParamStr(QStringLiteral("NYUKEIKA"), TrimLeading(v.texts.nyukeika), kTextLimit);
+    q.ParamStr(QStringLiteral("TAIJOUHO"), TrimLeading(v.texts.taijouho), kTextLimit);
+    q.ParamStr(QStringLiteral("TAIYAKU"), TrimLeading(v.texts.taiyaku), kTextLimit);
+    q.ParamStr(QStringLiteral("TAIHOU"), TrimLeading(v.texts.taihou), kTextLimit);
     q.ParamDateTime(QStringLiteral("VERDTE"), v.verdte);
     q.ParamStr(QStringLiteral("UPDUSERID"), loginUserId, 24);
     BindVersion(q, v.kno, v.verno);
