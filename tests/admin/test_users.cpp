@@ -279,7 +279,6 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, state);
         addUser(QStringLiteral("boss"), true);
-        TestDb::LoginAs(QStringLiteral("doc"));
         OtherWorkstation other;
         MessageRecorder rec;
         rec.whileAsking = [&] {

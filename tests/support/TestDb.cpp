@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -115,6 +116,8 @@ OtherWorkstation::OtherWorkstation() : m_name(QStringLiteral("OTHERWORKSTATION")
     db.setPassword(TestDb::Password());
     if (!db.open())
         qFatal("second connection failed: %s", qPrintable(db.lastError().text()));
+    // A workstation of the same hospital: the same zone as this one.
+    Exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(QTimeZone::systemTimeZoneId())));
 }
 
 OtherWorkstation::~OtherWorkstation()
