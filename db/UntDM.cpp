@@ -74,7 +74,7 @@ bool TdmMAIN::IsConnectionLost(const QSqlError& e)
         return true;
     const QString text = e.text();
     for (const char* words : {"server closed the connection", "no connection to the server",
-                              "terminating connection", "could not send data to server",
+                              "terminating connection", "the connection has been lost", "could not send data to server",
                               "could not receive data from server"})
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;

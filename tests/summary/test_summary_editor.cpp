@@ -746,14 +746,14 @@ private slots:
         if (transaction && !errors().isEmpty()) {
             QCOMPARE(errors().size(), 1);
             QVERIFY(errors().first().startsWith(QStringLiteral("EOleException\r\n")));
-            QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
-            QCOMPARE(column(1, 2, QStringLiteral("\"ACTKBN\"")), QString());
+            QCOMPARE(e->_VERNO, 1);
             rec.clear();
             action->click();
         }
         QCOMPARE(errors(), QStringList{});
         if (transaction) {
             QCOMPARE(e->_VERNO, 2);
+            QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
             QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("0"));
             QCOMPARE(column(1, 2, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
         } else {
