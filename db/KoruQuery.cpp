@@ -1,6 +1,7 @@
 #include "KoruQuery.h"
 #include "DbError.h"
 #include "StoredText.h"
+#include "UntDM.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -83,7 +84,7 @@ void TKoruQuery::ParamNull(const QString& name)
     m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
 }
 
-void TKoruQuery::Prepare()
+QSqlError TKoruQuery::Execute()
 {
     Close();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -92,11 +93,28 @@ void TKoruQuery::Prepare()
     m_query = new QSqlQuery(db);
     m_query->setForwardOnly(true);
     if (!m_query->prepare(Sql()))
-        throw sqlError(m_query->lastError());
+        return m_query->lastError();
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
-        throw sqlError(m_query->lastError());
+        return m_query->lastError();
+    return QSqlError();
+}
+
+void TKoruQuery::Prepare()
+{
+    QSqlError e = Execute();
+    // A connection lost since the last statement (a server restart) is
+    // reopened once and the statement run again, unless a transaction was
+    // open on it: its earlier statements are gone with the connection.
+    if (e.isValid() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)
+        && TdmMAIN::IsConnectionLost(e)) {
+        Close();
+        if (dmMAIN->ConnectionLost())
+            e = Execute();
+    }
+    if (e.isValid())
+        throw sqlError(e);
 }
 
 void TKoruQuery::Open()

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,8 @@ public:
 
 private:
     void Prepare();
+    // Prepares, binds and executes; a failure is returned, not thrown.
+    QSqlError Execute();
     int FieldIndex(const QString& field) const;
 
     QString m_connection;

@@ -3,6 +3,7 @@
 #include "KoruQuery.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,5 +84,62 @@ QStringList Schema::CreateMissing()
             execDdl(s);
         created << t;
     }
+    CreateMissingIndexes();
     return created;
+}
+
+namespace {
+bool IndexExists(const QString& name)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM PG_INDEXES WHERE SCHEMANAME = 'KORU' AND INDEXNAME = :NAME"));
+    q.ParamStr(QStringLiteral("NAME"), name, 63);
+    q.Open();
+    return q.AsInteger(QStringLiteral("CNT")) > 0;
+}
+
+// The groups of rows that share the key of a unique index, one line each:
+// the key's columns with their values and the number of rows.
+QStringList KeyDuplicates(const QString& table, const QStringList& columns, const QString& condition)
+{
+    QStringList values;
+    for (const QString& c : columns)
+        values << QStringLiteral("'%1=' || COALESCE(CAST(%1 AS TEXT), 'NULL')").arg(c);
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT %1 || ' (' || COUNT(*) || ')' AS \"ROWKEY\"")
+              .arg(values.join(QStringLiteral(" || ', ' || "))));
+    q.Add(QStringLiteral("FROM \"KORU\".\"%1\"").arg(table));
+    if (!condition.isEmpty())
+        q.Add(QStringLiteral("WHERE ") + condition);
+    q.Add(QStringLiteral("GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY 1").arg(columns.join(QStringLiteral(", "))));
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next())
+        out << q.AsString(QStringLiteral("ROWKEY"));
+    return out;
+}
+}
+
+void Schema::CreateMissingIndexes()
+{
+    // CREATE [UNIQUE] INDEX IF NOT EXISTS "name" ON "KORU"."table" ("a", "b") [WHERE condition]
+    static const QRegularExpression re(QStringLiteral(
+        "^CREATE (UNIQUE )?INDEX IF NOT EXISTS \"(\\w+)\" ON \"KORU\"\\.\"(\\w+)\" \\(([^)]*)\\)(?: WHERE (.*))?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& t : TableNames()) {
+        for (const QString& s : CreateStatements(t)) {
+            const QRegularExpressionMatch m = re.match(s);
+            if (!m.hasMatch() || IndexExists(m.captured(2)))
+                continue;
+            if (!m.captured(1).isEmpty()) {
+                const QStringList columns = m.captured(4).split(QStringLiteral(", "));
+                const QStringList duplicates = KeyDuplicates(m.captured(3), columns, m.captured(5));
+                if (!duplicates.isEmpty())
+                    throw DbError(QStringLiteral("EDatabaseError"),
+                                  QStringLiteral("%1 に同じキーの行が複数あるため索引 %2 を作成できません。\r\n%3")
+                                      .arg(m.captured(3), m.captured(2), duplicates.join(QStringLiteral("\r\n"))));
+            }
+            execDdl(s);
+        }
+    }
 }

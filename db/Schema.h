@@ -11,6 +11,11 @@ const QStringList& TableNames();
 QStringList CreateStatements(const QString& table);
 // True when "KORU"."table" exists (information schema). Throws DbError.
 bool TableExists(const QString& schema, const QString& table);
-// Creates the schema KORU and every missing table; returns the tables created.
+// Creates the schema KORU and every missing table and index; returns the
+// tables created.
 QStringList CreateMissing();
+// Creates the indexes of the definitions that an existing table lacks. A
+// unique index that the stored rows already break is not created: the
+// DbError names each group of rows that share its key.
+void CreateMissingIndexes();
 }

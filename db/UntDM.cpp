@@ -63,6 +63,43 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& password)
         throw DbError(QStringLiteral("EOleException"), e.text());
     }
     m_inTransaction = false;
+    m_lost = false;
+    SetSessionTimeZone();
+}
+
+bool TdmMAIN::IsConnectionLost(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.contains(QLatin1String(";08")) || code.contains(QLatin1String("57P0")))
+        return true;
+    const QString text = e.text();
+    for (const char* words : {"server closed the connection", "no connection to the server",
+                              "terminating connection", "the connection has been lost", "could not send data to server",
+                              "could not receive data from server"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool TdmMAIN::ConnectionLost()
+{
+    m_lost = true;
+    if (m_inTransaction)
+        return false;
+    Reconnect();
+    return true;
+}
+
+void TdmMAIN::Reconnect()
+{
+    QSqlDatabase db = ADOCPOST();
+    db.close();
+    m_inTransaction = false;
+    // The data source, user and password set at the first connect stay on
+    // the connection object.
+    if (!db.open())
+        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+    m_lost = false;
     SetSessionTimeZone();
 }
 
@@ -77,6 +114,7 @@ void TdmMAIN::Disconnect()
     if (db.isOpen())
         db.close();
     m_inTransaction = false;
+    m_lost = false;
 }
 
 void TdmMAIN::SetSessionTimeZone()
@@ -107,8 +145,17 @@ void TdmMAIN::SetSessionTimeZone()
 
 void TdmMAIN::begin()
 {
+    if (m_lost)
+        Reconnect();
     QSqlDatabase db = ADOCPOST();
-    if (!db.transaction())
+    bool ok = db.transaction();
+    // Nothing ran in it yet, so a connection found lost here is reopened as
+    // for a single statement.
+    if (!ok && IsConnectionLost(db.lastError())) {
+        Reconnect();
+        ok = db.transaction();
+    }
+    if (!ok)
         throw DbError(QStringLiteral("EOleException"), db.lastError().text());
     m_inTransaction = true;
 }
@@ -120,6 +167,8 @@ void TdmMAIN::commit()
     m_inTransaction = false;
     if (!ok) {
         const QString text = db.lastError().text();
+        if (IsConnectionLost(db.lastError()))
+            m_lost = true;
         // The server ends a transaction whose commit it refused, but the
         // driver stays in manual commit until the transaction is ended on its
         // side too; every later statement would then wait for a commit that

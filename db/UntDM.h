@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // The data module: owns the one connection ADOCPOST that every window of the
@@ -19,6 +20,17 @@ public:
     QSqlDatabase ADOCPOST() const;
 
     bool inTransaction() const { return m_inTransaction; }
+    // Whether a statement's error means the server connection is gone
+    // (a server restart, a network break): SQLSTATE class 08, a session
+    // ended by the server, or the driver's own words for it.
+    static bool IsConnectionLost(const QSqlError& e);
+    // A statement found the connection gone. Outside a transaction it is
+    // reopened at once (true: run the statement again); inside one nothing is
+    // retried silently, the error goes to the window and the next statement or
+    // transaction after it reopens the connection first.
+    bool ConnectionLost();
+    // Reopens ADOCPOST with the credentials it was opened with. Throws DbError.
+    void Reconnect();
 
     // An attribute value in braces (a closing brace doubled), so a ";" in it
     // cannot add attributes.
@@ -36,6 +48,7 @@ private:
 
     void SetSessionTimeZone();
     bool m_inTransaction = false;
+    bool m_lost = false;
 };
 
 // The process-wide data module (created at start-up, lives until the end).

@@ -205,6 +205,7 @@ void TFrmMntUser::ShowUser()
     v.validFrom = date("YSTRDTE");
     v.validTo = date("YENDDTE");
     ShowValues(v);
+    m_rowSum = s.value(r, QStringLiteral("ROWSUM")).toString();
 }
 
 void TFrmMntUser::LookUpUserId()
@@ -223,6 +224,7 @@ void TFrmMntUser::LookUpUserId()
     }
     const QString typed = edtID->text();
     ShowValues(NewUserDefaults(typed));
+    m_rowSum.clear();
 }
 
 UserValues TFrmMntUser::EditorValues() const
@@ -274,10 +276,11 @@ bool TFrmMntUser::SaveUser(bool stored)
             return false;
         }
     }
+    UserWrite result = UserWrite::Done;
     try {
         RunJoined([&] {
             if (stored)
-                UserStore::Update(v, hash, G().login.userId);
+                result = UserStore::Update(v, hash, G().login.userId, m_rowSum);
             else
                 UserStore::Insert(v, hash, G().login.userId);
         });
@@ -285,7 +288,34 @@ bool TFrmMntUser::SaveUser(bool stored)
         Msg::Warning(QStringLiteral("更新に失敗しました。"));
         return false;
     }
-    return true;
+    return WriteAccepted(result, v.id, QStringLiteral("更新"),
+                         QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"));
+}
+
+bool TFrmMntUser::WriteAccepted(UserWrite result, const QString& id, const QString& action,
+                                const QString& lastMaintenanceText)
+{
+    switch (result) {
+    case UserWrite::Done:
+        return true;
+    case UserWrite::LastMaintenanceUser:
+        Msg::Warning(lastMaintenanceText);
+        return false;
+    case UserWrite::ChangedElsewhere:
+        Msg::Warning(QStringLiteral("他の端末でユーザー情報が変更されたため、%1に失敗しました。\r\n"
+                                    "表示し直した内容を確認してから操作してください。")
+                         .arg(action));
+        ShowStored(id);
+        return false;
+    }
+    return false;
+}
+
+void TFrmMntUser::ShowStored(const QString& id)
+{
+    Requery(id);
+    if (dbgMei->CurrentValue(QStringLiteral("USERID")).toString() == id)
+        ShowUser();
 }
 
 void TFrmMntUser::bbtnInsertClick()
@@ -302,6 +332,9 @@ void TFrmMntUser::bbtnInsertClick()
         if (!SaveUser(stored.has_value()))
             return;
         Requery(id);
+        // The row as saved is the one the next save guards against.
+        if (dbgMei->CurrentValue(QStringLiteral("USERID")).toString() == id)
+            m_rowSum = dbgMei->CurrentValue(QStringLiteral("ROWSUM")).toString();
         edtID->setFocus();
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -325,13 +358,17 @@ bool TFrmMntUser::CheckDelete()
 
 bool TFrmMntUser::DeleteUser(const QString& id)
 {
+    // The list's row, which the delete check looked at.
+    const QString rowSum = dbgMei->CurrentValue(QStringLiteral("ROWSUM")).toString();
+    UserWrite result = UserWrite::Done;
     try {
-        RunJoined([&] { UserStore::Delete(id); });
+        RunJoined([&] { result = UserStore::Delete(id, rowSum); });
     } catch (const DbError&) {
         Msg::Warning(QStringLiteral("削除に失敗しました。"));
         return false;
     }
-    return true;
+    return WriteAccepted(result, id, QStringLiteral("削除"),
+                         QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。"));
 }
 
 void TFrmMntUser::bbtnDeleteClick()

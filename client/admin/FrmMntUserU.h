@@ -58,4 +58,11 @@ private:
     void ShowValues(const UserValues& v);
     void Requery(const QString& moveTo);
     bool m_holdEditor = false;
+    // The shown user's row as the list read it; a save or delete writes only
+    // onto that row. Empty for a new user.
+    QString m_rowSum;
+    // After a refused write: the list and the editor show what is stored now.
+    void ShowStored(const QString& id);
+    // Shows why a save or delete wrote nothing; true when it was written.
+    bool WriteAccepted(UserWrite result, const QString& id, const QString& action, const QString& lastMaintenanceText);
 };

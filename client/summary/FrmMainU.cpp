@@ -491,14 +491,14 @@ void TFrmMain::bbtnUpdateClick()
 
 void TFrmMain::bbtnDeleteClick()
 {
-    if (CanDeleteSelected())
-        MarkSelectedDeleted();
+    if (const std::optional<SummaryRowState> allowed = CanDeleteSelected())
+        MarkSelectedDeleted(*allowed);
 }
 
-bool TFrmMain::CanDeleteSelected()
+std::optional<SummaryRowState> TFrmMain::CanDeleteSelected()
 {
     if (dbgMei->RowCount() == 0 || dbgMei->CurrentRow() < 0)
-        return false;
+        return std::nullopt;
     // The marks are read again: another workstation may have set one since
     // the list was queried.
     std::optional<SummaryRowState> row;
@@ -507,25 +507,31 @@ bool TFrmMain::CanDeleteSelected()
                                       dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
-        return false;
+        return std::nullopt;
     }
     if (!row)
-        return false;
+        return std::nullopt;
     const DeleteDecision d =
         DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
     if (!d.refusal.isEmpty()) {
         Msg::Information(d.refusal);
-        return false;
+        return std::nullopt;
     }
-    return !d.question.isEmpty() && Msg::Question(d.question);
+    if (d.question.isEmpty() || !Msg::Question(d.question))
+        return std::nullopt;
+    return row;
 }
 
-void TFrmMain::MarkSelectedDeleted()
+void TFrmMain::MarkSelectedDeleted(const SummaryRowState& allowed)
 {
     const int kno = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
     const int verno = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
     try {
-        SummaryStore::MarkDeleted(kno, verno);
+        if (!SummaryStore::MarkDeleted(kno, verno, allowed)) {
+            Msg::Warning(QStringLiteral("他の端末で修正または削除されたため削除できませんでした。\r\n"
+                                        "一覧を表示し直してから操作してください。"));
+            return;
+        }
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return;

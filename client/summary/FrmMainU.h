@@ -1,9 +1,11 @@
 #pragma once
 #include "FrmOBaseU.h"
 #include "SummaryList.h"
+#include "SummaryRules.h"
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -48,10 +50,12 @@ public:
     void bbtnInsertClick();
     void bbtnUpdateClick();
     void bbtnDeleteClick();
-    // The delete check for the selected row: its message or question.
-    bool CanDeleteSelected();
-    // Marks the selected version deleted and re-reads the list.
-    void MarkSelectedDeleted();
+    // The delete check for the selected row: its message or question. The
+    // state it allowed (marks re-read from the database), or none.
+    std::optional<SummaryRowState> CanDeleteSelected();
+    // Marks the selected version deleted, while it still is in the allowed
+    // state, and re-reads the list.
+    void MarkSelectedDeleted(const SummaryRowState& allowed);
     // Re-queries the list and selects the row of this summary version.
     void RequeryAndLocate(int kno, int verno);
 

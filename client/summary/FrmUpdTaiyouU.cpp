@@ -13,7 +13,6 @@
 #include "TransactionGuard.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -33,6 +32,7 @@
 
 namespace {
 const int kTextLimit = 2000;
+const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
 
 QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QString())
 {
@@ -787,7 +787,7 @@ bool TFrmUpdTaiyou::CheckBasicInput()
         return false;
     }
     if (duplicate) {
-        Msg::Warning(QStringLiteral("同一入院日・診療科で既に登録されています。"));
+        Msg::Warning(kDuplicateAdmission);
         return false;
     }
     return true;
@@ -796,11 +796,17 @@ bool TFrmUpdTaiyou::CheckBasicInput()
 bool TFrmUpdTaiyou::CreateSummary()
 {
     SummaryVersion v = CurrentValues();
+    bool created = false;
     try {
-        SummaryStore::Create(v, G().login.userId);
+        created = SummaryStore::Create(v, G().login.userId);
     } catch (const DbError& e) {
         _KNO = v.kno;
         Msg::DbFailure(e);
+        return false;
+    }
+    if (!created) {
+        // Another workstation created it between the check and the insert.
+        Msg::Warning(kDuplicateAdmission);
         return false;
     }
     _KNO = v.kno;
@@ -825,6 +831,9 @@ bool TFrmUpdTaiyou::SaveSummary()
     switch (outcome) {
     case SaveOutcome::Saved:
         return true;
+    case SaveOutcome::Duplicate:
+        Msg::Warning(kDuplicateAdmission);
+        return false;
     case SaveOutcome::ChangedElsewhere:
         Msg::Warning(QStringLiteral("この退院サマリは画面を開いた後に他の端末で登録されています。\r\n"
                                     "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。"));
@@ -1022,7 +1031,7 @@ const QString kUnsavedQuestion = QStringLiteral(
 
 void TFrmUpdTaiyou::bbtnCloseClick()
 {
-    if (IsModified() && !Msg::Question(kUnsavedQuestion))
+    if (!MayLeaveInput())
         return;
     if (Links().deleteAutosaveFiles)
         Links().deleteAutosaveFiles();
@@ -1080,19 +1089,18 @@ bool TFrmUpdTaiyou::eventFilter(QObject* o, QEvent* e)
     return TFrmOBase::eventFilter(o, e);
 }
 
-void TFrmUpdTaiyou::closeEvent(QCloseEvent* e)
-{
-    // The title-bar close asks nothing and leaves the autosave files.
-    m_titleBarClose = true;
-    TFrmOBase::closeEvent(e);
-    m_titleBarClose = false;
-}
-
 bool TFrmUpdTaiyou::CanClose()
 {
-    if (m_titleBarClose)
-        return true;
-    // Esc: ask when something is unsaved; the autosave files stay, so the
-    // main window can offer them again.
+    // Esc and the title-bar close: the autosave files stay, so the main
+    // window can offer them again.
+    return MayLeaveInput();
+}
+
+bool TFrmUpdTaiyou::MayLeaveInput()
+{
+    // Every way of closing decides here what becomes of unsaved input. Where
+    // the autosave runs, it writes its set at this point instead of asking,
+    // and the restore offer follows at the next activation; nothing else may
+    // drop typed text without the question.
     return !IsModified() || Msg::Question(kUnsavedQuestion);
 }

@@ -65,6 +65,8 @@ public:
     void SetEditable(bool on);
     bool CheckSummaryInput();
     bool IsModified() const;
+    // True when the window may close: nothing unsaved, or the user lets it go.
+    bool MayLeaveInput();
     // Record operations.
     bool CheckBasicInput();
     bool CreateSummary();
@@ -172,7 +174,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool CanClose() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -198,7 +199,6 @@ private:
     bool m_initDone = false;
     bool m_pending = true; // basic registration not done yet
     bool m_editable = false;
-    bool m_titleBarClose = false;
     qint64 m_idOnEnter = 0;
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.

@@ -247,6 +247,8 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, SetupObserve
                 ui.Step(t + QStringLiteral("テーブル作成中"));
                 CreateTable(t);
             }
+            ui.Step(QStringLiteral("索引作成中"));
+            Schema::CreateMissingIndexes();
         });
 
         ui.Step(QStringLiteral("利用者マスタ更新中"));

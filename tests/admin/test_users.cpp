@@ -241,6 +241,73 @@ private slots:
                  change == QLatin1String("to") ? QStringLiteral("20250331") : QStringLiteral("20991231"));
     }
 
+    // Another administrator works on the users while this window asks its
+    // question. A save or delete writes only onto the user as the window
+    // showed it, and at least one maintenance user is checked in the
+    // transaction that writes.
+    void twoAdministrators_data()
+    {
+        QTest::addColumn<QString>("action"); // "comment", "unflag" (saves) or "delete"
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("state"); // the user's KOK|MNTFLG|COMM afterwards, empty when gone
+        const QString changed = QStringLiteral("他の端末でユーザー情報が変更されたため、%1に失敗しました。\r\n"
+                                               "表示し直した内容を確認してから操作してください。");
+        QTest::newRow("revoked 完成確認 stays revoked")
+            << "comment" << "doc" << "UPDATE \"KORU\".\"M_USER\" SET \"KOK\" = 0 WHERE \"USERID\" = 'doc'"
+            << changed.arg(QStringLiteral("更新")) << "0|0|c";
+        QTest::newRow("deleted meanwhile") << "comment" << "doc"
+                                           << "DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'doc'"
+                                           << changed.arg(QStringLiteral("更新")) << "";
+        QTest::newRow("unflagged while the other loses it")
+            << "unflag" << "admin" << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'boss'"
+            << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。") << "1|1|c";
+        QTest::newRow("deleted after a change") << "delete" << "doc"
+                                                << "UPDATE \"KORU\".\"M_USER\" SET \"COMM\" = 'x' WHERE \"USERID\" = 'doc'"
+                                                << changed.arg(QStringLiteral("削除")) << "1|0|x";
+        QTest::newRow("deleted while the other loses the flag")
+            << "delete" << "boss" << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'admin'"
+            << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。") << "1|1|c";
+        QTest::newRow("saved when nothing interferes") << "comment" << "doc" << "" << "" << "1|0|新しい";
+    }
+    void twoAdministrators()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, user);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(QString, state);
+        addUser(QStringLiteral("boss"), true);
+        OtherWorkstation other;
+        MessageRecorder rec;
+        rec.whileAsking = [&] {
+            if (!meanwhile.isEmpty())
+                other.Exec(meanwhile);
+        };
+        TFrmMntUser w;
+        openWindow(w);
+        if (action == QLatin1String("delete")) {
+            QVERIFY(w.dbgMei->Locate(QStringLiteral("USERID"), user));
+            QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
+        } else {
+            typeId(w, user);
+            if (action == QLatin1String("unflag"))
+                w.cbMntFlg->setChecked(false);
+            else
+                w.edtComm->setText(QStringLiteral("新しい"));
+            QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+        }
+        QCOMPARE(rec.texts().mid(1), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(column(user, QStringLiteral("CONCAT_WS('|', \"KOK\", \"MNTFLG\", \"COMM\")")).toString(), state);
+        QVERIFY(!dmMAIN->inTransaction());
+        if (action != QLatin1String("delete") && !state.isEmpty()) {
+            // The window shows what is stored now.
+            QCOMPARE(w.cbKOK->isChecked(), state.startsWith(u'1'));
+            QCOMPARE(w.edtComm->text(), state.section(u'|', 2));
+        }
+    }
+
     void answeringNoSavesNothing()
     {
         MessageRecorder rec;

@@ -6,6 +6,7 @@
 #include "RecordHeader.h"
 #include "RecordHistory.h"
 #include "TestDb.h"
+#include "UntDM.h"
 
 #include <QtTest>
 
@@ -219,6 +220,60 @@ private slots:
         QFETCH(bool, exists);
         const QVector<Row> current{{2, 1, {}, QStringLiteral("卵")}, {5, 1, {}, QStringLiteral("小麦")}};
         QCOMPARE(Allergy::SameSubstanceExists(allehin, frno, current), exists);
+    }
+
+    // Two workstations add a record for one patient at once and read the
+    // same highest numbers: the key refuses the later insert, and that save
+    // runs again with the next numbers instead of showing the key error.
+    void newRecordNumberTakenMeanwhile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("number"); // of the saved record; 0 where RNO alone numbers
+        QTest::addColumn<int>("rno");
+        QTest::newRow("disease") << "D_KANBYO" << 3 << 1;
+        QTest::newRow("operation") << "D_KANOPE" << 3 << 1;
+        QTest::newRow("allergy") << "M_ALLERGY" << 0 << 3;
+        QTest::newRow("device") << "M_DEVICE" << 0 << 3;
+    }
+    void newRecordNumberTakenMeanwhile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, number);
+        QFETCH(int, rno);
+        const RecordKind& k = kind == QLatin1String("D_KANBYO")    ? RecordKinds::Disease()
+                              : kind == QLatin1String("D_KANOPE")  ? RecordKinds::Operation()
+                              : kind == QLatin1String("M_ALLERGY") ? RecordKinds::Allergy()
+                                                                   : RecordKinds::Device();
+        const auto insertSql = [&k](const RecordKey& key) {
+            return k.HasNumber()
+                       ? QStringLiteral("INSERT INTO %1 (\"ID\", \"%2\", \"RNO\", \"DELKBN\") VALUES (7, %3, %4, 0)")
+                             .arg(RecordHistory::Table(k), k.numberField)
+                             .arg(key.number)
+                             .arg(key.rno)
+                       : QStringLiteral("INSERT INTO %1 (\"ID\", \"RNO\", \"DELKBN\") VALUES (7, %2, 0)")
+                             .arg(RecordHistory::Table(k))
+                             .arg(key.rno);
+        };
+        TestDb::Truncate({kind});
+        TestDb::Exec(insertSql(RecordKey{k.HasNumber() ? 1 : 0, 1}));
+        OtherWorkstation other;
+        int inserts = 0;
+        RecordHistory::SaveSteps steps;
+        steps.insert = [&](qint64, const RecordKey& key) {
+            // The other workstation's save commits the same numbers first.
+            if (inserts++ == 0)
+                other.Exec(insertSql(key));
+            TKoruQuery q;
+            q.Add(insertSql(key));
+            q.ExecSQL();
+        };
+        RecordKey opened;
+        QCOMPARE(RecordHistory::SaveVersion(k, 7, opened, steps), RecordHistory::SaveResult::Saved);
+        QCOMPARE(inserts, 2);
+        QCOMPARE(opened.number, number);
+        QCOMPARE(opened.rno, rno);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(RecordHistory::Table(k))).toInt(), 3);
+        QVERIFY(!dmMAIN->inTransaction());
     }
 
     void masterFilter_data()

@@ -270,6 +270,47 @@ private slots:
         QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
     }
 
+    // One current, live summary per patient, department and admission day is
+    // a rule of the database: an older database gets its index from the
+    // update, unless its rows already break the rule; then the update stops
+    // and names each group of duplicates.
+    void liveAdmissionIndex_data()
+    {
+        QTest::addColumn<QString>("rows"); // KNO, VERNO, ACTKBN, DELKBN, KACD of patient 1001 admitted 2024-04-01
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("no duplicates") << "(1,1,1,0,10),(1,2,0,0,10),(2,1,0,1,10),(3,1,1,0,20)" << "";
+        QTest::newRow("two live rows")
+            << "(1,1,1,0,10),(2,1,1,0,10),(3,1,1,0,20),(4,1,1,0,20),(4,2,1,0,20),(5,1,0,1,10)"
+            << "D_TAIYOU に同じキーの行が複数あるため索引 D_TAIYOU_LIVE_ADMISSION を作成できません。\r\n"
+               "\"ID\"=1001, \"KACD\"=10, \"NDTE\"=2024-04-01 00:00:00+09 (2)\r\n"
+               "\"ID\"=1001, \"KACD\"=20, \"NDTE\"=2024-04-01 00:00:00+09 (3)";
+    }
+    void liveAdmissionIndex()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, detail);
+        RecordingObserver ready;
+        QCOMPARE(SetupUpdate::Run(kPass, ready), Outcome::Done);
+        TestDb::Exec(QStringLiteral("DROP INDEX \"KORU\".\"D_TAIYOU_LIVE_ADMISSION\""));
+        for (const QString& row : rows.split(QStringLiteral("),(")))
+            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\","
+                                        " \"KACD\", \"ID\", \"NDTE\") VALUES (%1, 1001, TO_TIMESTAMP('20240401','YYYYMMDD'))")
+                             .arg(QString(row).remove(u'(').remove(u')')));
+        const QString before = Digest(QStringLiteral("D_TAIYOU"));
+
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, ui), detail.isEmpty() ? Outcome::Done : Outcome::Failed);
+        const bool indexed = TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
+                                                           " AND INDEXNAME = 'D_TAIYOU_LIVE_ADMISSION'")).toInt() == 1;
+        QCOMPARE(indexed, detail.isEmpty());
+        QCOMPARE(Digest(QStringLiteral("D_TAIYOU")), before);
+        if (!detail.isEmpty()) {
+            QCOMPARE(ui.failures, QStringList{Text::TableFailed});
+            QCOMPARE(ui.details, QStringList{QStringLiteral("EDatabaseError\r\n") + detail});
+            QCOMPARE(ui.steps.last(), QStringLiteral("索引作成中"));
+        }
+    }
+
     // Each failure stops the update with its message and leaves what was there.
     void failures_data()
     {

@@ -58,18 +58,22 @@ inline void Summary(int kno, int verno, const QString& set = QString())
                      "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\","
                      "\"TDTE\",\"NSYU\",\"NYUCNT\",\"NYURIYU\",\"NYUBEFKEIKA\",\"NYUKEIKA\",\"TAIJOUHO\",\"TAIYAKU\","
                      "\"TAIHOU\",\"SYUDR\",\"WDR\",\"WFLG\",\"WUSERID\",\"WDTM\",\"SFLG\",\"SUSERID\",\"SDTM\",\"KFLG\","
-                     "\"KUSERID\",\"KDTM\",\"VERDTE\",\"INSDTM\",\"INSUSERID\") VALUES (%1,%2,1,0,10,1001,"
+                     "\"KUSERID\",\"KDTM\",\"VERDTE\",\"INSDTM\",\"INSUSERID\") VALUES (%1,%2,0,0,10,1001,"
                      "TO_TIMESTAMP('20240401','YYYYMMDD'),TO_TIMESTAMP('20240410','YYYYMMDD'),0,2,'発熱',"
                      "'経過前','経過','状況','投薬','方針','dr1','dr1',0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
                      "0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
                      "TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'dr1')")
                      .arg(kno)
                      .arg(verno));
-    if (!set.isEmpty())
-        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = %2 AND \"VERNO\" = %3")
-                         .arg(set)
-                         .arg(kno)
-                         .arg(verno));
+    // Made current only with its changes: the database allows one current,
+    // live summary per patient, department and admission day.
+    QString all = set;
+    if (!set.contains(QStringLiteral("\"ACTKBN\"")))
+        all = set.isEmpty() ? QStringLiteral("\"ACTKBN\"=1") : set + QStringLiteral(",\"ACTKBN\"=1");
+    TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = %2 AND \"VERNO\" = %3")
+                     .arg(all)
+                     .arg(kno)
+                     .arg(verno));
 }
 
 // Marks as an SQL SET list: each letter of `marks` set by `user` at a fixed time.

@@ -38,6 +38,16 @@ std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
     return e;
 }
 
+// Another workstation's connection, made in the thread that uses it.
+QSqlDatabase otherWorkstation(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(TestDb::Dsn());
+    db.setUserName(QStringLiteral("postgres"));
+    db.setPassword(TestDb::Password());
+    return db;
+}
+
 // Types a patient ID as a user does and leaves the field.
 void typePatient(TFrmUpdTaiyou* e, const QString& id)
 {
@@ -390,20 +400,29 @@ private slots:
     {
         QTest::addColumn<bool>("fresh");    // new summary after basic registration
         QTest::addColumn<bool>("modified"); // a text typed into a loaded summary
-        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("how");   // "button", "escape" or "title bar"
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("filesDeleted");
-        QTest::newRow("new summary asks, No keeps it open") << true << false << false << QList<bool>{false} << true
+        QTest::newRow("new summary asks, No keeps it open") << true << false << "button" << QList<bool>{false} << true
                                                           << false << false;
-        QTest::newRow("new summary asks, Yes closes") << true << false << false << QList<bool>{true} << true << true
+        QTest::newRow("new summary asks, Yes closes") << true << false << "button" << QList<bool>{true} << true << true
                                                       << true;
-        QTest::newRow("unchanged closes at once") << false << false << false << QList<bool>{} << false << true << true;
-        QTest::newRow("changed, Esc, No") << false << true << true << QList<bool>{false} << true << false << false;
-        QTest::newRow("changed, Esc, Yes keeps the files") << false << true << true << QList<bool>{true} << true
+        QTest::newRow("unchanged closes at once") << false << false << "button" << QList<bool>{} << false << true
+                                                  << true;
+        QTest::newRow("changed, Esc, No") << false << true << "escape" << QList<bool>{false} << true << false << false;
+        QTest::newRow("changed, Esc, Yes keeps the files") << false << true << "escape" << QList<bool>{true} << true
                                                            << true << false;
-        QTest::newRow("unchanged, Esc") << false << false << true << QList<bool>{} << false << true << false;
+        QTest::newRow("unchanged, Esc") << false << false << "escape" << QList<bool>{} << false << true << false;
+        QTest::newRow("changed, title bar, No keeps the input") << false << true << "title bar" << QList<bool>{false}
+                                                                << true << false << false;
+        QTest::newRow("changed, title bar, Yes keeps the files") << false << true << "title bar" << QList<bool>{true}
+                                                                 << true << true << false;
+        QTest::newRow("new summary, title bar asks") << true << false << "title bar" << QList<bool>{false} << true
+                                                     << false << false;
+        QTest::newRow("unchanged, title bar") << false << false << "title bar" << QList<bool>{} << false << true
+                                              << false;
     }
     void closing()
     {
@@ -426,9 +445,12 @@ private slots:
                 QTest::keyClicks(e->memNYUKEIKA, QStringLiteral("x"));
         }
         rec.answers = Fetch<QList<bool>>("answers");
+        const QString how = Fetch<QString>("how");
         // Esc pressed wherever the focus is.
-        if (Fetch<bool>("escape"))
+        if (how == QLatin1String("escape"))
             QTest::keyClick(e->focusWidget() ? e->focusWidget() : static_cast<QWidget*>(e.get()), Qt::Key_Escape);
+        else if (how == QLatin1String("title bar"))
+            e->close();
         else
             e->bbtnClose->click();
         QCOMPARE(rec.texts(), Fetch<bool>("asked") ? QStringList{kUnsaved} : QStringList{});
@@ -436,17 +458,6 @@ private slots:
         if (!e->isVisible())
             QCOMPARE(e->result(), int(QDialog::Rejected));
         QCOMPARE(deletions > 0, Fetch<bool>("filesDeleted"));
-    }
-
-    void titleBarCloseAsksNothing()
-    {
-        Summary(1, 1);
-        MessageRecorder rec;
-        auto e = openEditor(1, 1);
-        e->memNYUKEIKA->setPlainText(QStringLiteral("追記"));
-        e->close();
-        QVERIFY(!e->isVisible());
-        QCOMPARE(rec.texts(), QStringList{});
     }
 
     void readOnlyStates_data()
@@ -693,10 +704,7 @@ private slots:
         std::atomic<bool> committed{false};
         std::thread rival([&inserted, &committed] {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("RIVAL"));
-                db.setDatabaseName(TestDb::Dsn());
-                db.setUserName(QStringLiteral("postgres"));
-                db.setPassword(TestDb::Password());
+                QSqlDatabase db = otherWorkstation(QStringLiteral("RIVAL"));
                 if (db.open() && db.transaction()) {
                     QSqlQuery q(db);
                     q.exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"ID\") "
@@ -723,6 +731,101 @@ private slots:
         QCOMPARE(e->_KNO, 3);
         QCOMPARE(column(3, 1, QStringLiteral("\"KACD\"")), QStringLiteral("20"));
         QVERIFY(e->bbtnUpdate->isEnabled());
+    }
+
+    // A server restart ends this workstation's session. The next action
+    // reopens it and works with what the window holds. A transaction is
+    // never retried silently: where one was open, its error shows, nothing of
+    // it stays, and pressing again works.
+    void reconnectsAfterLostConnection_data()
+    {
+        QTest::addColumn<bool>("transaction");
+        QTest::newRow("save") << false;
+        QTest::newRow("完成後修正 in a transaction") << true;
+    }
+    void reconnectsAfterLostConnection()
+    {
+        QFETCH(bool, transaction);
+        Summary(1, 1, transaction ? Marks(QStringLiteral("WSK")) : QString());
+        MessageRecorder rec;
+        auto e = openEditor(1, 1);
+        e->memNYUKEIKA->setPlainText(QStringLiteral("再接続後も残る"));
+        {
+            OtherWorkstation other;
+            other.DropClientConnection();
+        }
+        QPushButton* action = transaction ? e->bbtnAftUpd : e->bbtnUpdate;
+        action->click();
+        const auto errors = [&rec] {
+            QStringList out;
+            for (const auto& m : rec.messages)
+                if (m.first != Msg::Kind::Question)
+                    out << m.second;
+            return out;
+        };
+        if (transaction && !errors().isEmpty()) {
+            QCOMPARE(errors().size(), 1);
+            QVERIFY(errors().first().startsWith(QStringLiteral("EOleException\r\n")));
+            QCOMPARE(e->_VERNO, 1);
+            rec.clear();
+            action->click();
+        }
+        QCOMPARE(errors(), QStringList{});
+        if (transaction) {
+            QCOMPARE(e->_VERNO, 2);
+            QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
+            QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("0"));
+            QCOMPARE(column(1, 2, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
+        } else {
+            QCOMPARE(e->result(), int(QDialog::Accepted));
+            QCOMPARE(column(1, 1, QStringLiteral("\"NYUKEIKA\"")), QStringLiteral("再接続後も残る"));
+        }
+    }
+
+    // 完成後修正 pressed on two workstations at once: the other one's new
+    // version is not committed yet when this one's starts. This one waits
+    // for it, then refuses with its message instead of the key's error.
+    void nextVersionOnTwoWorkstations()
+    {
+        Summary(1, 1, Marks(QStringLiteral("WSK")));
+        MessageRecorder rec;
+        auto e = openEditor(1, 1);
+        const int clientPid = TestDb::Scalar(QStringLiteral("SELECT PG_BACKEND_PID()")).toInt();
+        std::atomic<bool> ready{false};
+        std::atomic<bool> committed{false};
+        std::thread other([&ready, &committed, clientPid] {
+            {
+                QSqlDatabase db = otherWorkstation(QStringLiteral("OTHERNEXT"));
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"ACTKBN\" = 0 WHERE \"KNO\" = 1"));
+                    q.exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"ID\","
+                                          "\"KACD\",\"NDTE\") SELECT 1, 2, 1, 0, \"ID\", \"KACD\", \"NDTE\""
+                                          " FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 1"));
+                    ready = true;
+                    // Commits once this workstation's statement waits for it.
+                    for (int i = 0; i < 1000; ++i) {
+                        q.exec(QStringLiteral("SELECT COUNT(*) FROM PG_LOCKS WHERE PID = %1 AND NOT GRANTED").arg(clientPid));
+                        if (q.next() && q.value(0).toInt() > 0)
+                            break;
+                        QThread::msleep(10);
+                    }
+                    committed = db.commit();
+                }
+                ready = true;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("OTHERNEXT"));
+        });
+        while (!ready)
+            QThread::msleep(10);
+        e->bbtnAftUpd->click();
+        other.join();
+        QVERIFY(committed);
+        QCOMPARE(rec.texts().mid(1),
+                 QStringList{QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。")});
+        QCOMPARE(e->_VERNO, 1);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
     }
 
     void missingRow()

@@ -130,6 +130,34 @@ private slots:
         QCOMPARE(m->dbgMei->RowCount(), deleted ? 0 : 1);
     }
 
+    // Marks set or a delete done elsewhere while the question is open
+    // stop the delete: the permission was checked against other marks.
+    void deleteRefusedWhenChangedWhileAsked_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("completed meanwhile") << Marks("WSK") << "1|0";
+        QTest::newRow("approved meanwhile") << Marks("WS") << "1|0";
+        QTest::newRow("deleted meanwhile") << QStringLiteral("\"DELKBN\"=1, \"ACTKBN\"=0") << "0|1";
+    }
+    void deleteRefusedWhenChangedWhileAsked()
+    {
+        Summary(1, 1, Marks("W"));
+        TestDb::LoginAs(QStringLiteral("dc1"), QStringLiteral("事務一"), 1, true, false, false, false);
+        OtherWorkstation other;
+        MessageRecorder rec;
+        rec.whileAsking = [&other] {
+            other.Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1").arg(Fetch<QString>("meanwhile")));
+        };
+        auto m = openMain();
+        m->bbtnDelete->click();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("削除後は本処理を取り消すことはできません。\r\n"
+                                                          "既に記載完了済ですが削除してもよろしいですか？"),
+                                           QStringLiteral("他の端末で修正または削除されたため削除できませんでした。\r\n"
+                                                          "一覧を表示し直してから操作してください。")}));
+        QCOMPARE(rowState(1, 1), Fetch<QString>("state"));
+    }
+
     void deleteOnlyTheChosenVersion()
     {
         Summary(1, 1, Marks("WSK") + QStringLiteral(",\"ACTKBN\"=0"));

@@ -124,6 +124,36 @@ private slots:
         QCOMPARE(SummaryStore::Save(v, QStringLiteral("dr1")), SaveOutcome::ChangedElsewhere);
     }
 
+    // Another workstation creates the same patient, department and
+    // admission day after this one's duplicate check: the database refuses
+    // the second current, live row, whether created or saved onto.
+    void duplicateAdmissionMeanwhile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("create") << false;
+        QTest::newRow("save") << true;
+    }
+    void duplicateAdmissionMeanwhile()
+    {
+        QFETCH(bool, save);
+        Summary(1, 1, QStringLiteral("\"KACD\"=20"));
+        std::optional<SummaryVersion> v = SummaryStore::Read(1, 1);
+        QVERIFY(v);
+        v->header.kacd = 10;
+        OtherWorkstation other;
+        other.Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","
+                                  " \"ID\", \"NDTE\") VALUES (2, 1, 1, 0, 10, 1001, TO_TIMESTAMP('20240401','YYYYMMDD'))"));
+        const QString before = scalar(QStringLiteral("SELECT STRING_AGG(CAST(\"D\" AS TEXT), '|' ORDER BY \"KNO\")"
+                                                     " FROM \"KORU\".\"D_TAIYOU\" \"D\""));
+        if (save)
+            QCOMPARE(SummaryStore::Save(*v, QStringLiteral("dr1")), SaveOutcome::Duplicate);
+        else
+            QVERIFY(!SummaryStore::Create(*v, QStringLiteral("dr1")));
+        QCOMPARE(scalar(QStringLiteral("SELECT STRING_AGG(CAST(\"D\" AS TEXT), '|' ORDER BY \"KNO\")"
+                                       " FROM \"KORU\".\"D_TAIYOU\" \"D\"")),
+                 before);
+    }
+
     void createdVersionReadsBack()
     {
         Summary(7, 1, QStringLiteral("\"ACTKBN\"=0,\"DELKBN\"=1"));
@@ -131,7 +161,7 @@ private slots:
         v.id = 1001;
         v.header = SummaryHeader{10, QDate(2024, 5, 1), QDate(2024, 5, 9), 0, 2, QStringLiteral("  発熱 "),
                                  {QStringLiteral("dr1"), QString(), QString(), QString(), QStringLiteral("dr2")}};
-        SummaryStore::Create(v, QStringLiteral("dr1"));
+        QVERIFY(SummaryStore::Create(v, QStringLiteral("dr1")));
         QCOMPARE(v.kno, 8); // deleted rows count for the number
         SummaryNames names;
         const std::optional<SummaryVersion> stored = SummaryStore::Read(8, 1, &names);

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,8 @@ MessageRecorder::MessageRecorder()
         messages.append({kind, text});
         if (kind != Msg::Kind::Question)
             return true;
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? true : answers.takeFirst();
     });
 }
@@ -113,6 +116,38 @@ QStringList MessageRecorder::texts() const
     for (const auto& m : messages)
         out << m.second;
     return out;
+}
+
+OtherWorkstation::OtherWorkstation() : m_name(QStringLiteral("OTHERWORKSTATION"))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    db.setDatabaseName(TestDb::Dsn());
+    db.setUserName(QStringLiteral("postgres"));
+    db.setPassword(TestDb::Password());
+    if (!db.open())
+        qFatal("second connection failed: %s", qPrintable(db.lastError().text()));
+    // A workstation of the same hospital: the same zone as this one.
+    Exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(QTimeZone::systemTimeZoneId())));
+}
+
+OtherWorkstation::~OtherWorkstation()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void OtherWorkstation::Exec(const QString& sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (!q.exec(sql))
+        QFAIL(qPrintable(QStringLiteral("statement of the other workstation failed: %1\n%2").arg(sql, q.lastError().text())));
+}
+
+void OtherWorkstation::DropClientConnection()
+{
+    const QVariant pid = TestDb::Scalar(QStringLiteral("SELECT PG_BACKEND_PID()"));
+    // Waits until the process has ended, so the next statement finds it gone.
+    Exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1, 10000)").arg(pid.toInt()));
 }
 
 SaveDialogRecorder::SaveDialogRecorder(const QString& answer)

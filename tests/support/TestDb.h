@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 // Shared fixture of the test executables: a real PostgreSQL database reached
@@ -34,6 +35,23 @@ void LoginAs(const QString& userId, const QString& name = QStringLiteral("テス
 QString UserFolder();
 }
 
+// Another workstation: a connection of its own to the same data source, for
+// statements that interleave with those of the windows under test.
+class OtherWorkstation {
+public:
+    OtherWorkstation();
+    ~OtherWorkstation();
+    OtherWorkstation(const OtherWorkstation&) = delete;
+    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+    // Runs one statement; a failure fails the test.
+    void Exec(const QString& sql);
+    // Ends the server process of this process's own connection, as a server
+    // restart does to every workstation.
+    void DropClientConnection();
+private:
+    QString m_name;
+};
+
 // Records every message box and answers questions from a queue (Yes when empty).
 class MessageRecorder {
 public:
@@ -41,6 +59,9 @@ public:
     ~MessageRecorder();
     QVector<QPair<Msg::Kind, QString>> messages;
     QVector<bool> answers;
+    // Runs while a question is open, before it is answered: what another
+    // workstation does while the user reads it.
+    std::function<void()> whileAsking;
     QStringList texts() const;
     QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
     void clear() { messages.clear(); answers.clear(); }

@@ -8,6 +8,33 @@ QDate dateOf(const QVariant& v)
     return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date();
 }
 
+struct MaintenanceFlags {
+    bool user = false;   // the user itself holds the flag
+    bool others = false; // some other user holds it
+};
+
+// Locks the rows of the maintenance users and of the user itself until the
+// end of the transaction, always in the order of their IDs. A second
+// administrator taking a flag meanwhile waits here and then counts what the
+// first one left, instead of both leaving none.
+MaintenanceFlags LockMaintenanceUsers(const QString& id)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"USERID\", \"MNTFLG\" FROM \"KORU\".\"M_USER\""));
+    q.Add(QStringLiteral("WHERE \"MNTFLG\" = 1 OR \"USERID\" = :USERID ORDER BY \"USERID\" FOR UPDATE"));
+    q.ParamStr(QStringLiteral("USERID"), id, 24);
+    q.Open();
+    MaintenanceFlags flags;
+    for (; !q.Eof(); q.Next()) {
+        const bool mnt = q.AsInteger(QStringLiteral("MNTFLG")) == 1;
+        if (q.AsString(QStringLiteral("USERID")) == id)
+            flags.user = mnt;
+        else
+            flags.others = flags.others || mnt;
+    }
+    return flags;
+}
+
 void bindValues(TKoruQuery& q, const UserValues& v, const QString& loginUserId)
 {
     q.ParamStr(QStringLiteral("USERID"), v.id, 24);
@@ -104,8 +131,9 @@ TRowSet LoadList()
     q.Add(QStringLiteral(" CASE WHEN \"WOK\" = 1 THEN '可能' ELSE '' END AS \"WOKNM\","));
     q.Add(QStringLiteral(" CASE WHEN \"SOK\" = 1 THEN '可能' ELSE '' END AS \"SOKNM\","));
     q.Add(QStringLiteral(" CASE WHEN \"KOK\" = 1 THEN '可能' ELSE '' END AS \"KOKNM\","));
-    q.Add(QStringLiteral(" CASE WHEN \"MNTFLG\" = 1 THEN '〇' ELSE '' END AS \"MNTMK\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\""));
+    q.Add(QStringLiteral(" CASE WHEN \"MNTFLG\" = 1 THEN '〇' ELSE '' END AS \"MNTMK\","));
+    q.Add(QStringLiteral(" MD5(CAST(\"U\" AS TEXT)) AS \"ROWSUM\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\" \"U\""));
     q.Add(QStringLiteral("ORDER BY \"USERID\""));
     q.Open();
     return q.FetchAll();
@@ -172,29 +200,37 @@ void Insert(const UserValues& v, const QString& passwordHash, const QString& log
     q.ExecSQL();
 }
 
-void Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId)
+UserWrite Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId, const QString& rowSum)
 {
+    if (!v.mnt && !LockMaintenanceUsers(v.id).others)
+        return UserWrite::LastMaintenanceUser;
     TKoruQuery q;
-    q.Add(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET"));
+    q.Add(QStringLiteral("UPDATE \"KORU\".\"M_USER\" AS \"U\" SET"));
     if (!passwordHash.isEmpty())
         q.Add(QStringLiteral(" \"PASSW\" = :PASSW, \"PASSCDTE\" = DATE_TRUNC('day', NOW()),"));
     q.Add(QStringLiteral(" \"USERKANA\" = :USERKANA, \"USERNM\" = :USERNM, \"JTYP\" = :JTYP,"));
     q.Add(QStringLiteral(" \"WOK\" = :WOK, \"SOK\" = :SOK, \"KOK\" = :KOK, \"MNTFLG\" = :MNTFLG, \"COMM\" = :COMM,"));
     q.Add(QStringLiteral(" \"YSTRDTE\" = TO_TIMESTAMP(:YSTRDTE, 'YYYYMMDD'), \"YENDDTE\" = TO_TIMESTAMP(:YENDDTE, 'YYYYMMDD'),"));
     q.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second', NOW()), \"UPDUSERID\" = :LOGINID"));
-    q.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
+    q.Add(QStringLiteral("WHERE \"USERID\" = :USERID AND MD5(CAST(\"U\" AS TEXT)) = :ROWSUM"));
     bindValues(q, v, loginUserId);
     if (!passwordHash.isEmpty())
         q.ParamStr(QStringLiteral("PASSW"), passwordHash, 128);
-    q.ExecSQL();
+    q.ParamStr(QStringLiteral("ROWSUM"), rowSum, 32);
+    return q.ExecSQL() == 1 ? UserWrite::Done : UserWrite::ChangedElsewhere;
 }
 
-void Delete(const QString& id)
+UserWrite Delete(const QString& id, const QString& rowSum)
 {
+    const MaintenanceFlags flags = LockMaintenanceUsers(id);
+    if (flags.user && !flags.others)
+        return UserWrite::LastMaintenanceUser;
     TKoruQuery q;
-    q.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = :USERID"));
+    q.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_USER\" AS \"U\""));
+    q.Add(QStringLiteral("WHERE \"USERID\" = :USERID AND MD5(CAST(\"U\" AS TEXT)) = :ROWSUM"));
     q.ParamStr(QStringLiteral("USERID"), id, 24);
-    q.ExecSQL();
+    q.ParamStr(QStringLiteral("ROWSUM"), rowSum, 32);
+    return q.ExecSQL() == 1 ? UserWrite::Done : UserWrite::ChangedElsewhere;
 }
 
 TCsvFile CsvFile()

@@ -58,6 +58,13 @@ QString CheckUserDelete(bool listEmpty, bool namedBySummary, bool isLoggedInUser
 int JobTypeOfIndex(int index);
 int IndexOfJobType(int jtyp);
 
+// How a save or a delete of a user ended.
+enum class UserWrite {
+    Done,
+    ChangedElsewhere,    // the row is not as it was shown: another administrator saved or deleted it
+    LastMaintenanceUser, // it would leave no user with the maintenance flag
+};
+
 // Statements on M_USER. Each throws DbError.
 namespace UserStore {
 // Every user with the list's display columns, ordered by ID; never the password.
@@ -68,8 +75,14 @@ bool OtherMaintenanceUser(const QString& id);
 bool NamedBySummary(const QString& id);
 // `passwordHash` empty keeps the stored password of an existing user.
 void Insert(const UserValues& v, const QString& passwordHash, const QString& loginUserId);
-void Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId);
-void Delete(const QString& id);
+// The update and the delete run inside the caller's transaction. Each writes
+// only onto the row exactly as `rowSum` (the list's ROWSUM) says it was
+// shown, and only while another user keeps the maintenance flag: the other
+// maintenance users are locked and counted in the same transaction, so two
+// administrators cannot each take the flag from the other.
+UserWrite Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId,
+                 const QString& rowSum);
+UserWrite Delete(const QString& id, const QString& rowSum);
 // The user CSV file, header first.
 TCsvFile CsvFile();
 }

@@ -86,7 +86,22 @@ QString SKeySql(const QString& numberColumn, const QString& rnoColumn)
         .arg(numberColumn, rnoColumn);
 }
 
-SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, const SaveSteps& steps)
+namespace {
+bool KeyTaken(const RecordKind& kind, qint64 id, const RecordKey& key)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM %1 WHERE \"ID\" = :ID AND \"RNO\" = :RNO").arg(Table(kind)));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.ParamInt(QStringLiteral("RNO"), key.rno);
+    if (kind.HasNumber()) {
+        q.Add(QStringLiteral("AND \"%1\" = :NO").arg(kind.numberField));
+        q.ParamInt(QStringLiteral("NO"), key.number);
+    }
+    q.Open();
+    return q.AsInteger(QStringLiteral("CNT")) > 0;
+}
+
+SaveResult SaveOnce(const RecordKind& kind, qint64 id, RecordKey& opened, const SaveSteps& steps, RecordKey& tried)
 {
     TransactionGuard tx(TransactionGuard::Mode::Busy);
     RecordKey next = opened;
@@ -107,10 +122,29 @@ SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, con
         next.number = 0;
         next.rno = NextRno(kind, id, 0);
     }
+    tried = next;
     steps.insert(id, next);
     tx.commit();
     opened = next;
     return SaveResult::Saved;
+}
+
+}
+
+SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, const SaveSteps& steps)
+{
+    // The numbers are the highest plus one, read without a lock: another
+    // workstation may insert the same ones first. The key refuses the second
+    // insert, and the whole save runs again with the next numbers.
+    for (int attempt = 0;; ++attempt) {
+        RecordKey tried;
+        try {
+            return SaveOnce(kind, id, opened, steps, tried);
+        } catch (const DbError&) {
+            if (attempt >= 10 || tried.rno == 0 || !KeyTaken(kind, id, tried))
+                throw;
+        }
+    }
 }
 
 bool DeleteRow(const RecordKind& kind, qint64 id, const RecordKey& key)

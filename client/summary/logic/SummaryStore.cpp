@@ -50,6 +50,17 @@ bool NumberTaken(int kno)
     return !q.Eof();
 }
 
+// After a refused write: whether the unique index of current, live
+// admissions refused it (another workstation got there first).
+bool IsDuplicateAdmission(const SummaryVersion& v)
+{
+    try {
+        return SummaryStore::DuplicateExists(v.id, v.header.kacd, v.header.ndte, v.kno);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 void Insert(const SummaryVersion& v, const QString& loginUserId)
 {
     TKoruQuery q;
@@ -163,14 +174,16 @@ std::optional<SummaryRowState> ReadState(int kno, int verno)
                            q.AsInteger(QStringLiteral("KFLG"))};
 }
 
-void Create(SummaryVersion& v, const QString& loginUserId)
+bool Create(SummaryVersion& v, const QString& loginUserId)
 {
     for (int attempt = 0;; ++attempt) {
         v.kno = HighestNumber() + 1;
         try {
             Insert(v, loginUserId);
-            return;
+            return true;
         } catch (const DbError&) {
+            if (IsDuplicateAdmission(v))
+                return false;
             bool taken = false;
             if (attempt < 10) {
                 try {
@@ -222,8 +235,14 @@ SaveOutcome Save(const SummaryVersion& v, const QString& loginUserId)
     q.ParamStr(QStringLiteral("UPDUSERID"), loginUserId, 24);
     BindVersion(q, v.kno, v.verno);
     q.ParamStr(QStringLiteral("ROWSUM"), v.rowSum, 32);
-    if (q.ExecSQL() == 1)
-        return SaveOutcome::Saved;
+    try {
+        if (q.ExecSQL() == 1)
+            return SaveOutcome::Saved;
+    } catch (const DbError&) {
+        if (IsDuplicateAdmission(v))
+            return SaveOutcome::Duplicate;
+        throw;
+    }
     // Nothing written: the version left the editable state, or another
     // workstation saved it after it was read.
     const std::optional<SummaryRowState> now = ReadState(v.kno, v.verno);
@@ -234,6 +253,18 @@ SaveOutcome Save(const SummaryVersion& v, const QString& loginUserId)
 bool MakeNextVersion(int kno, int verno, const QString& loginUserId)
 {
     TransactionGuard guard(TransactionGuard::Mode::Busy);
+    // Superseded first: only one current, live row of an admission may exist
+    // at any moment, and the unique index checks each statement.
+    TKoruQuery old;
+    old.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"ACTKBN\" = 0,"));
+    old.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
+    old.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+    // Only a current, live, completed version gets a successor.
+    old.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 1"));
+    old.ParamStr(QStringLiteral("UPDUSERID"), loginUserId, 24);
+    BindVersion(old, kno, verno);
+    if (old.ExecSQL() != 1)
+        return false;
     TKoruQuery ins;
     ins.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\", \"KACD\","));
     ins.Add(QStringLiteral(" \"ID\", \"NDTE\", \"TDTE\", \"NSYU\", \"NYUCNT\", \"NYURIYU\", \"NYUBEFKEIKA\", \"NYUKEIKA\","));
@@ -244,12 +275,9 @@ bool MakeNextVersion(int kno, int verno, const QString& loginUserId)
     ins.Add(QStringLiteral(" \"SYUDR\", \"TANDR1\", \"TANDR2\", \"TANDR3\", \"WDR\", 0, 0, 0,"));
     ins.Add(QStringLiteral(" DATE_TRUNC('second',NOW()), :INSUSERID"));
     ins.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-    // Only a current, live, completed version gets a successor.
-    ins.Add(QStringLiteral(" AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KFLG\" = 1"));
     ins.ParamStr(QStringLiteral("INSUSERID"), loginUserId, 24);
     BindVersion(ins, kno, verno);
-    if (ins.ExecSQL() != 1)
-        return false;
+    ins.ExecSQL();
     TKoruQuery byo;
     byo.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\", \"VERNO\", \"BNO\", \"SNO\", \"SNO1\", \"SNO2\")"));
     byo.Add(QStringLiteral("SELECT \"KNO\", \"VERNO\" + 1, \"BNO\", \"SNO\", \"SNO1\", \"SNO2\""));
@@ -264,24 +292,24 @@ bool MakeNextVersion(int kno, int verno, const QString& loginUserId)
     ope.ParamStr(QStringLiteral("INSUSERID"), loginUserId, 24);
     BindVersion(ope, kno, verno);
     ope.ExecSQL();
-    TKoruQuery old;
-    old.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"ACTKBN\" = 0,"));
-    old.Add(QStringLiteral(" \"UPDDTM\" = DATE_TRUNC('second',NOW()), \"UPDUSERID\" = :UPDUSERID"));
-    old.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
-    old.ParamStr(QStringLiteral("UPDUSERID"), loginUserId, 24);
-    BindVersion(old, kno, verno);
-    old.ExecSQL();
     guard.commit();
     return true;
 }
 
-void MarkDeleted(int kno, int verno)
+bool MarkDeleted(int kno, int verno, const SummaryRowState& seen)
 {
     TKoruQuery q;
     q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"DELKBN\" = 1, \"ACTKBN\" = 0"));
-    q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO"));
+    q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO AND \"DELKBN\" = 0"));
+    // A mark set after the check would otherwise be deleted past the
+    // permission the check asked for.
+    q.Add(QStringLiteral(" AND \"ACTKBN\" = :ACTKBN AND \"WFLG\" = :WFLG AND \"SFLG\" = :SFLG AND \"KFLG\" = :KFLG"));
     BindVersion(q, kno, verno);
-    q.ExecSQL();
+    q.ParamInt(QStringLiteral("ACTKBN"), seen.actkbn);
+    q.ParamInt(QStringLiteral("WFLG"), seen.wflg);
+    q.ParamInt(QStringLiteral("SFLG"), seen.sflg);
+    q.ParamInt(QStringLiteral("KFLG"), seen.kflg);
+    return q.ExecSQL() == 1;
 }
 
 bool DuplicateExists(qint64 id, int kacd, const QDate& admission, int exceptKno)

@@ -20,6 +20,7 @@ enum class SaveOutcome {
     Saved,
     NotEditable,      // completed, superseded or deleted since it was read
     ChangedElsewhere, // still editable, but saved by another workstation since it was read
+    Duplicate,        // another current, live summary has the patient, department and admission day
 };
 
 // Statements on the summary versions (D_TAIYOU), and the copies of their
@@ -39,8 +40,10 @@ std::optional<SummaryRowState> ReadState(int kno, int verno);
 // every row of any state goes into `v.kno` before the insert (and stays there
 // when it fails). A number another workstation takes meanwhile is refused by
 // the key and the next one is tried. The texts stay NULL until the first save;
-// the reason for admission is stored trimmed, the marks unset.
-void Create(SummaryVersion& v, const QString& loginUserId);
+// the reason for admission is stored trimmed, the marks unset. False (nothing
+// written) when another workstation created the same patient, department and
+// admission day meanwhile: the database's unique index refuses the second.
+bool Create(SummaryVersion& v, const QString& loginUserId);
 // Writes header, texts, marks and version date of `v` onto its row, but only
 // while the row is the current, live, unfinished version exactly as
 // `v.rowSum` says it was read. Texts are stored without leading blanks and
@@ -51,8 +54,10 @@ SaveOutcome Save(const SummaryVersion& v, const QString& loginUserId);
 // one transaction. False (nothing written) when the version is no longer
 // that. Throws TransactionBusy while another transaction is open.
 bool MakeNextVersion(int kno, int verno, const QString& loginUserId);
-// Marks the version deleted (and no longer current).
-void MarkDeleted(int kno, int verno);
+// Marks the version deleted (and no longer current), but only while it is
+// live and carries exactly the marks of `seen`, the state the delete check
+// allowed. False (nothing written) when another workstation changed them.
+bool MarkDeleted(int kno, int verno, const SummaryRowState& seen);
 
 // Another current, live summary of the patient in the department admitted
 // that day; `exceptKno` (the summary itself) never counts.
