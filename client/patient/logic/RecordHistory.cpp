@@ -1,6 +1,7 @@
 #include "RecordHistory.h"
 #include "KoruQuery.h"
 #include "Session.h"
+#include "DbError.h"
 #include "TransactionGuard.h"
 
 namespace RecordKinds {
