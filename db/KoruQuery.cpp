@@ -88,6 +88,11 @@ QSqlError TKoruQuery::Execute()
 {
     Close();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName) && dmMAIN->WasLost()
+        && !dmMAIN->inTransaction()) {
+        dmMAIN->Reconnect();
+        db = QSqlDatabase::database(m_connection, false);
+    }
     if (!db.isOpen())
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
     m_query = new QSqlQuery(db);

@@ -29,6 +29,10 @@ public:
     // retried silently, the error goes to the window and the next statement or
     // transaction after it reopens the connection first.
     bool ConnectionLost();
+    // True from a lost connection until it has been reopened: a statement
+    // that finds the connection closed then tries once more to reopen it, so
+    // the first action after the server is back works again.
+    bool WasLost() const { return m_lost; }
     // Reopens ADOCPOST with the credentials it was opened with. Throws DbError.
     void Reconnect();
 

@@ -371,6 +371,10 @@ void TFrmMain::FillPickLists()
     cmbSYUDR->setCurrentIndex(0);
     cmbTANDR->setCurrentIndex(0);
     cmbSts->setCurrentIndex(0);
+    // A narrow window must not cut the names: the lists keep the width of
+    // their longest entry and the window grows instead.
+    for (QComboBox* c : {cmbKA, cmbSYUDR, cmbTANDR})
+        c->setMinimumWidth(c->sizeHint().width());
 }
 
 SummaryFilter TFrmMain::CurrentFilter() const

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace RecordFixtures;
@@ -22,31 +24,32 @@ namespace {
 const qint64 kPatient = 1001;
 
 // Ends the server process behind ADOCPOST from a second connection, as a
-// restarted server or a broken network would, and connects ADOCPOST anew
-// when it goes out of scope so that later tests find the database again.
+// server that went down or a broken network would, and keeps the database
+// closed to new connections, so the client's one attempt to reconnect fails
+// too. Out of scope it opens the database again and connects ADOCPOST anew,
+// so that later tests find it.
 class LostConnection {
 public:
     LostConnection()
     {
         const QString pid = TestDb::Scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
-        {
-            if (!TestDb::OpenOther(kOther))
-                qFatal("cannot open a second connection");
-            QSqlQuery q(QSqlDatabase::database(kOther));
-            if (!q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)))
-                qFatal("cannot end the client's server process");
-            // The process ends shortly after the signal; wait until it has.
-            for (int i = 0; i < 500; ++i) {
-                q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid));
-                if (q.next() && q.value(0).toInt() == 0)
-                    break;
-                QTest::qWait(10);
-            }
+        m_database = TestDb::Scalar(QStringLiteral("SELECT current_database()")).toString();
+        OpenMaintenanceConnection();
+        QSqlQuery q(QSqlDatabase::database(kOther));
+        Run(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(m_database));
+        Run(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        // The process ends shortly after the signal; wait until it has.
+        for (int i = 0; i < 500; ++i) {
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid));
+            if (q.next() && q.value(0).toInt() == 0)
+                break;
+            QTest::qWait(10);
         }
-        QSqlDatabase::removeDatabase(kOther);
     }
     ~LostConnection()
     {
+        Run(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(m_database));
+        QSqlDatabase::removeDatabase(kOther);
         dmMAIN->Disconnect();
         try {
             dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
@@ -58,7 +61,32 @@ public:
     LostConnection& operator=(const LostConnection&) = delete;
 
 private:
+    // A database cannot be closed to connections from a session inside it, so
+    // the second connection goes to the cluster's maintenance database, with
+    // the server and driver of the test data source.
+    static void OpenMaintenanceConnection()
+    {
+        QSettings ini(QString::fromLocal8Bit(qgetenv("ODBCINI")), QSettings::IniFormat);
+        ini.beginGroup(TestDb::Dsn());
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kOther);
+        other.setDatabaseName(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=postgres")
+                                  .arg(ini.value(QStringLiteral("Driver")).toString(),
+                                       ini.value(QStringLiteral("Servername")).toString(),
+                                       ini.value(QStringLiteral("Port")).toString()));
+        other.setUserName(QStringLiteral("postgres"));
+        if (!TestDb::Password().isEmpty())
+            other.setPassword(TdmMAIN::QuoteOdbcValue(TestDb::Password()));
+        if (!other.open())
+            qFatal("cannot open a second connection: %s", qPrintable(other.lastError().text()));
+    }
+    static void Run(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(kOther));
+        if (!q.exec(sql))
+            qFatal("cannot run %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
     static constexpr const char* kOther = "KoruTestOther";
+    QString m_database;
 };
 
 // Each message as its kind and first line, the error's class name; the

@@ -95,13 +95,16 @@ private slots:
         QCOMPARE(m_main->FslDR, (QStringList{"", "doc1", "doc2"}));
         QCOMPARE(m_main->lblNoRead->text(), QStringLiteral("0"));
         QVERIFY(!m_main->mnuPavo->isVisible());
-        // Every name of the drop-downs shows whole.
-        for (QComboBox* c : {m_main->cmbKA, m_main->cmbSYUDR, m_main->cmbTANDR}) {
+        // Every name of the drop-downs shows whole, once the window has laid
+        // out the lists it filled after showing.
+        const auto fieldWidth = [](QComboBox* c) {
             QStyleOptionComboBox opt;
             opt.initFrom(c);
-            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        };
+        for (QComboBox* c : {m_main->cmbKA, m_main->cmbSYUDR, m_main->cmbTANDR}) {
             for (int i = 0; i < c->count(); ++i)
-                QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)), qPrintable(c->itemText(i)));
+                QTRY_VERIFY2(fieldWidth(c) >= c->fontMetrics().horizontalAdvance(c->itemText(i)), qPrintable(c->itemText(i)));
         }
     }
 
