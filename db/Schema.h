@@ -13,4 +13,7 @@ QStringList CreateStatements(const QString& table);
 bool TableExists(const QString& schema, const QString& table);
 // Creates the schema KORU and every missing table; returns the tables created.
 QStringList CreateMissing();
+// Runs a definition statement unprepared (the driver's placeholder rewriting
+// must not see it) on the named connection. Throws DbError.
+void ExecDdl(const QString& sql, const QString& connection = QStringLiteral("ADOCPOST"));
 }

@@ -11,6 +11,7 @@ class RecordingObserver : public SetupObserver {
 public:
     QStringList steps;
     QStringList failures;
+    QStringList details;
     QStringList questions;
     QVector<bool> answers; // No when empty
     QVector<QPair<int, int>> progress; // (maximum, last position) per load
@@ -23,7 +24,11 @@ public:
         questions << question;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    void Failure(const QString& message, const QString&) override { failures << message; }
+    void Failure(const QString& message, const QString& detail) override
+    {
+        failures << message;
+        details << detail;
+    }
 };
 
 namespace SetupFixture {
