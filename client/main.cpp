@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
     AppDataFolder();
     ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), G().dbPass);
     ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), G().dbSource);
+    G().dbUser = ReadDbUser();
 
     // 3: ask for them when none is stored.
     if (G().dbSource.isEmpty()) {

@@ -58,21 +58,18 @@ bool Schema::TableExists(const QString& schema, const QString& table)
     return !q.Eof() && q.AsInteger(QStringLiteral("CNT")) > 0;
 }
 
-namespace {
-void execDdl(const QString& sql)
+void Schema::ExecDdl(const QString& sql, const QString& connection)
 {
-    // DDL runs unprepared: the driver's placeholder rewriting must not see it.
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST"), false));
+    QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.exec(sql))
         throw DbError(QStringLiteral("EOleException"), q.lastError().databaseText().trimmed().isEmpty()
                                                            ? q.lastError().text()
                                                            : q.lastError().databaseText().trimmed());
 }
-}
 
 QStringList Schema::CreateMissing()
 {
-    execDdl(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"KORU\""));
+    ExecDdl(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"KORU\""));
     QStringList created;
     for (const QString& t : TableNames()) {
         if (TableExists(QStringLiteral("KORU"), t))
@@ -81,7 +78,7 @@ QStringList Schema::CreateMissing()
         if (statements.isEmpty())
             throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("テーブル定義 %1 がありません。").arg(t));
         for (const QString& s : statements)
-            execDdl(s);
+            ExecDdl(s);
         created << t;
     }
     CreateMissingIndexes();

@@ -18,4 +18,7 @@ QStringList CreateMissing();
 // unique index that the stored rows already break is not created: the
 // DbError names each group of rows that share its key.
 void CreateMissingIndexes();
+// Runs a definition statement unprepared (the driver's placeholder rewriting
+// must not see it) on the named connection. Throws DbError.
+void ExecDdl(const QString& sql, const QString& connection = QStringLiteral("ADOCPOST"));
 }

@@ -1,4 +1,5 @@
 #include "UntDM.h"
+#include "ConnectFailure.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 
@@ -42,24 +43,28 @@ bool TdmMAIN::IsValidDataSourceName(const QString& name)
     return true;
 }
 
-void TdmMAIN::Connect(const QString& dataSource, const QString& password)
+void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QString& password)
 {
     QSqlDatabase db = ADOCPOST();
     if (db.isOpen())
         return;
     // The driver joins "DSN=" with the database name and ";UID=", ";PWD="
-    // with the user and password as they are. A data source name may not hold
-    // the characters that would end or open an attribute, and the password
-    // travels in braces, so neither can add attributes to the connection.
+    // with the user and password as they are. A data source name and a user
+    // name may not hold the characters that would end or open an attribute,
+    // and the password travels in braces, so none of them can add attributes.
     if (!IsValidDataSourceName(dataSource))
-        throw DbError(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
+        throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
+    if (!IsValidDataSourceName(user))
+        throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("ユーザー名に使用できない文字が含まれています。"));
     db.setDatabaseName(dataSource);
-    db.setUserName(QStringLiteral("postgres"));
+    db.setUserName(user);
     // An empty password is left out, so the data source's own stored
     // password applies instead of an empty one.
     db.setPassword(password.isEmpty() ? QString() : QuoteOdbcValue(password));
     if (!db.open()) {
         const QSqlError e = db.lastError();
+        if (IsCredentialRefusal(e.databaseText()) || !DataSourceExists(dataSource))
+            throw ConnectSettingsRefused(QStringLiteral("EOleException"), e.text());
         throw DbError(QStringLiteral("EOleException"), e.text());
     }
     m_inTransaction = false;

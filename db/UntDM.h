@@ -13,8 +13,11 @@ public:
     TdmMAIN();
     ~TdmMAIN();
 
-    // Opens ADOCPOST by data source name with user "postgres". Throws DbError.
-    void Connect(const QString& dataSource, const QString& password);
+    // Opens ADOCPOST by data source name as the given database user: the
+    // client's application role, or an owner for the setup tool. Throws
+    // ConnectSettingsRefused when the data source does not exist or the
+    // server refused the user or password, else DbError.
+    void Connect(const QString& dataSource, const QString& user, const QString& password);
     bool Connected() const;
     void Disconnect();
     QSqlDatabase ADOCPOST() const;
@@ -39,7 +42,8 @@ public:
     // An attribute value in braces (a closing brace doubled), so a ";" in it
     // cannot add attributes.
     static QString QuoteOdbcValue(const QString& value);
-    // ODBC reserves []{}(),;?*=!@\ in data source names.
+    // ODBC reserves []{}(),;?*=!@\ in data source names; the driver reads a
+    // user name as it stands, so the same holds for it.
     static bool IsValidDataSourceName(const QString& name);
 
 private:

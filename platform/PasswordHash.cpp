@@ -8,6 +8,30 @@ bool ensureSodium()
     static const bool ok = sodium_init() >= 0;
     return ok;
 }
+
+bool verify(const QString& stored, const QString& password)
+{
+    if (!ensureSodium())
+        return false;
+    const QByteArray h = stored.toLatin1();
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
+}
+
+// A hash of random bytes that nobody knows, made once per process with the
+// same settings as the stored hashes; verifying against it costs what a real
+// verification costs.
+const QString& dummyHash()
+{
+    static const QString dummy = [] {
+        if (!ensureSodium())
+            return QString();
+        unsigned char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        return PasswordHash::hash(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(secret), sizeof secret).toBase64()));
+    }();
+    return dummy;
+}
 }
 
 bool PasswordHash::isHash(const QString& stored)
@@ -29,11 +53,21 @@ QString PasswordHash::hash(const QString& password)
 
 bool PasswordHash::matches(const QString& stored, const QString& password)
 {
-    if (!isHash(stored))
-        return stored.trimmed() == password;
-    if (!ensureSodium())
-        return false;
-    const QByteArray h = stored.toLatin1();
-    const QByteArray pw = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
+    if (isHash(stored))
+        return verify(stored, password);
+    checkWithoutUser(password);
+    const QString plain = stored.trimmed();
+    return !plain.isEmpty() && plain == password;
+}
+
+void PasswordHash::checkWithoutUser(const QString& password)
+{
+    const QString& dummy = dummyHash();
+    if (!dummy.isEmpty())
+        verify(dummy, password);
+}
+
+void PasswordHash::prepareChecks()
+{
+    dummyHash();
 }

@@ -7,12 +7,14 @@
 #include <QStandardPaths>
 
 namespace {
+// The session's runtime folder; without one (no XDG_RUNTIME_DIR) Qt falls
+// back to a private folder of the user, the nearest thing to a session there is.
 QString runtimeFolder()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir;
+    return dir + QLatin1Char('/');
 }
 }
 
@@ -25,9 +27,11 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
-    const QString socketName = m_name + QLatin1Char('-') + user;
-    m_lock = std::make_unique<QLockFile>(runtimeFolder() + QLatin1Char('/') + socketName + QStringLiteral(".lock"));
+    // A full path names the socket itself rather than a name in the shared
+    // temporary folder.
+    const QString base = runtimeFolder() + m_name;
+    const QString socketName = base + QStringLiteral(".socket");
+    m_lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         QLocalSocket socket;

@@ -7,8 +7,11 @@ class QLockFile;
 class QLocalServer;
 
 // One running client per user session. The first process holds a lock file
-// and listens on a local socket; a second start finds the lock taken, asks
-// the first process to bring its main window to the front and ends.
+// and listens on a local socket, both in the session's runtime folder
+// (XDG_RUNTIME_DIR), so a client of the same user in another session neither
+// holds this session's lock nor answers on its socket. A second start finds
+// the lock taken, asks the first process to bring its main window to the
+// front and ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

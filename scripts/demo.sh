@@ -27,16 +27,20 @@ fi
 "$here/odbc.sh" KoruDemo koru_demo >/dev/null
 export ODBCINI=$KORU_RUN_DIR/odbc.ini
 export KORU_DB_PASSWORD=$(cat "$KORU_RUN_DIR/pgpassword")
-# The database is prepared the way an installer prepares it, then filled.
-KORU_ADMIN_PASSWORD=$KORU_DEMO_PASSWORD "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruDemo --copy-departments no >/dev/null
+app_password=$(cat "$KORU_RUN_DIR/apppassword")
+# The database is prepared the way an installer prepares it, with the
+# database user the client connects as, then filled.
+KORU_ADMIN_PASSWORD=$KORU_DEMO_PASSWORD KORU_APP_PASSWORD=$app_password \
+  "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruDemo --app-user koru_app --copy-departments no >/dev/null
 "$KORU_BUILD_DIR/tools/demo/KoruDemoSeed" KoruDemo
 
 # A demo user folder of its own, so a real koru.ini is never touched. The
-# password is written in clear here; the client protects it on first connect.
+# client connects as koru_app, never as the owner; the password is written in
+# clear here and the client protects it on first connect.
 export XDG_CONFIG_HOME=$KORU_RUN_DIR/demo-home/config
 export XDG_DATA_HOME=$KORU_RUN_DIR/demo-home/data
 mkdir -p "$XDG_CONFIG_HOME/KORU"
-printf '[KORUDB]\r\nSOURCE=KoruDemo\r\nPASS=%s\r\n' "$KORU_DB_PASSWORD" > "$XDG_CONFIG_HOME/KORU/koru.ini"
+printf '[KORUDB]\r\nSOURCE=KoruDemo\r\nDBUSER=koru_app\r\nPASS=%s\r\n' "$app_password" > "$XDG_CONFIG_HOME/KORU/koru.ini"
 
 client=$KORU_BUILD_DIR/client/KoruClient
 if [ -n "${DISPLAY:-}" ]; then

@@ -4,12 +4,14 @@
 #   pg.sh stop
 #   pg.sh createdb NAME      drop and create a database
 # The password of user postgres is generated once per cluster and kept in
-# $KORU_RUN_DIR/pgpassword (mode 600).
+# $KORU_RUN_DIR/pgpassword (mode 600); the password the setup tool gives the
+# client's database user (koru_app) likewise in $KORU_RUN_DIR/apppassword.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 data=$KORU_RUN_DIR/pgdata
 sock=$KORU_RUN_DIR/sock
 pwfile=$KORU_RUN_DIR/pgpassword
+apppwfile=$KORU_RUN_DIR/apppassword
 
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
@@ -22,9 +24,9 @@ start)
   tz=${2:-UTC}
   mkdir -p "$KORU_RUN_DIR" "$sock"
   chmod 755 "$KORU_RUN_DIR"
-  if [ ! -f "$pwfile" ]; then
-    (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' > "$pwfile")
-  fi
+  for f in "$pwfile" "$apppwfile"; do
+    [ -f "$f" ] || (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' > "$f")
+  done
   mkdir -p "$KORU_RUN_DIR/log"
   if [ "$(id -u)" -eq 0 ]; then chown postgres "$sock" "$KORU_RUN_DIR/log"; fi
   if [ ! -f "$data/PG_VERSION" ]; then

@@ -15,10 +15,14 @@ trap '"$here/pg.sh" stop' EXIT
 export ODBCINI=$KORU_RUN_DIR/odbc.ini
 export KORU_TEST_DSN=KoruTest
 export KORU_TEST_DBPASS=$(cat "$KORU_RUN_DIR/pgpassword")
+# The tests act as a workstation does: as the client's database user.
+export KORU_TEST_APPUSER=koru_app
+export KORU_TEST_APPPASS=$(cat "$KORU_RUN_DIR/apppassword")
 export TZ=Asia/Tokyo
 export QT_QPA_PLATFORM=offscreen
 export KORU_SHARED_DIR=${KORU_SHARED_DIR:-$KORU_REPO/../shared}
 # The test database is created by the setup tool's own update, as an installer would.
 KORU_DB_PASSWORD=$KORU_TEST_DBPASS KORU_ADMIN_PASSWORD=$(head -c 6 /dev/urandom | base64) \
-  "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruTest --copy-departments no >/dev/null
+  KORU_APP_PASSWORD=$KORU_TEST_APPPASS \
+  "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruTest --app-user "$KORU_TEST_APPUSER" --copy-departments no >/dev/null
 ctest --test-dir "$KORU_BUILD_DIR" --output-on-failure "$@"

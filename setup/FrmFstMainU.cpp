@@ -1,4 +1,5 @@
 #include "FrmFstMainU.h"
+#include "AppRole.h"
 #include "CommonU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -26,6 +27,27 @@ void fill(QWidget* w, const QColor& c)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
+}
+
+QLabel* FormCaption(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new TShadowLabel(text, QColor(0, 0, 160), KoruColor::Navy(), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// Names and passwords are typed with the input method off; a password shows
+// "*" for each character.
+QLineEdit* FormEdit(const char* name, int maxLength, bool password, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    if (password)
+        UsePasswordEcho(edit);
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    UseFocusColour(edit);
+    return edit;
 }
 
 // The hourglass for the length of an update, restored however it ends.
@@ -74,28 +96,28 @@ TFrmFstMain::TFrmFstMain(QWidget* parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("退院サマリ作成支援システムを使用するためにデータベース更新作業を行います。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    ShadowLabel1 = new TShadowLabel(QStringLiteral("データソース名"), QColor(0, 0, 160), KoruColor::Navy(), this);
-    ShadowLabel1->setObjectName(QStringLiteral("ShadowLabel1"));
-    edtOdbc = new QLineEdit(this);
-    edtOdbc->setObjectName(QStringLiteral("edtOdbc"));
-    edtOdbc->setMaxLength(254);
-    edtOdbc->setAttribute(Qt::WA_InputMethodEnabled, false);
-    UseFocusColour(edtOdbc);
+    ShadowLabel1 = FormCaption(QStringLiteral("データソース名"), "ShadowLabel1", this);
+    edtOdbc = FormEdit("edtOdbc", 254, false, this);
     Label1 = new QLabel(QStringLiteral("※ODBC データソース名を入力してください。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
     // The first administrator's password is never built in: whoever installs
     // the system types it. The login takes at most ten characters.
-    ShadowLabel2 = new TShadowLabel(QStringLiteral("初期管理者パスワード"), QColor(0, 0, 160), KoruColor::Navy(), this);
-    ShadowLabel2->setObjectName(QStringLiteral("ShadowLabel2"));
-    edtAdminPass = new QLineEdit(this);
-    edtAdminPass->setObjectName(QStringLiteral("edtAdminPass"));
-    edtAdminPass->setMaxLength(SetupUpdate::kAdminPasswordMaxLength);
-    UsePasswordEcho(edtAdminPass);
-    edtAdminPass->setAttribute(Qt::WA_InputMethodEnabled, false);
-    UseFocusColour(edtAdminPass);
+    ShadowLabel2 = FormCaption(QStringLiteral("初期管理者パスワード"), "ShadowLabel2", this);
+    edtAdminPass = FormEdit("edtAdminPass", SetupUpdate::kAdminPasswordMaxLength, true, this);
     Label3 = new QLabel(QStringLiteral("※管理者ユーザー(admin)を作成する場合に使用します。"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
+
+    // The workstations connect as this role, never as an owner of the
+    // database; its password is needed when the role is created and
+    // whenever it is to change.
+    ShadowLabel3 = FormCaption(QStringLiteral("クライアント用DBユーザー"), "ShadowLabel3", this);
+    edtAppUser = FormEdit("edtAppUser", 63, false, this);
+    edtAppUser->setText(AppRole::DefaultName);
+    ShadowLabel4 = FormCaption(QStringLiteral("クライアント用DBパスワード"), "ShadowLabel4", this);
+    edtAppPass = FormEdit("edtAppPass", AppRole::kPasswordMaxLength, true, this);
+    Label4 = new QLabel(QStringLiteral("※ユーザーを作成する場合とパスワードを変更する場合に入力します。"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
 
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -118,6 +140,11 @@ TFrmFstMain::TFrmFstMain(QWidget* parent) : QDialog(parent)
     form->addWidget(ShadowLabel2, 2, 0);
     form->addWidget(edtAdminPass, 2, 1);
     form->addWidget(Label3, 3, 1);
+    form->addWidget(ShadowLabel3, 4, 0);
+    form->addWidget(edtAppUser, 4, 1);
+    form->addWidget(ShadowLabel4, 5, 0);
+    form->addWidget(edtAppPass, 5, 1);
+    form->addWidget(Label4, 6, 1);
     form->setColumnMinimumWidth(0, 150);
     form->setColumnMinimumWidth(1, 300);
 
@@ -171,12 +198,18 @@ void TFrmFstMain::showEvent(QShowEvent* e)
 
 void TFrmFstMain::FormShow()
 {
-    // The data source the client uses on this workstation, when it has one.
+    // The data source and database user the client uses on this
+    // workstation, when it has them; an owner is never offered as the
+    // client's user.
     const QString folder = AppDataFolder();
     QString source;
     if (QDir(folder).exists() && QFile::exists(IniFilePath())
-        && ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), source))
+        && ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), source)) {
         edtOdbc->setText(source);
+        const QString user = ReadDbUser();
+        if (user != QLatin1String("postgres"))
+            edtAppUser->setText(user);
+    }
 }
 
 void TFrmFstMain::closeEvent(QCloseEvent* e)
@@ -229,10 +262,10 @@ bool TFrmFstMain::Confirm(const QString& question)
 
 void TFrmFstMain::Failure(const QString& message, const QString& detail)
 {
+    // The details (the line and column of a master, the columns that differ,
+    // the database's words) are shown as the console form prints them.
     NormalCursor normal;
-    Msg::Warning(message);
-    if (!detail.isEmpty())
-        qWarning("%s", qPrintable(detail));
+    Msg::Warning(detail.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + detail);
 }
 
 void TFrmFstMain::bbtnUpdateClick()
@@ -244,7 +277,7 @@ void TFrmFstMain::bbtnUpdateClick()
     SetupUpdate::Outcome outcome = SetupUpdate::Connect(edtOdbc->text(), QString(), *this);
     if (outcome == SetupUpdate::Outcome::Done) {
         WaitCursor wait;
-        outcome = SetupUpdate::Run(edtAdminPass->text(), *this);
+        outcome = SetupUpdate::Run(edtAdminPass->text(), {edtAppUser->text(), edtAppPass->text()}, *this);
     }
     m_running = false;
     switch (outcome) {
@@ -257,6 +290,12 @@ void TFrmFstMain::bbtnUpdateClick()
         break;
     case SetupUpdate::Outcome::NoAdminPassword:
         edtAdminPass->setFocus();
+        break;
+    case SetupUpdate::Outcome::NoClientPassword:
+        edtAppPass->setFocus();
+        break;
+    case SetupUpdate::Outcome::BadClientRole:
+        edtAppUser->setFocus();
         break;
     case SetupUpdate::Outcome::Failed:
         break;

@@ -9,7 +9,8 @@ class QProgressBar;
 class QPushButton;
 
 // The one window of KoruSetup: the data source to update, the password of the
-// first administrator, the step under way and the progress of a master load.
+// first administrator, the database user and password the client workstations
+// connect as, the step under way and the progress of a master load.
 // The work itself is SetupUpdate's; the window only shows it.
 class TFrmFstMain : public QDialog, public SetupObserver {
     Q_OBJECT
@@ -24,6 +25,11 @@ public:
     QLabel* ShadowLabel2;
     QLineEdit* edtAdminPass;
     QLabel* Label3;
+    QLabel* ShadowLabel3;
+    QLineEdit* edtAppUser;
+    QLabel* ShadowLabel4;
+    QLineEdit* edtAppPass;
+    QLabel* Label4;
     QLabel* lblMsg;
     QProgressBar* pbCnt;
     QPushButton* bbtnUpdate;

@@ -2,11 +2,14 @@
 // the same update code as the window, prints each step, and exits 0 only when
 // the update succeeded.
 //
-//   KoruSetupCli --dsn NAME [--copy-departments yes|no]
+//   KoruSetupCli --dsn NAME [--app-user NAME] [--copy-departments yes|no]
 //   KORU_DB_PASSWORD     password of the database user postgres (else the
 //                        data source's own)
 //   KORU_ADMIN_PASSWORD  password of the first administrator, needed only
 //                        when the database has no maintenance user
+//   KORU_APP_PASSWORD    password of the client's database user, needed when
+//                        the user is created or its password is to change
+#include "AppRole.h"
 #include "SetupObserver.h"
 #include "SetupUpdate.h"
 #include "UntDM.h"
@@ -70,7 +73,9 @@ int main(int argc, char* argv[])
         "Creates or updates the database of the discharge-summary system without a window.\n"
         "Environment: KORU_DB_PASSWORD (password of user postgres; else the data source's own),\n"
         "KORU_ADMIN_PASSWORD (password of the first administrator, at most 10 characters;\n"
-        "needed only when the database has no maintenance user)."));
+        "needed only when the database has no maintenance user),\n"
+        "KORU_APP_PASSWORD (password of the client's database user; needed when the user is\n"
+        "created or its password is to change)."));
     parser.addHelpOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
                                        QStringLiteral("NAME"));
@@ -79,7 +84,13 @@ int main(int argc, char* argv[])
         QStringLiteral("Answer to copying the departments of the nursing-care system (schema PAVO) into an "
                        "empty department master: yes or no (default no)."),
         QStringLiteral("yes|no"), QStringLiteral("no"));
+    const QCommandLineOption appUserOption(
+        QStringLiteral("app-user"),
+        QStringLiteral("Database user the client workstations connect as (koru.ini [KORUDB] DBUSER); default %1.")
+            .arg(AppRole::DefaultName),
+        QStringLiteral("NAME"), AppRole::DefaultName);
     parser.addOption(dsnOption);
+    parser.addOption(appUserOption);
     parser.addOption(copyOption);
     parser.process(app);
 
@@ -94,9 +105,12 @@ int main(int argc, char* argv[])
     dmMAIN = &dm;
     SetupUpdate::Outcome outcome = SetupUpdate::Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"), console);
     if (outcome == SetupUpdate::Outcome::Done)
-        outcome = SetupUpdate::Run(qEnvironmentVariable("KORU_ADMIN_PASSWORD"), console);
+        outcome = SetupUpdate::Run(qEnvironmentVariable("KORU_ADMIN_PASSWORD"),
+                                   {parser.value(appUserOption), qEnvironmentVariable("KORU_APP_PASSWORD")}, console);
     if (outcome == SetupUpdate::Outcome::NoAdminPassword)
         ConsoleObserver::err() << "Set KORU_ADMIN_PASSWORD to the first administrator's password." << Qt::endl;
+    if (outcome == SetupUpdate::Outcome::NoClientPassword)
+        ConsoleObserver::err() << "Set KORU_APP_PASSWORD to the password of the client's database user." << Qt::endl;
     if (outcome == SetupUpdate::Outcome::Done)
         console.out() << SetupUpdate::Text::Success << Qt::endl;
     dm.Disconnect();

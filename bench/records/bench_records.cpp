@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     try {
         dmMAIN = new TdmMAIN;
         dmMAIN->Connect(env("KORU_BENCH_DSN", env("KORU_TEST_DSN", QStringLiteral("KoruBench"))),
-                        env("PGPASSWORD", env("KORU_TEST_DBPASS")));
+                        QStringLiteral("postgres"), env("PGPASSWORD", env("KORU_TEST_DBPASS")));
         Schema::CreateMissing();
         const int loaded = loadMaster(master);
         std::printf("disease-name master: %d rows from %s\n", loaded, qPrintable(master));

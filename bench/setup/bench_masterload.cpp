@@ -151,7 +151,7 @@ int main(int argc, char* argv[])
         dmMAIN = &dm;
         const QString dsn = parser.value(dsnOption);
         const QString password = qEnvironmentVariable("KORU_DB_PASSWORD");
-        dm.Connect(dsn, password);
+        dm.Connect(dsn, QStringLiteral("postgres"), password);
         Schema::CreateMissing();
 
         SilentObserver silent;

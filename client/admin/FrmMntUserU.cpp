@@ -2,6 +2,7 @@
 #include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
+#include "LoginRules.h"
 #include "MsgU.h"
 #include "PasswordHash.h"
 #include "Session.h"
@@ -43,9 +44,11 @@ void TFrmMntUser::BuildUi()
         l->setMinimumWidth(90);
         return l;
     };
-    edtID = TextEdit(this, "edtID", 24);
+    // No longer than the login takes: a longer ID or password could be saved
+    // but never typed at the login.
+    edtID = TextEdit(this, "edtID", kLoginFieldLength);
     edtID->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edtPass = TextEdit(this, "edtPass", 24);
+    edtPass = TextEdit(this, "edtPass", kLoginFieldLength);
     UsePasswordEcho(edtPass);
     edtKana = TextEdit(this, "edtKana", 50);
     edtName = TextEdit(this, "edtName", 50);

@@ -22,6 +22,11 @@ bool WriteIniInteger(const QString& section, const QString& key, int value);
 // password take its values.
 bool ShowDBSettings();
 
+// The database user the client connects as: "KORUDB"/"DBUSER", or
+// "postgres" when the key is missing or empty, as files written before the
+// key existed have it.
+QString ReadDbUser();
+
 // Completed years from birthDate to laterDate; -1 when laterDate is earlier.
 int CalcAge(const QDate& laterDate, const QDate& birthDate);
 // True when the whole text converts to a 32-bit signed integer.

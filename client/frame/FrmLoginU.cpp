@@ -1,5 +1,6 @@
 #include "FrmLoginU.h"
 #include "CommonU.h"
+#include "ConnectFailure.h"
 #include "DbError.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
@@ -39,11 +40,11 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     };
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtUser->setMaxLength(10);
+    edtUser->setMaxLength(kLoginFieldLength);
     edtUser->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtPass = new QLineEdit(this);
     edtPass->setObjectName(QStringLiteral("edtPass"));
-    edtPass->setMaxLength(10);
+    edtPass->setMaxLength(kLoginFieldLength);
     UsePasswordEcho(edtPass);
     edtPass->setAttribute(Qt::WA_InputMethodEnabled, false);
     UseFocusColour(edtUser);
@@ -66,6 +67,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     setTabOrder(edtPass, Button1);
     connect(Button1, &QPushButton::clicked, this, &TFrmLogin::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    PasswordHash::prepareChecks();
 }
 
 void TFrmLogin::showEvent(QShowEvent* e)
@@ -102,11 +104,16 @@ bool TFrmLogin::Connect()
         QDir().mkpath(folder);
     try {
         if (!dmMAIN->Connected())
-            dmMAIN->Connect(G().dbSource, G().dbPass);
-    } catch (const DbError&) {
+            dmMAIN->Connect(G().dbSource, G().dbUser, G().dbPass);
+    } catch (const DbError& e) {
+        // Only a data source that does not exist or credentials the server
+        // refused are forgotten, so that the next start asks for them; a
+        // server that is down or busy leaves them for when it is back.
         m_connectFailed = true;
-        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), QString());
-        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), QString());
+        if (dynamic_cast<const ConnectSettingsRefused*>(&e)) {
+            WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), QString());
+            WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), QString());
+        }
         Msg::Warning(QStringLiteral("データベースに障害が発生しました。"));
         return false;
     }
@@ -132,6 +139,7 @@ void TFrmLogin::Button1Click()
         q.ParamStr(QStringLiteral("USERID"), userId, 24);
         q.Open();
         if (q.Eof()) {
+            PasswordHash::checkWithoutUser(edtPass->text().trimmed());
             Msg::Warning(QStringLiteral("未登録ユーザーです。"));
             edtUser->setFocus();
             failed = true;
@@ -162,13 +170,17 @@ void TFrmLogin::Button1Click()
                 s.kok = q.AsInteger(QStringLiteral("KOK")) == 1;
                 s.mntflg = q.AsInteger(QStringLiteral("MNTFLG")) == 1;
                 q.Close();
-                if (!PasswordHash::isHash(row.storedPassword)) {
-                    // A password still stored in clear is replaced by its hash
-                    // the moment it has proved right.
+                // A password still stored in clear is replaced by its hash the
+                // moment it has proved right; when no hash can be made the
+                // clear value stays until the next login.
+                const QString hashed = PasswordHash::isHash(row.storedPassword)
+                    ? QString()
+                    : PasswordHash::hash(edtPass->text().trimmed());
+                if (!hashed.isEmpty()) {
                     TKoruQuery u;
                     u.Add(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"PASSW\" = :PASSW"));
                     u.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
-                    u.ParamStr(QStringLiteral("PASSW"), PasswordHash::hash(edtPass->text().trimmed()), 128);
+                    u.ParamStr(QStringLiteral("PASSW"), hashed, 128);
                     u.ParamStr(QStringLiteral("USERID"), row.userId, 24);
                     u.ExecSQL();
                 }

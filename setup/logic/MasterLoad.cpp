@@ -113,6 +113,9 @@ QStringList MasterLoad::EmbeddedLines(const QString& resourceName)
 
 void MasterLoad::Load(const MasterCsv::MasterTable& table, const QStringList& lines, SetupObserver& ui)
 {
+    // A master without a row is a broken build, never an empty master.
+    if (lines.isEmpty())
+        throw DbError(QStringLiteral("EConvertError"), QStringLiteral("%1: the master text has no lines").arg(table.name));
     QVector<QVariantList> rows;
     rows.reserve(lines.size());
     ui.ProgressStart(int(lines.size()) - 1);

@@ -17,6 +17,6 @@ QStringList EmbeddedLines(const QString& resourceName);
 // transaction on ADOCPOST: either all lines are written or the table keeps
 // its previous rows. Every line is converted by the master's column rules
 // before the old rows are deleted. Throws DbError (after rolling back) on a
-// line that does not convert or on a database error.
+// text without lines, a line that does not convert or a database error.
 void Load(const MasterCsv::MasterTable& table, const QStringList& lines, SetupObserver& ui);
 }

@@ -1,4 +1,5 @@
 #include "SetupUpdate.h"
+#include "AppRole.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "MasterLoad.h"
@@ -6,6 +7,7 @@
 #include "Schema.h"
 #include "SetupObserver.h"
 #include "TransactionGuard.h"
+#include "TableCheck.h"
 #include "UntDM.h"
 
 #include <QDate>
@@ -68,6 +70,16 @@ struct StepFailed {
     SetupUpdate::Outcome outcome;
 };
 
+// The database's or the converter's words for a message: each line cut, as a
+// value quoted in them (a whole master line, a batch of rows) can be very long.
+QString Detail(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = MasterCsv::cutForMessage(line, 200);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 // Runs one step; a DbError becomes the step's own message and stops the update.
 template <typename F>
 void Attempt(SetupObserver& ui, const QString& message, F&& step)
@@ -75,7 +87,7 @@ void Attempt(SetupObserver& ui, const QString& message, F&& step)
     try {
         step();
     } catch (const DbError& e) {
-        ui.Failure(message, e.displayText());
+        ui.Failure(message, Detail(e.displayText()));
         throw StepFailed{SetupUpdate::Outcome::Failed};
     }
 }
@@ -90,7 +102,7 @@ SetupUpdate::Outcome SetupUpdate::Connect(const QString& dataSource, const QStri
     }
     try {
         if (!dmMAIN->Connected())
-            dmMAIN->Connect(name, password);
+            dmMAIN->Connect(name, QStringLiteral("postgres"), password);
     } catch (const DbError& e) {
         ui.Failure(Text::CannotConnect, e.message());
         return Outcome::Failed;
@@ -100,9 +112,9 @@ SetupUpdate::Outcome SetupUpdate::Connect(const QString& dataSource, const QStri
 
 void SetupUpdate::CreateSchema()
 {
+    // No right on the schema for PUBLIC: the client's role gets its own.
     ExecDdl(QStringLiteral("CREATE SCHEMA \"KORU\" AUTHORIZATION postgres;"
-                           " GRANT ALL ON SCHEMA \"KORU\" TO postgres;"
-                           " GRANT ALL ON SCHEMA \"KORU\" TO public"));
+                           " GRANT ALL ON SCHEMA \"KORU\" TO postgres"));
 }
 
 bool SetupUpdate::PavoExists()
@@ -124,6 +136,39 @@ void SetupUpdate::WidenPasswordColumn()
         return;
     q.Close();
     ExecDdl(QStringLiteral("ALTER TABLE \"KORU\".\"M_USER\" ALTER COLUMN \"PASSW\" TYPE character varying(%1)").arg(width));
+}
+
+SetupUpdate::Outcome SetupUpdate::SetUpClientRole(const ClientRole& client, SetupObserver& ui)
+{
+    ui.Step(QStringLiteral("クライアント用DBユーザー更新中"));
+    const QString name = client.name.trimmed();
+    if (!AppRole::IsValidName(name)) {
+        ui.Failure(Text::BadClientRole, name);
+        return Outcome::BadClientRole;
+    }
+    // The password is taken as typed: the data-source dialog stores it untrimmed.
+    if (!client.password.isEmpty() && !AppRole::IsValidPassword(client.password)) {
+        ui.Failure(Text::ClientPasswordUnusable, QString());
+        return Outcome::NoClientPassword;
+    }
+    try {
+        const bool exists = AppRole::Exists(name);
+        if (!exists && client.password.isEmpty()) {
+            ui.Failure(Text::NoClientPassword, QString());
+            return Outcome::NoClientPassword;
+        }
+        const QStringList unsuitable = exists ? AppRole::Unsuitable(name) : QStringList();
+        if (!unsuitable.isEmpty()) {
+            ui.Failure(Text::BadClientRole, unsuitable.join(QStringLiteral("\r\n")));
+            return Outcome::BadClientRole;
+        }
+        AppRole::CreateOrUpdate(name, client.password);
+        AppRole::GrantRights(name);
+    } catch (const DbError& e) {
+        ui.Failure(Text::ClientRoleFailed, Detail(e.displayText()));
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
 }
 
 bool SetupUpdate::MaintenanceUserExists()
@@ -225,7 +270,7 @@ void SetupUpdate::RecordPatientLink()
     q.ExecSQL();
 }
 
-SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, SetupObserver& ui)
+SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const ClientRole& client, SetupObserver& ui)
 {
     try {
         ui.Step(QStringLiteral("スキーマ存在チェック中"));
@@ -247,16 +292,27 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, SetupObserve
                 ui.Step(t + QStringLiteral("テーブル作成中"));
                 CreateTable(t);
             }
-            ui.Step(QStringLiteral("索引作成中"));
-            Schema::CreateMissingIndexes();
+            WidenPasswordColumn();
         });
+        ui.Step(QStringLiteral("テーブル定義照合中"));
+        QStringList differences;
+        Attempt(ui, Text::TableFailed, [&] { differences = TableCheck::Differences(); });
+        if (!differences.isEmpty()) {
+            ui.Failure(Text::TableMismatch, Detail(differences.join(QStringLiteral("\r\n"))));
+            return Outcome::Failed;
+        }
+        // Indexes come after the column check: an index over a column that
+        // differs from its definition would fail with a less useful error.
+        ui.Step(QStringLiteral("索引作成中"));
+        Attempt(ui, Text::TableFailed, [] { Schema::CreateMissingIndexes(); });
+
+        const Outcome role = SetUpClientRole(client, ui);
+        if (role != Outcome::Done)
+            return role;
 
         ui.Step(QStringLiteral("利用者マスタ更新中"));
         bool needAdmin = false;
-        Attempt(ui, Text::UserFailed, [&] {
-            WidenPasswordColumn();
-            needAdmin = !MaintenanceUserExists();
-        });
+        Attempt(ui, Text::UserFailed, [&] { needAdmin = !MaintenanceUserExists(); });
         if (needAdmin) {
             // The login trims what is typed, so the stored hash is of the trimmed text.
             const QString password = adminPassword.trimmed();

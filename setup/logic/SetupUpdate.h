@@ -16,16 +16,27 @@ enum class Outcome {
     Done,
     NoDataSource,      // nothing typed as the data source name
     NoAdminPassword,   // an administrator must be created and no usable password was given
+    NoClientPassword,  // the client's role must be created and no usable password was given
+    BadClientRole,     // the name given for the client's role cannot serve as one
     Failed,            // any other failure, already reported to the observer
 };
 
-// Opens ADOCPOST by data source name (trimmed) unless it is open already.
-// The password may be empty: the data source's own credentials apply then.
+// The database role the client workstations connect as (koru.ini
+// "KORUDB"/"DBUSER"). Its password may be empty when the role exists: it then
+// keeps the one it has.
+struct ClientRole {
+    QString name;
+    QString password;
+};
+
+// Opens ADOCPOST by data source name (trimmed) as the owner "postgres"
+// unless it is open already. The password may be empty: the data source's own
+// credentials apply then.
 Outcome Connect(const QString& dataSource, const QString& password, SetupObserver& ui);
 
 // Runs every step of the update on the open connection. `adminPassword` is
 // used only when no maintenance user exists.
-Outcome Run(const QString& adminPassword, SetupObserver& ui);
+Outcome Run(const QString& adminPassword, const ClientRole& client, SetupObserver& ui);
 
 // The steps, each usable on its own (tests, benchmark). Each throws DbError.
 void CreateSchema();
@@ -33,6 +44,8 @@ bool PavoExists();
 // Widens M_USER.PASSW to its defined width when an older database has it
 // narrower; the only change ever made to an existing table.
 void WidenPasswordColumn();
+// Creates or updates the client's role and gives it its rights.
+Outcome SetUpClientRole(const ClientRole& client, SetupObserver& ui);
 // True when M_USER has a maintenance user.
 bool MaintenanceUserExists();
 // Replaces any "admin" row by the first administrator, in one transaction.
@@ -50,6 +63,12 @@ inline const QString Success = QStringLiteral("正常に終了しました。");
 inline const QString NoDataSource = QStringLiteral("データソース名が入力されていません。");
 inline const QString CannotConnect = QStringLiteral("データベースに接続できません。\r\nデータソースを確認してください。");
 inline const QString TableFailed = QStringLiteral("テーブル作成に失敗しました。");
+inline const QString TableMismatch = QStringLiteral("テーブルの列が定義と一致しません。");
+inline const QString NoClientPassword = QStringLiteral("クライアント用DBパスワードが入力されていません。");
+inline const QString ClientPasswordUnusable =
+    QStringLiteral("クライアント用DBパスワードは半角の英数字・記号128文字以内で入力してください。");
+inline const QString BadClientRole = QStringLiteral("クライアント用DBユーザーには使用できない名前です。");
+inline const QString ClientRoleFailed = QStringLiteral("クライアント用DBユーザーの更新に失敗しました。");
 inline const QString UserFailed = QStringLiteral("初期利用者更新に失敗しました。");
 inline const QString NoAdminPassword = QStringLiteral("初期管理者のパスワードが入力されていません。");
 inline const QString AdminPasswordTooLong = QStringLiteral("初期管理者のパスワードは10文字以内で入力してください。");

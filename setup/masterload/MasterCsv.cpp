@@ -193,9 +193,10 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
     const QStringList fields = splitMasterLine(line.toString() + LineSentinel);
     const qsizetype columnCount = table.columns.size();
 
-    // The sentinel must be left over: a line one field short would otherwise
-    // store "999" in its last column.
-    if (fields.size() <= columnCount) {
+    // Exactly the sentinel must be left over: a line one field short would
+    // otherwise store "999" in its last column, and a field too many would be
+    // dropped without a word.
+    if (fields.size() != columnCount + 1) {
         row.error = lineError(lineNumber,
                               QStringLiteral("%1 fields, %2 expected").arg(fields.size() - 1).arg(columnCount));
         return row;
@@ -210,7 +211,8 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
             bool ok = false;
             const int number = value.toInt(&ok, 10);
             if (!ok) {
-                row.error = columnError(lineNumber, column, QStringLiteral("\"%1\" is not an integer").arg(value));
+                row.error = columnError(lineNumber, column,
+                                        QStringLiteral("\"%1\" is not an integer").arg(cutForMessage(value, kMessageValueLength)));
                 row.values.clear();
                 return row;
             }
@@ -220,7 +222,9 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
 
         if (characterCount(value) > column.width) {
             row.error = columnError(lineNumber, column,
-                                    QStringLiteral("\"%1\" is longer than %2 characters").arg(value).arg(column.width));
+                                    QStringLiteral("\"%1\" is longer than %2 characters")
+                                        .arg(cutForMessage(value, kMessageValueLength))
+                                        .arg(column.width));
             row.values.clear();
             return row;
         }
@@ -230,6 +234,16 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
             row.values.append(value);
     }
     return row;
+}
+
+QString cutForMessage(QStringView text, qsizetype maxCharacters)
+{
+    if (text.size() <= maxCharacters)
+        return text.toString();
+    qsizetype end = maxCharacters;
+    if (end > 0 && text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end).toString() + QChar(0x2026);
 }
 
 DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding)

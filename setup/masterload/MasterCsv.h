@@ -56,9 +56,15 @@ struct MasterRow {
 
 // Converts one line of the master text (lineNumber counts from 1 and is only
 // used in the error text): appends the sentinel, splits, trims each field and
-// applies the column's rule. Fewer fields than columns, a non-integer in an
-// integer column, or a text longer than its column are errors.
+// applies the column's rule. Fewer or more fields than columns, a non-integer
+// in an integer column, or a text longer than its column are errors; a value
+// quoted in the error is cut to kMessageValueLength characters.
+inline constexpr int kMessageValueLength = 40;
 MasterRow convertMasterLine(const MasterTable &table, QStringView line, int lineNumber);
+
+// A text for a message: at most maxCharacters characters; a longer one is cut,
+// never inside a surrogate pair, and ends with "…".
+QString cutForMessage(QStringView text, qsizetype maxCharacters);
 
 enum class TextEncoding {
     Utf8,     // how the texts are kept in the source tree

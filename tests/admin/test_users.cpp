@@ -129,6 +129,36 @@ private slots:
         QCOMPARE(login.result(), int(QDialog::Accepted));
     }
 
+    // ID and password take no more than the login does: what is typed beyond
+    // that is not taken, and the user saved logs in with the same keys typed.
+    void idAndPasswordAsLongAsTheLoginTakes()
+    {
+        const QString typedId = QStringLiteral("abcdefghijkl");
+        const QString typedPass = QStringLiteral("123456789012");
+        MessageRecorder rec;
+        {
+            TFrmMntUser w;
+            openWindow(w);
+            typeId(w, typedId);
+            QTest::keyClicks(w.edtPass, typedPass);
+            QCOMPARE(w.edtID->text(), typedId.left(10));
+            QCOMPARE(w.edtPass->text(), typedPass.left(10));
+            w.edtName->setText(QStringLiteral("長い人"));
+            QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+        }
+        QCOMPARE(column(typedId.left(10), QStringLiteral("\"USERNM\"")).toString(), QStringLiteral("長い人"));
+
+        rec.clear();
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QTest::keyClicks(login.edtUser, typedId);
+        QTest::keyClicks(login.edtPass, typedPass);
+        QTest::mouseClick(login.Button1, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+
     void refusedSaves_data()
     {
         QTest::addColumn<QString>("id");

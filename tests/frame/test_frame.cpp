@@ -320,6 +320,35 @@ private slots:
         QTRY_COMPARE(raised.count(), 1);
     }
 
+    // Two sessions of one user, each with its own runtime folder: a client in
+    // each, and a second start in the first session raises the first client,
+    // not the other session's.
+    void sessionsOfOneUserKeepTheirOwnClient()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir sessionA, sessionB;
+        const QString name = QStringLiteral("KoruClientTest%1").arg(QCoreApplication::applicationPid());
+        qputenv("XDG_RUNTIME_DIR", sessionA.path().toUtf8());
+        SingleInstance first(name);
+        QVERIFY(first.acquire());
+        QSignalSpy firstRaised(&first, &SingleInstance::raiseRequested);
+
+        qputenv("XDG_RUNTIME_DIR", sessionB.path().toUtf8());
+        SingleInstance other(name);
+        QVERIFY(other.acquire());
+        QSignalSpy otherRaised(&other, &SingleInstance::raiseRequested);
+
+        qputenv("XDG_RUNTIME_DIR", sessionA.path().toUtf8());
+        SingleInstance second(name);
+        QVERIFY(!second.acquire());
+        QTRY_COMPARE(firstRaised.count(), 1);
+        QCOMPARE(otherRaised.count(), 0);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
     void gridTitleClickSorting()
     {
         TKoruGrid grid;

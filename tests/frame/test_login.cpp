@@ -1,5 +1,6 @@
 // Connecting and logging in against a real database.
 #include "CommonU.h"
+#include "ConnectFailure.h"
 #include "DbError.h"
 #include "FrmLoginU.h"
 #include "IniFile.h"
@@ -10,11 +11,16 @@
 #include "UntDM.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 void insertUser(const QString& id, const QString& storedPass, const QString& fromExpr, const QString& toExpr)
@@ -28,6 +34,50 @@ void insertUser(const QString& id, const QString& storedPass, const QString& fro
     q.ParamStr(QStringLiteral("USERNM"), QStringLiteral("利用者") + id, 64);
     q.ExecSQL();
 }
+// While it lives, the process may map only a little more memory than it has
+// now: enough for a login's queries, not for the 64 MB an Argon2id hash needs.
+class ShortOfMemory {
+public:
+    ShortOfMemory()
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        statm.open(QIODevice::ReadOnly);
+        const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit tight = m_old;
+        tight.rlim_cur = used + 32 * 1024 * 1024;
+        setrlimit(RLIMIT_AS, &tight);
+    }
+    ~ShortOfMemory() { setrlimit(RLIMIT_AS, &m_old); }
+    ShortOfMemory(const ShortOfMemory&) = delete;
+    ShortOfMemory& operator=(const ShortOfMemory&) = delete;
+private:
+    rlimit m_old{};
+};
+
+// The data source file of the suite with one more source, "KoruDown", that
+// names the test database on a port where no server listens.
+QString odbcIniWithServerDown(const QString& folder)
+{
+    QFile ini(qEnvironmentVariable("ODBCINI"));
+    if (!ini.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(ini.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("[%1]").arg(TestDb::Dsn()));
+    if (start < 0)
+        return QString();
+    const qsizetype end = text.indexOf(QStringLiteral("\n["), start + 1);
+    QString section = text.mid(start, end < 0 ? -1 : end - start + 1).trimmed();
+    section.replace(QStringLiteral("[%1]").arg(TestDb::Dsn()), QStringLiteral("[KoruDown]"));
+    static const QRegularExpression port(QStringLiteral("(?m)^Port=.*$"));
+    section.replace(port, QStringLiteral("Port=1"));
+    QFile own(folder + QStringLiteral("/odbc.ini"));
+    if (!own.open(QIODevice::WriteOnly))
+        return QString();
+    own.write((text + QStringLiteral("\n") + section + QStringLiteral("\n")).toUtf8());
+    return own.fileName();
+}
+
 const QString kToday = QStringLiteral("CURRENT_DATE");
 const QString kWide = QStringLiteral("TO_TIMESTAMP('20000101','YYYYMMDD')");
 const QString kWideEnd = QStringLiteral("TO_TIMESTAMP('20991231','YYYYMMDD')");
@@ -35,12 +85,19 @@ const QString kWideEnd = QStringLiteral("TO_TIMESTAMP('20991231','YYYYMMDD')");
 
 class TestLogin : public QObject {
     Q_OBJECT
+    QTemporaryDir m_folder;
 private slots:
     void initTestCase()
     {
+        // Every connection of this process reads the suite's data sources plus
+        // one whose server is down.
+        const QString ini = odbcIniWithServerDown(m_folder.path());
+        QVERIFY2(!ini.isEmpty(), "the test data source is not defined in a file named by ODBCINI");
+        qputenv("ODBCINI", ini.toUtf8());
         TestDb::Init();
         G().dbSource = TestDb::Dsn();
-        G().dbPass = TestDb::Password();
+        G().dbUser = TestDb::AppUser();
+        G().dbPass = TestDb::AppPassword();
     }
 
     void init()
@@ -180,13 +237,164 @@ private slots:
         dmMAIN->Disconnect();
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(login.Button1, Qt::LeftButton);
-        dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+        TestDb::ConnectClient();
         QCOMPARE(rec.messages.size(), 3);
         QCOMPARE(rec.messages.last().first, Msg::Kind::Error);
         QVERIFY(login.isVisible());
         // Once the database answers again the same window logs the user in.
         QTest::mouseClick(login.Button1, Qt::LeftButton);
         QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+
+    // An empty stored password matches nothing, whatever is typed.
+    void emptyStoredPasswordNeverLogsIn_data()
+    {
+        QTest::addColumn<QString>("stored"); // SQL value of PASSW
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty, nothing typed") << "''" << "";
+        QTest::newRow("empty, blanks typed") << "''" << "   ";
+        QTest::newRow("blanks, nothing typed") << "'   '" << "";
+        QTest::newRow("null, nothing typed") << "NULL" << "";
+    }
+    void emptyStoredPasswordNeverLogsIn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"PASSW\" = %1 WHERE \"USERID\" = 'plain'").arg(stored));
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        login.edtUser->setText(QStringLiteral("plain"));
+        login.edtPass->setText(typed);
+        QTest::mouseClick(login.Button1, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("パスワードが違います。")});
+        QVERIFY(login.isVisible());
+    }
+
+    // A clear password whose hash cannot be made at its first login still
+    // logs in, and stays as it was instead of becoming an empty password.
+    void failedHashKeepsTheStoredPassword()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        login.edtUser->setText(QStringLiteral("plain"));
+        login.edtPass->setText(QStringLiteral("pw"));
+        {
+            ShortOfMemory shortOfMemory;
+            QVERIFY(PasswordHash::hash(QStringLiteral("pw")).isEmpty());
+            QTest::mouseClick(login.Button1, Qt::LeftButton);
+        }
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'plain'")).toString(),
+                 QStringLiteral(" pw "));
+    }
+
+    // A refused login takes as long for an unknown user ID as for a known one,
+    // so the time does not tell which IDs exist.
+    void unknownUserTakesAsLongAsAKnownOne()
+    {
+        MessageRecorder rec;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        auto median = [&](const QString& user) {
+            QList<qint64> times;
+            for (int i = 0; i < 5; ++i) {
+                login.FintCnt = 0;
+                login.edtUser->setText(user);
+                login.edtPass->setText(QStringLiteral("wrong"));
+                QElapsedTimer t;
+                t.start();
+                login.Button1Click();
+                times << t.nsecsElapsed();
+            }
+            std::sort(times.begin(), times.end());
+            return times.at(2);
+        };
+        const qint64 known = median(QStringLiteral("hashed"));
+        const qint64 unknown = median(QStringLiteral("nobody"));
+        QVERIFY2(unknown * 2 > known, qPrintable(QStringLiteral("unknown %1 ms, known %2 ms").arg(unknown / 1000000).arg(known / 1000000)));
+        QVERIFY(rec.texts().contains(QStringLiteral("未登録ユーザーです。")));
+    }
+
+    // Settings are forgotten only when they are wrong: an unknown data source
+    // (below) or credentials the server refused; a server that is down or
+    // turns the role away for now leaves them for the next start.
+    void connectFailureForgetsOnlyRefusedCredentials_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("fixture"); // run before, undone after
+        QTest::addColumn<bool>("forgotten");
+        const QString user = TestDb::AppUser();
+        const QString pass = TestDb::AppPassword();
+        QTest::newRow("server down") << "KoruDown" << user << pass << QString() << false;
+        QTest::newRow("server busy for the role") << TestDb::Dsn() << user << pass
+                                                  << QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2") << false;
+        QTest::newRow("wrong password") << TestDb::Dsn() << user << QStringLiteral("wrong") << QString() << true;
+        QTest::newRow("unknown user") << TestDb::Dsn() << QStringLiteral("koru_nobody") << pass << QString() << true;
+    }
+    void connectFailureForgetsOnlyRefusedCredentials()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, fixture);
+        QFETCH(bool, forgotten);
+        MessageRecorder rec;
+        QDir().mkpath(AppDataFolder());
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), source));
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), password));
+        dmMAIN->Disconnect();
+        if (!fixture.isEmpty())
+            TestDb::Exec(fixture.arg(TestDb::AppUser()).arg(0));
+        G().dbSource = source;
+        G().dbUser = user;
+        G().dbPass = password;
+        {
+            TFrmLogin login;
+            login.show();
+            QTRY_VERIFY(!login.isVisible());
+            QVERIFY(login.ConnectFailed());
+        }
+        if (!fixture.isEmpty())
+            TestDb::Exec(fixture.arg(TestDb::AppUser()).arg(-1));
+        G().dbSource = TestDb::Dsn();
+        G().dbUser = TestDb::AppUser();
+        G().dbPass = TestDb::AppPassword();
+        TestDb::ConnectClient();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("データベースに障害が発生しました。")});
+        QString v;
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), v));
+        QCOMPARE(v, forgotten ? QString() : source);
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
+        QCOMPARE(v, forgotten ? QString() : password);
+    }
+
+    // The client connects as the role koru.ini names; files without the key
+    // keep connecting as before.
+    void clientConnectsAsTheRoleInKoruIni()
+    {
+        QDir().mkpath(AppDataFolder());
+        QFile::remove(IniFilePath());
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), TestDb::Dsn()));
+        QCOMPARE(ReadDbUser(), QStringLiteral("postgres"));
+        QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("DBUSER"), TestDb::AppUser()));
+        dmMAIN->Disconnect();
+        G().dbUser = ReadDbUser();
+        {
+            TFrmLogin login;
+            QVERIFY(login.Connect());
+        }
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT CAST(CURRENT_USER AS VARCHAR(63)) AS U"));
+        q.Open();
+        QCOMPARE(q.AsString(QStringLiteral("U")), TestDb::AppUser());
     }
 
     void connectFailureForgetsDataSource()
@@ -211,40 +419,43 @@ private slots:
         QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
         QCOMPARE(v, QString());
         G().dbSource = TestDb::Dsn();
-        dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+        TestDb::ConnectClient();
     }
 
     void plainStoredDbPasswordIsProtectedAfterConnect()
     {
         QDir().mkpath(AppDataFolder());
-        QVERIFY(IniFile::write(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), TestDb::Password()));
+        QVERIFY(IniFile::write(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), TestDb::AppPassword()));
         TFrmLogin login;
         QVERIFY(login.Connect());
         QString raw;
         QVERIFY(IniFile::read(IniFilePath(), QStringLiteral("KORUDB"), QStringLiteral("PASS"), raw));
         QVERIFY(ProtectedText::isProtected(raw));
-        QCOMPARE(ProtectedText::unprotect(raw), TestDb::Password());
+        QCOMPARE(ProtectedText::unprotect(raw), TestDb::AppPassword());
     }
 
     void attributesCannotBeSmuggledIntoTheConnection_data()
     {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("extra attribute in the source") << TestDb::Dsn() + QStringLiteral(";DATABASE=postgres")
-                                                       << TestDb::Password();
-        QTest::newRow("password closing the brace") << TestDb::Dsn()
-                                                   << QStringLiteral("x};PWD=") + TestDb::Password();
-        QTest::newRow("password adding an attribute") << TestDb::Dsn()
-                                                     << QStringLiteral("x;PWD=") + TestDb::Password();
+        const QString user = TestDb::AppUser();
+        const QString pass = TestDb::AppPassword();
+        QTest::newRow("extra attribute in the source") << TestDb::Dsn() + QStringLiteral(";DATABASE=postgres") << user << pass;
+        QTest::newRow("password closing the brace") << TestDb::Dsn() << user << QStringLiteral("x};PWD=") + pass;
+        QTest::newRow("password adding an attribute") << TestDb::Dsn() << user << QStringLiteral("x;PWD=") + pass;
+        QTest::newRow("user adding an attribute") << TestDb::Dsn() << user + QStringLiteral(";PWD=") + pass << QStringLiteral("x");
+        QTest::newRow("user closing the brace") << TestDb::Dsn() << user + QStringLiteral("};PWD=") + pass << QStringLiteral("x");
     }
     void attributesCannotBeSmuggledIntoTheConnection()
     {
         QFETCH(QString, source);
+        QFETCH(QString, user);
         QFETCH(QString, password);
         dmMAIN->Disconnect();
-        QVERIFY_THROWS_EXCEPTION(DbError, dmMAIN->Connect(source, password));
+        QVERIFY_THROWS_EXCEPTION(DbError, dmMAIN->Connect(source, user, password));
         QVERIFY(!dmMAIN->Connected());
-        dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+        TestDb::ConnectClient();
         QVERIFY(dmMAIN->Connected());
     }
 
@@ -261,6 +472,34 @@ private slots:
         q.Open();
         QCOMPARE(q.AsDate(QStringLiteral("D")), QDate(2024, 3, 1));
         QCOMPARE(q.AsDate(QStringLiteral("Z")), QDate(1899, 12, 30));
+    }
+
+    void credentialRefusals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        const QString at = QStringLiteral("[unixODBC]connection to server at \"db\" (10.0.0.1), port 5432 failed: ");
+        const QString atJa = QStringLiteral("[unixODBC]\"db\"(10.0.0.1)、ポート5432のサーバーへの接続に失敗しました: ");
+        QTest::newRow("wrong password") << at + QStringLiteral("FATAL:  password authentication failed for user \"koru_app\"") << true;
+        QTest::newRow("no pg_hba.conf line")
+            << at + QStringLiteral("FATAL:  no pg_hba.conf entry for host \"10.0.0.2\", user \"x\", database \"koru\", no encryption") << true;
+        QTest::newRow("role may not log in") << at + QStringLiteral("FATAL:  role \"koru_app\" is not permitted to log in") << true;
+        QTest::newRow("role does not exist") << at + QStringLiteral("FATAL:  role \"x\" does not exist") << true;
+        QTest::newRow("no password given") << at + QStringLiteral("fe_sendauth: no password supplied") << true;
+        QTest::newRow("wrong password, Japanese server") << atJa + QStringLiteral("FATAL:  ユーザー\"koru_app\"のパスワード認証に失敗しました") << true;
+        QTest::newRow("role does not exist, Japanese server") << atJa + QStringLiteral("FATAL:  ロール\"x\"は存在しません") << true;
+        QTest::newRow("server down") << at + QStringLiteral("Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?") << false;
+        QTest::newRow("server starting") << at + QStringLiteral("FATAL:  the database system is starting up") << false;
+        QTest::newRow("too many clients") << at + QStringLiteral("FATAL:  sorry, too many clients already") << false;
+        QTest::newRow("database does not exist") << at + QStringLiteral("FATAL:  database \"koru\" does not exist") << false;
+        QTest::newRow("database does not exist, Japanese server") << atJa + QStringLiteral("FATAL:  データベース\"koru\"は存在しません") << false;
+        QTest::newRow("host unknown") << QStringLiteral("[unixODBC]could not translate host name \"db\" to address: Name or service not known") << false;
+    }
+    void credentialRefusals()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QCOMPARE(IsCredentialRefusal(text), refused);
     }
 
     void overlongParameterIsAnError()

@@ -56,6 +56,8 @@ private slots:
             " \"ACTKBN\" integer, \"DELKBN\" integer, \"KANA\" varchar(50), \"NAME\" varchar(50), \"SEX\" integer,"
             " \"BIRTH\" date, \"POSTCD\" varchar(10), \"ADR1\" varchar(60), \"ADR2\" varchar(60),"
             " \"TEL\" varchar(20), \"FAX\" varchar(20), \"MAIL\" varchar(50), \"BIKO\" varchar(128))"));
+        // The client's role reads PAVO as the setup tool lets it.
+        TestDb::GrantClientRights();
     }
 
     void cleanupTestCase()

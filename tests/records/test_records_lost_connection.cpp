@@ -32,7 +32,13 @@ class LostConnection {
 public:
     LostConnection()
     {
-        const QString pid = TestDb::Scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+        QString pid;
+        {
+            QSqlQuery own(dmMAIN->ADOCPOST());
+            if (!own.exec(QStringLiteral("SELECT pg_backend_pid()")) || !own.next())
+                qFatal("cannot read the client's server process");
+            pid = own.value(0).toString();
+        }
         m_database = TestDb::Scalar(QStringLiteral("SELECT current_database()")).toString();
         OpenMaintenanceConnection();
         QSqlQuery q(QSqlDatabase::database(kOther));
@@ -50,9 +56,8 @@ public:
     {
         Run(QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(m_database));
         QSqlDatabase::removeDatabase(kOther);
-        dmMAIN->Disconnect();
         try {
-            dmMAIN->Connect(TestDb::Dsn(), TestDb::Password());
+            TestDb::ConnectClient();
         } catch (const DbError& e) {
             qFatal("cannot connect again: %s", qPrintable(e.displayText()));
         }

@@ -11,6 +11,8 @@
 #include "UntDM.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -25,6 +27,40 @@ using namespace SetupFixture;
 
 namespace {
 const QString kPass = QStringLiteral("adminpw");
+
+// The suite's own client role, which the test script created: it keeps its
+// password and gets its rights again.
+SetupUpdate::ClientRole client()
+{
+    return {TestDb::AppUser(), QString()};
+}
+
+// A role of these tests' own, so the suite's client role keeps its password.
+const QString kProbe = QStringLiteral("koru_setup_probe");
+
+// The window as it opens on a workstation whose koru.ini names the test
+// data source.
+void showWindow(TFrmFstMain& w)
+{
+    QDir().mkpath(AppDataFolder());
+    QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), TestDb::Dsn()));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
+// A connection as `role` through the test data source; closed when refused.
+QSqlDatabase probe(const QString& role, const QString& password)
+{
+    const QString name = QStringLiteral("PROBE");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.close();
+    db.setDatabaseName(TestDb::Dsn());
+    db.setUserName(role);
+    db.setPassword(TdmMAIN::QuoteOdbcValue(password));
+    db.open();
+    return db;
+}
 
 void addUser(const QString& id, int mntflg)
 {
@@ -44,7 +80,7 @@ class TestSetup : public QObject {
 private slots:
     void initTestCase()
     {
-        TestDb::Init();
+        TestDb::Init(TestDb::As::Owner);
         Msg::SetTitle(QStringLiteral("退院サマリ作成支援システム"));
     }
 
@@ -58,6 +94,7 @@ private slots:
         DropAll();
         TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"KORU_REF\" CASCADE"));
         Schema::CreateMissing();
+        TestDb::GrantClientRights();
     }
 
     // A fresh database gets everything; a second run creates nothing, keeps
@@ -65,7 +102,7 @@ private slots:
     void emptyDatabaseThenSecondRun()
     {
         RecordingObserver first;
-        QCOMPARE(SetupUpdate::Run(kPass, first), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), first), Outcome::Done);
         QVERIFY(first.failures.isEmpty());
         QCOMPARE(first.steps.mid(0, 4), (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
                                                       QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
@@ -107,7 +144,7 @@ private slots:
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KCODE\" SET \"SNM\" = 'changed'"));
 
         RecordingObserver second;
-        QCOMPARE(SetupUpdate::Run(QString(), second), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(QString(), client(), second), Outcome::Done);
         QVERIFY(second.steps.filter(QStringLiteral("テーブル作成中")).isEmpty());
         QCOMPARE(second.steps.filter(QStringLiteral("存在チェック中")).size(), 18);
         QCOMPARE(Digest(QStringLiteral("M_USER")), users);
@@ -121,7 +158,7 @@ private slots:
     void mastersAsShipped()
     {
         RecordingObserver ui;
-        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"RDCD\" IS NULL OR \"BKNO\" IS NULL")), 0);
         QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"YOBI1\" = '' OR \"MVBKNO\" = '' OR \"BCHGCD\" = ''")), 0);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"SNM\" FROM \"KORU\".\"M_KCODE\" WHERE \"KCODE\" = 'K000 1'")).toString(),
@@ -166,6 +203,10 @@ private slots:
             << false << QString() << QString();
         QTest::newRow("duplicate key (database error)")
             << QStringList{disease(QStringLiteral("30000008")), disease(QStringLiteral("30000008"))}
+            << false << QString() << QString();
+        QTest::newRow("empty master text") << QStringList{} << false << QString() << QString();
+        QTest::newRow("a field too many")
+            << QStringList{disease(QStringLiteral("30000010")), disease(QStringLiteral("30000011")) + QStringLiteral(",\"x\"")}
             << false << QString() << QString();
     }
 
@@ -234,7 +275,7 @@ private slots:
             addUser(u.section(QLatin1Char(':'), 0, 0), u.section(QLatin1Char(':'), 1).toInt());
 
         RecordingObserver ui;
-        QCOMPARE(SetupUpdate::Run(password, ui), outcome);
+        QCOMPARE(SetupUpdate::Run(password, client(), ui), outcome);
         QCOMPARE(ui.failures, message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(Count(QStringLiteral("M_USER")), rows);
         const QString name = TestDb::Scalar(QStringLiteral("SELECT \"USERNM\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString();
@@ -260,7 +301,7 @@ private slots:
         addUser(QStringLiteral("doc"), 0);
 
         RecordingObserver ui;
-        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS"
                                                " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'")).toInt(), 128);
         QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'doc' AND \"PASSW\" = 'old'")), 1);
@@ -348,7 +389,7 @@ private slots:
         QFETCH(QString, lastStep);
         QFETCH(QString, kept);
         RecordingObserver ready;
-        QCOMPARE(SetupUpdate::Run(kPass, ready), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ready), Outcome::Done);
         // Rows the failed step must keep.
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_NMAIN\" SET \"BYONM\" = 'before'"));
         for (const QString& s : fixture.split(QLatin1Char(';')))
@@ -357,11 +398,200 @@ private slots:
 
         RecordingObserver ui;
         ui.answers = {true};
-        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Failed);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Failed);
         QCOMPARE(ui.failures, QStringList{message});
         QCOMPARE(ui.steps.last(), lastStep);
         QCOMPARE(Digest(kept), before);
         QVERIFY(!dmMAIN->inTransaction());
+    }
+
+    // An existing table whose columns differ from its definition stops the
+    // update before anything is loaded, naming every difference.
+    void tableDifferences()
+    {
+        RecordingObserver ready;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ready), Outcome::Done);
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_NMAIN\" SET \"BYONM\" = 'before'"));
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"M_KA\" ALTER COLUMN \"KANM\" TYPE character varying(10)"));
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS\" ADD COLUMN \"EXTRA\" integer"));
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"M_KCODE\" DROP COLUMN \"SNM\""));
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"M_USER\" ALTER COLUMN \"USERNM\" SET NOT NULL"));
+        const QString before = Digest(QStringLiteral("M_NMAIN"));
+
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Failed);
+        QCOMPARE(ui.failures, QStringList{Text::TableMismatch});
+        QCOMPARE(ui.details, QStringList{QStringLiteral(
+                                 "M_KA.KANM: character varying(10)（定義: character varying(24)）\r\n"
+                                 "M_USER.USERNM: NOT NULL（定義: NULL可）\r\n"
+                                 "D_MESS.EXTRA: 定義にない列です（integer）\r\n"
+                                 "M_KCODE.SNM: 列がありません（定義: character varying(128)）")});
+        QCOMPARE(ui.steps.last(), QStringLiteral("テーブル定義照合中"));
+        QCOMPARE(Digest(QStringLiteral("M_NMAIN")), before);
+        QVERIFY(!dmMAIN->inTransaction());
+    }
+
+    // The window shows the details with the message, as the console prints them.
+    void windowShowsTheDetails()
+    {
+        RecordingObserver ready;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ready), Outcome::Done);
+        TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"M_KA\" ALTER COLUMN \"KANM\" TYPE character varying(10)"));
+        MessageRecorder rec;
+        rec.answers = {true};
+        TFrmFstMain w;
+        showWindow(w);
+        QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
+        QCOMPARE(rec.texts(), (QStringList{Text::Confirm, Text::TableMismatch + QStringLiteral("\r\n\r\n")
+                                               + QStringLiteral("M_KA.KANM: character varying(10)（定義: character varying(24)）")}));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.bbtnClose->isEnabled());
+    }
+
+    // The client's role: what it may do once the update has made it.
+    void clientRoleRights()
+    {
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        MakePavo({QStringLiteral("1|内科|内|0")});
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QStringLiteral("s3cret pw!")}, ui), Outcome::Done);
+        QVERIFY(ui.steps.contains(QStringLiteral("クライアント用DBユーザー更新中")));
+        // Created later by an owner, as a future update might.
+        TestDb::Exec(QStringLiteral("CREATE TABLE \"KORU\".\"LATER\" (\"A\" integer)"));
+
+        QSqlDatabase db = probe(kProbe, QStringLiteral("s3cret pw!"));
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        const QList<QPair<QString, bool>> statements = {
+            {QStringLiteral("SELECT * FROM \"KORU\".\"M_USER\""), true},
+            {QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\") VALUES (99, 'x')"), true},
+            {QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = 'y' WHERE \"KACD\" = 99"), true},
+            {QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = 99"), true},
+            {QStringLiteral("SELECT * FROM \"KORU\".\"LATER\""), true},
+            {QStringLiteral("SELECT * FROM \"PAVO\".\"M_KA\""), true},
+            {QStringLiteral("INSERT INTO \"PAVO\".\"M_KA\" VALUES (9, 'x', 'x', 0)"), false},
+            {QStringLiteral("CREATE TABLE \"KORU\".\"X\" (\"A\" integer)"), false},
+            {QStringLiteral("TRUNCATE \"KORU\".\"M_KA\""), false},
+            {QStringLiteral("ALTER TABLE \"KORU\".\"M_KA\" ADD COLUMN \"Z\" integer"), false},
+            {QStringLiteral("DROP TABLE \"KORU\".\"M_KA\""), false},
+            {QStringLiteral("CREATE SCHEMA \"X\""), false},
+            {QStringLiteral("COPY (SELECT 1) TO PROGRAM 'true'"), false},
+        };
+        for (const auto& [sql, allowed] : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql) == allowed, qPrintable(sql + QStringLiteral("\n") + q.lastError().text()));
+        }
+        db.close();
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT rolpassword LIKE 'SCRAM-SHA-256$%' AND NOT rolsuper FROM pg_authid"
+                                               " WHERE rolname = '%1'").arg(kProbe)).toBool(), true);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace n, aclexplode(n.nspacl) a"
+                                               " WHERE n.nspname = 'KORU' AND a.grantee = 0 AND a.privilege_type = 'CREATE'")).toInt(), 0);
+    }
+
+    // A later run keeps the role's password unless a new one is given.
+    void clientRolePassword()
+    {
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QStringLiteral("first")}, ui), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QString()}, ui), Outcome::Done);
+        QVERIFY(probe(kProbe, QStringLiteral("first")).isOpen());
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QStringLiteral("second")}, ui), Outcome::Done);
+        QVERIFY(!probe(kProbe, QStringLiteral("first")).isOpen());
+        QVERIFY(probe(kProbe, QStringLiteral("second")).isOpen());
+        QSqlDatabase::database(QStringLiteral("PROBE"), false).close();
+        QVERIFY(ui.failures.isEmpty());
+    }
+
+    // A role that cannot serve the client stops the update before the
+    // administrator and the masters.
+    void clientRoleRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail"); // text the detail holds
+
+        const QString probe = QStringLiteral("CREATE ROLE %1 LOGIN").arg(kProbe);
+        QTest::newRow("new role without password") << kProbe << QString() << QString() << Outcome::NoClientPassword
+                                                   << Text::NoClientPassword << QString();
+        QTest::newRow("password not ASCII") << kProbe << QStringLiteral("ぱすわーど") << QString() << Outcome::NoClientPassword
+                                            << Text::ClientPasswordUnusable << QString();
+        QTest::newRow("name that needs quoting") << QStringLiteral("Koru-App") << QStringLiteral("pw") << QString()
+                                                 << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("Koru-App");
+        QTest::newRow("the owner") << QStringLiteral("postgres") << QString() << QString() << Outcome::BadClientRole
+                                   << Text::BadClientRole << QStringLiteral("スーパーユーザー");
+        QTest::newRow("member of another role") << kProbe << QString()
+                                                << probe + QStringLiteral("; GRANT pg_read_all_data TO %1").arg(kProbe)
+                                                << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("pg_read_all_data");
+        QTest::newRow("owner of a table") << kProbe << QString()
+                                          << probe + QStringLiteral("; CREATE TABLE public.koru_probe_owned (a integer);"
+                                                                    " ALTER TABLE public.koru_probe_owned OWNER TO %1").arg(kProbe)
+                                          << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("所有");
+    }
+    void clientRoleRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, fixture);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS public.koru_probe_owned"));
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        for (const QString& s : fixture.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            TestDb::Exec(s);
+
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, {name, password}, ui), outcome);
+        QCOMPARE(ui.failures, QStringList{message});
+        QVERIFY2(ui.details.first().contains(detail), qPrintable(ui.details.first()));
+        QCOMPARE(ui.steps.last(), QStringLiteral("クライアント用DBユーザー更新中"));
+        QCOMPARE(Count(QStringLiteral("M_USER")), 0);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(kProbe)).toInt(),
+                 fixture.isEmpty() ? 0 : 1);
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS public.koru_probe_owned"));
+    }
+
+    // The window takes the role and its password; a missing password puts the
+    // focus on its field.
+    void windowClientRole_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("created") << kProbe << QStringLiteral("pw") << QStringList{Text::Confirm, Text::Success} << QString();
+        QTest::newRow("no password") << kProbe << QString() << QStringList{Text::Confirm, Text::NoClientPassword}
+                                     << QStringLiteral("edtAppPass");
+        QTest::newRow("unusable name") << QStringLiteral("Koru-App") << QStringLiteral("pw")
+                                       << QStringList{Text::Confirm, Text::BadClientRole + QStringLiteral("\r\n\r\nKoru-App")}
+                                       << QStringLiteral("edtAppUser");
+    }
+    void windowClientRole()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, focus);
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        MessageRecorder rec;
+        rec.answers = {true};
+        TFrmFstMain w;
+        showWindow(w);
+        QCOMPARE(w.edtAppUser->text(), QStringLiteral("koru_app"));
+        w.edtAppUser->setText(user);
+        QTest::keyClicks(w.edtAdminPass, kPass);
+        QTest::keyClicks(w.edtAppPass, password);
+        QCOMPARE(w.edtAppPass->displayText(), QString(password.size(), QLatin1Char('*')));
+        QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
+        QCOMPARE(rec.texts(), messages);
+        if (!focus.isEmpty())
+            QCOMPARE(w.focusWidget() ? w.focusWidget()->objectName() : QString(), focus);
+        else
+            QVERIFY(probe(kProbe, password).isOpen());
+        QSqlDatabase::database(QStringLiteral("PROBE"), false).close();
     }
 
     // The nursing-care system: the department question and the link row.
@@ -408,7 +638,7 @@ private slots:
 
         RecordingObserver ui;
         ui.answers = {answer};
-        QCOMPARE(SetupUpdate::Run(kPass, ui), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(ui.questions, asked ? QStringList{Text::AskDepartments} : QStringList{});
         QCOMPARE(TestDb::Scalar(QStringLiteral(
                      "SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\","

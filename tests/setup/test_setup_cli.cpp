@@ -37,6 +37,7 @@ QProcessEnvironment baseEnvironment()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORU_DB_PASSWORD"), TestDb::Password());
     env.insert(QStringLiteral("KORU_ADMIN_PASSWORD"), QStringLiteral("adminpw"));
+    env.insert(QStringLiteral("KORU_APP_PASSWORD"), TestDb::AppPassword());
     return env;
 }
 }
@@ -44,12 +45,13 @@ QProcessEnvironment baseEnvironment()
 class TestSetupCli : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { TestDb::Init(); }
+    void initTestCase() { TestDb::Init(TestDb::As::Owner); }
     void init() { DropAll(); }
     void cleanupTestCase()
     {
         DropAll();
         Schema::CreateMissing();
+        TestDb::GrantClientRights();
     }
 
     void run_data()
@@ -128,6 +130,34 @@ private slots:
             QCOMPARE(Count(QStringLiteral("M_SYSTEM"), QStringLiteral("\"CODE\" = 10 AND \"NUM1\" = 1")), 1);
             QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'admin'")), 1);
         }
+    }
+
+    // The client's database user: created with the password of
+    // KORU_APP_PASSWORD, which is never printed; without it a new user is
+    // refused with a hint.
+    void clientUser()
+    {
+        const QString role = QStringLiteral("koru_cli_probe");
+        const QString secret = QStringLiteral("cli-s3cret");
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        QProcessEnvironment env = baseEnvironment();
+        env.remove(QStringLiteral("KORU_APP_PASSWORD"));
+        const QStringList args = {QStringLiteral("--dsn"), TestDb::Dsn(), QStringLiteral("--app-user"), role};
+        CliRun r = runCli(args, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(SetupUpdate::Text::NoClientPassword) && r.err.contains(QStringLiteral("KORU_APP_PASSWORD")),
+                 qPrintable(r.err));
+        QCOMPARE(Count(QStringLiteral("M_USER")), 0);
+
+        env.insert(QStringLiteral("KORU_APP_PASSWORD"), secret);
+        r = runCli(args, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(!r.out.contains(secret) && !r.err.contains(secret));
+        QVERIFY(r.out.contains(QStringLiteral("クライアント用DBユーザー更新中")));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT rolcanlogin AND rolpassword LIKE 'SCRAM-SHA-256$%' FROM pg_authid"
+                                               " WHERE rolname = '%1'").arg(role)).toBool(), true);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT has_table_privilege('%1', '\"KORU\".\"M_USER\"', 'SELECT')"
+                                               " AND NOT has_schema_privilege('%1', 'KORU', 'CREATE')").arg(role)).toBool(), true);
     }
 
     // Without KORU_DB_PASSWORD the data source's own stored password applies.

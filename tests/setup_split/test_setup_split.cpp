@@ -184,8 +184,6 @@ void TestSetupSplit::convertColumn_data()
     QTest::newRow("empty KCODE kept") << kcode << u"\"\",\"名称\""_s << u"KCODE"_s << QVariant(QString(u""_s));
     QTest::newRow("trailing comma gives a null name") << kcode << u"\"K672\","_s << u"SNM"_s << nullText();
     QTest::newRow("blank name is null") << kcode << u"\"K672\",\"  \""_s << u"SNM"_s << nullText();
-    QTest::newRow("extra field ignored") << kcode << u"\"K672\",\"胆嚢摘出術\",\"x\""_s << u"SNM"_s
-                                         << QVariant(u"胆嚢摘出術"_s);
 }
 
 void TestSetupSplit::convertColumn()
@@ -252,6 +250,16 @@ void TestSetupSplit::convertErrors_data()
                                                           << u"line 12: 1 fields, 2 expected"_s;
     QTest::newRow("K code too long") << kcode << u"\"K000-2 1 2345\",\"x\""_s << 13
                                      << u"line 13, column KCODE: \"K000-2 1 2345\" is longer than 12 characters"_s;
+    QTest::newRow("a field too many") << kcode << u"\"K672\",\"胆嚢摘出術\",\"x\""_s << 14
+                                      << u"line 14: 3 fields, 2 expected"_s;
+    QTest::newRow("a field too many after a trailing comma") << nmain << diseaseLine() + u","_s << 15
+                                                             << u"line 15: 21 fields, 20 expected"_s;
+    QTest::newRow("over-long value cut in the message")
+        << nmain << diseaseLine({{u"YOBI2"_s, QString(200, u'x')}}) << 16
+        << u"line 16, column YOBI2: \"%1…\" is longer than 150 characters"_s.arg(QString(40, u'x'));
+    QTest::newRow("cut between the halves of a pair")
+        << nmain << diseaseLine({{u"RNO"_s, QString(39, u'1') + u"😀"_s + u"1"_s}}) << 17
+        << u"line 17, column RNO: \"%1…\" is not an integer"_s.arg(QString(39, u'1'));
 }
 
 void TestSetupSplit::convertErrors()

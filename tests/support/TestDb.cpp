@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "AppRole.h"
 #include "KoruQuery.h"
 #include "Schema.h"
 #include "UntDM.h"
@@ -10,10 +11,36 @@
 #include <QtTest>
 
 namespace {
+const QString kFixtures = QStringLiteral("KORU_FIXTURE");
+
 std::unique_ptr<QTemporaryDir>& home()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
+}
+
+QSqlDatabase fixtures()
+{
+    return QSqlDatabase::database(kFixtures, false);
+}
+
+void openFixtures()
+{
+    if (!QSqlDatabase::contains(kFixtures))
+        QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kFixtures);
+    QSqlDatabase db = fixtures();
+    if (db.isOpen())
+        return;
+    db.setDatabaseName(TestDb::Dsn());
+    db.setUserName(QStringLiteral("postgres"));
+    db.setPassword(TdmMAIN::QuoteOdbcValue(TestDb::Password()));
+    if (!db.open())
+        qFatal("fixture connection failed: %s", qPrintable(db.lastError().text()));
+    // Dates written by fixtures read back as the same day on ADOCPOST; and a
+    // fixture that would wait for a lock the client holds fails instead.
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(QTimeZone::systemTimeZoneId())));
+    q.exec(QStringLiteral("SET lock_timeout = '20s'"));
 }
 }
 
@@ -27,12 +54,33 @@ QString TestDb::Password()
     return qEnvironmentVariable("KORU_TEST_DBPASS");
 }
 
+QString TestDb::AppUser()
+{
+    return qEnvironmentVariable("KORU_TEST_APPUSER", AppRole::DefaultName);
+}
+
+QString TestDb::AppPassword()
+{
+    return qEnvironmentVariable("KORU_TEST_APPPASS");
+}
+
+void TestDb::ConnectClient()
+{
+    dmMAIN->Disconnect();
+    dmMAIN->Connect(Dsn(), AppUser(), AppPassword());
+}
+
+void TestDb::GrantClientRights()
+{
+    AppRole::GrantRights(AppUser(), kFixtures);
+}
+
 QString TestDb::UserFolder()
 {
     return home() ? home()->path() : QString();
 }
 
-void TestDb::Init()
+void TestDb::Init(As as)
 {
     if (!home()) {
         home() = std::make_unique<QTemporaryDir>();
@@ -40,23 +88,27 @@ void TestDb::Init()
         qputenv("XDG_DATA_HOME", (home()->path() + QStringLiteral("/data")).toUtf8());
         G().appDataFolder.clear();
     }
+    openFixtures();
     if (!dmMAIN)
         dmMAIN = new TdmMAIN;
-    if (!dmMAIN->Connected())
-        dmMAIN->Connect(Dsn(), Password());
-    Schema::CreateMissing();
+    if (dmMAIN->Connected())
+        return;
+    if (as == As::Owner)
+        dmMAIN->Connect(Dsn(), QStringLiteral("postgres"), Password());
+    else
+        ConnectClient();
 }
 
 void TestDb::Exec(const QString& sql)
 {
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST")));
+    QSqlQuery q(fixtures());
     if (!q.exec(sql))
         QFAIL(qPrintable(QStringLiteral("fixture statement failed: %1\n%2").arg(sql, q.lastError().text())));
 }
 
 QVariant TestDb::Scalar(const QString& sql)
 {
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST")));
+    QSqlQuery q(fixtures());
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);

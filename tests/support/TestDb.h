@@ -12,14 +12,30 @@
 #include <memory>
 
 // Shared fixture of the test executables: a real PostgreSQL database reached
-// through the ODBC data source named by KORU_TEST_DSN (password in
-// KORU_TEST_DBPASS), a private per-user folder, and a recorder that stands in
-// for the message boxes.
+// through the ODBC data source named by KORU_TEST_DSN, prepared by the setup
+// tool, a private per-user folder, and a recorder that stands in for the
+// message boxes.
+//
+// ADOCPOST connects as the windows' code does on a workstation: as the
+// client's role (KORU_TEST_APPUSER, password KORU_TEST_APPPASS), which may only
+// read and write rows. The setup tests connect it as the owner instead
+// (postgres, password KORU_TEST_DBPASS). Fixtures (Exec, Scalar, Truncate)
+// always run on a connection of their own as the owner, in the client's time
+// zone, so they may create triggers, truncate and drop.
 namespace TestDb {
-// Connects ADOCPOST and creates any missing table. Call from initTestCase.
-void Init();
+enum class As { Client, Owner };
+// Connects ADOCPOST and the fixtures' connection. Call from initTestCase.
+void Init(As as = As::Client);
+// (Re)connects ADOCPOST as the client's role.
+void ConnectClient();
 QString Dsn();
+// The owner's password.
 QString Password();
+QString AppUser();
+QString AppPassword();
+// Gives the client's role its rights as the setup tool does, e.g. after a
+// fixture created the nursing-care system's schema.
+void GrantClientRights();
 // Empties the given tables of schema KORU (all when empty).
 void Truncate(const QStringList& tables = {});
 // Runs one statement as it stands (fixtures only).

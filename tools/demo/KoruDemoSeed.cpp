@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     }
     try {
         TdmMAIN dm;
-        dm.Connect(QString::fromLocal8Bit(argv[1]), qEnvironmentVariable("KORU_DB_PASSWORD"));
+        dm.Connect(QString::fromLocal8Bit(argv[1]), QStringLiteral("postgres"), qEnvironmentVariable("KORU_DB_PASSWORD"));
         Q_INIT_RESOURCE(demo_data);
         QFile f(QStringLiteral(":/demo/demo-data.sql"));
         if (!f.open(QIODevice::ReadOnly))

@@ -62,6 +62,14 @@ bool WriteIniInteger(const QString& section, const QString& key, int value)
     return IniFile::write(IniFilePath(), section, key, QString::number(value));
 }
 
+QString ReadDbUser()
+{
+    QString user;
+    ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("DBUSER"), user);
+    user = user.trimmed();
+    return user.isEmpty() ? QStringLiteral("postgres") : user;
+}
+
 int CalcAge(const QDate& laterDate, const QDate& birthDate)
 {
     if (laterDate < birthDate)

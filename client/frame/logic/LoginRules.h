@@ -2,6 +2,10 @@
 #include <QDate>
 #include <QString>
 
+// The login's user ID and password fields take this many characters; user
+// maintenance allows no longer ones, or the user could never log in.
+inline constexpr int kLoginFieldLength = 10;
+
 // The stored facts of one user that decide a login.
 struct LoginUserRow {
     QString userId;

@@ -16,6 +16,7 @@ struct LoginState {
 struct ProcessState {
     QString appDataFolder;
     QString dbSource;
+    QString dbUser;
     QString dbPass;
     LoginState login;
     bool pavoExists = false; // schema PAVO with its M_KANJA is in the database
