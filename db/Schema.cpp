@@ -136,7 +136,7 @@ void Schema::CreateMissingIndexes()
                                   QStringLiteral("%1 に同じキーの行が複数あるため索引 %2 を作成できません。\r\n%3")
                                       .arg(m.captured(3), m.captured(2), duplicates.join(QStringLiteral("\r\n"))));
             }
-            execDdl(s);
+            ExecDdl(s);
         }
     }
 }

@@ -331,7 +331,7 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(QString, detail);
         RecordingObserver ready;
-        QCOMPARE(SetupUpdate::Run(kPass, ready), Outcome::Done);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ready), Outcome::Done);
         TestDb::Exec(QStringLiteral("DROP INDEX \"KORU\".\"D_TAIYOU_LIVE_ADMISSION\""));
         for (const QString& row : rows.split(QStringLiteral("),(")))
             TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ACTKBN\", \"DELKBN\","
@@ -340,7 +340,7 @@ private slots:
         const QString before = Digest(QStringLiteral("D_TAIYOU"));
 
         RecordingObserver ui;
-        QCOMPARE(SetupUpdate::Run(kPass, ui), detail.isEmpty() ? Outcome::Done : Outcome::Failed);
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), detail.isEmpty() ? Outcome::Done : Outcome::Failed);
         const bool indexed = TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
                                                            " AND INDEXNAME = 'D_TAIYOU_LIVE_ADMISSION'")).toInt() == 1;
         QCOMPARE(indexed, detail.isEmpty());
