@@ -7,6 +7,7 @@
 #include "UntDM.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <optional>
@@ -25,9 +26,13 @@ int CommittedRows()
     return q.value(0).toInt();
 }
 
+// A row written on the shared connection, inside whatever transaction it has
+// open (the fixture connection would commit it at once).
 void Insert(int n)
 {
-    TestDb::Exec(QStringLiteral("INSERT INTO guard_probe VALUES (%1)").arg(n));
+    QSqlQuery q(dmMAIN->ADOCPOST());
+    if (!q.exec(QStringLiteral("INSERT INTO guard_probe VALUES (%1)").arg(n)))
+        QFAIL(qPrintable(q.lastError().text()));
 }
 }
 
@@ -40,6 +45,7 @@ private slots:
         // A unique rule checked only at commit lets the server refuse a commit.
         TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS guard_probe (n integer,"
                                     " CONSTRAINT guard_probe_n UNIQUE (n) DEFERRABLE INITIALLY DEFERRED)"));
+        TestDb::Exec(QStringLiteral("GRANT SELECT, INSERT ON guard_probe TO \"%1\"").arg(TestDb::AppUser()));
         QVERIFY(TestDb::OpenOther(kOther));
     }
     void init() { TestDb::Exec(QStringLiteral("TRUNCATE guard_probe")); }

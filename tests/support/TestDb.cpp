@@ -197,7 +197,11 @@ void OtherWorkstation::Exec(const QString& sql)
 
 void OtherWorkstation::DropClientConnection()
 {
-    const QVariant pid = TestDb::Scalar(QStringLiteral("SELECT PG_BACKEND_PID()"));
+    // The client's own connection, not the fixture connection.
+    QSqlQuery own(dmMAIN->ADOCPOST());
+    if (!own.exec(QStringLiteral("SELECT PG_BACKEND_PID()")) || !own.next())
+        QFAIL(qPrintable(QStringLiteral("cannot read the client's server process: %1").arg(own.lastError().text())));
+    const QVariant pid = own.value(0);
     // Waits until the process has ended, so the next statement finds it gone.
     Exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1, 10000)").arg(pid.toInt()));
 }
