@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+// The five texts of the summary being edited, with its key, as the editor
+// copies them to the per-user folder every tick so that a crash loses at most
+// one interval of typing.
+struct AutosaveSet {
+    int kno = 0;
+    int verno = 0;
+    QString nyubefkeika;
+    QString nyukeika;
+    QString taihou;
+    QString taijouho;
+    QString taiyaku;
+};
+
+// The six files of one set in a folder: five texts and "KNO.txt", the marker
+// that a whole set was written. No window and no database: the editor and the
+// main window's restore check both go through these.
+namespace AutosaveFiles {
+// Writes the set. The marker goes first and comes back last, and every file
+// is written under a temporary name and renamed over the old one, so a crash
+// at any moment leaves either no marker or a complete set. A text that code
+// page 932 cannot hold whole is written as UTF-8 with a byte-order mark, so
+// what comes back is what was typed. The files are readable by their owner
+// alone. False with `error` set when a file cannot be written.
+bool Write(const QString& folder, const AutosaveSet& set, QString* error);
+
+// True when the marker exists.
+bool MarkerExists(const QString& folder);
+
+// Reads the set: a marker line that is not a whole number reads as 0, a
+// missing line or file as 0 or an empty text; a non-empty text comes back
+// with CR LF between and after its lines.
+AutosaveSet Read(const QString& folder);
+
+// Deletes the six files; a missing one is no error.
+void Delete(const QString& folder);
+}
