@@ -1,5 +1,6 @@
 #include "FrmMainU.h"
 #include "CommonU.h"
+#include "DeptMaster.h"
 #include "DbError.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
@@ -359,13 +360,12 @@ void TFrmMain::FillPickLists()
     cmbSYUDR->addItem(QStringLiteral("全て"));
     cmbTANDR->addItem(QStringLiteral("全て"));
     FslDR << QString();
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
-    q.Add(QStringLiteral("WHERE \"JTYP\" = 0 ORDER BY \"USERID\""));
-    for (q.Open(); !q.Eof(); q.Next()) {
-        cmbSYUDR->addItem(q.AsString(QStringLiteral("USERNM")));
-        cmbTANDR->addItem(q.AsString(QStringLiteral("USERNM")));
-        FslDR << q.AsString(QStringLiteral("USERID"));
+    const TRowSet doctors = DoctorDeptStore::Doctors();
+    for (int r = 0; r < doctors.rowCount(); ++r) {
+        const QString name = doctors.value(r, QStringLiteral("USERNM")).toString();
+        cmbSYUDR->addItem(name);
+        cmbTANDR->addItem(name);
+        FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
     }
     cmbKA->setCurrentIndex(0);
     cmbSYUDR->setCurrentIndex(0);
