@@ -1,4 +1,5 @@
 #include "FrmMainU.h"
+#include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "DeptMaster.h"
 #include "DbError.h"
@@ -30,6 +31,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
@@ -345,6 +347,56 @@ void TFrmMain::FormSetup()
     dbgMei->ResetSort();
     nedtID->setFocus();
     m_setupDone = true;
+    // The activation that followed the login came before the window was
+    // ready for the restore check.
+    if (isActiveWindow())
+        ScheduleAutosaveCheck();
+}
+
+bool TFrmMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && m_setupDone)
+        ScheduleAutosaveCheck();
+    return TFrmOBase::event(e);
+}
+
+void TFrmMain::ScheduleAutosaveCheck()
+{
+    // Asked outside the activation event, once however many activations
+    // arrive before it runs.
+    if (m_autosaveCheckQueued)
+        return;
+    m_autosaveCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_autosaveCheckQueued = false;
+        CheckAutosaveRecovery();
+    });
+}
+
+void TFrmMain::CheckAutosaveRecovery()
+{
+    // The question and the editor it opens activate this window again when
+    // they close; the check does not run inside itself.
+    if (m_inAutosaveRecovery)
+        return;
+    const QString folder = AppDataFolder();
+    if (!AutosaveFiles::MarkerExists(folder))
+        return;
+    const AutosaveSet set = AutosaveFiles::Read(folder);
+    if (set.kno == 0)
+        return;
+    m_inAutosaveRecovery = true;
+    const auto done = qScopeGuard([this] { m_inAutosaveRecovery = false; });
+    if (!Msg::Question(QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？"))) {
+        TFrmUpdTaiyou::DeleteAutosaveFiles();
+        return;
+    }
+    TFrmUpdTaiyou editor(this);
+    editor._KNO = set.kno;
+    editor._VERNO = set.verno;
+    editor._RECOV = true;
+    if (EditorRunner()(editor) == QDialog::Accepted)
+        RequeryAndLocate(editor._KNO, editor._VERNO);
 }
 
 void TFrmMain::FillPickLists()

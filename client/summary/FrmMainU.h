@@ -58,6 +58,9 @@ public:
     void MarkSelectedDeleted(const SummaryRowState& allowed);
     // Re-queries the list and selects the row of this summary version.
     void RequeryAndLocate(int kno, int verno);
+    // Offers the texts an editor left in the per-user folder when it did not
+    // end with a save or 閉じる; runs at every activation of the window.
+    void CheckAutosaveRecovery();
 
     // Filter panel
     QComboBox* cmbKA;
@@ -107,10 +110,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void BuildUi();
     void FillPickLists();
+    void ScheduleAutosaveCheck();
+    bool m_autosaveCheckQueued = false;
+    bool m_inAutosaveRecovery = false;
     bool m_setupStarted = false;
     bool m_setupDone = false;
 };

@@ -1,4 +1,5 @@
 #include "FrmUpdTaiyouU.h"
+#include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
@@ -13,6 +14,7 @@
 #include "TransactionGuard.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +119,10 @@ TFrmUpdTaiyou::TFrmUpdTaiyou(QWidget* parent) : TFrmOBase(parent)
     setWindowFlags(Qt::Window);
     setWindowState(Qt::WindowMaximized);
     BuildUi();
+    timWrite = new QTimer(this);
+    timWrite->setObjectName(QStringLiteral("timWrite"));
+    timWrite->setInterval(15000);
+    connect(timWrite, &QTimer::timeout, this, &TFrmUpdTaiyou::WriteThreadProc);
     m_built = true;
 }
 
@@ -523,10 +530,10 @@ void TFrmUpdTaiyou::InitEditor()
     if (_KNO == 0) {
         nedtID->setFocus();
     } else if (m_editable) {
-        if (_RECOV && Links().restoreAutosave)
-            Links().restoreAutosave(this);
-        if (Links().startAutosave)
-            Links().startAutosave(this);
+        // The snapshot was taken before, so restored texts count as unsaved.
+        if (_RECOV)
+            RestoreAutosave();
+        StartAutosave();
     }
 }
 
@@ -1011,16 +1018,14 @@ void TFrmUpdTaiyou::bbtnBaseClick()
     if (!CheckBasicInput() || !CreateSummary())
         return;
     ShowSummaryPanels();
-    if (Links().startAutosave)
-        Links().startAutosave(this);
+    StartAutosave();
 }
 
 void TFrmUpdTaiyou::bbtnUpdateClick()
 {
     if (!CheckSummaryInput() || !SaveSummary())
         return;
-    if (Links().deleteAutosaveFiles)
-        Links().deleteAutosaveFiles();
+    DeleteAutosaveFiles();
     done(QDialog::Accepted);
 }
 
@@ -1033,8 +1038,7 @@ void TFrmUpdTaiyou::bbtnCloseClick()
 {
     if (!MayLeaveInput())
         return;
-    if (Links().deleteAutosaveFiles)
-        Links().deleteAutosaveFiles();
+    DeleteAutosaveFiles();
     done(QDialog::Rejected);
 }
 
@@ -1089,18 +1093,80 @@ bool TFrmUpdTaiyou::eventFilter(QObject* o, QEvent* e)
     return TFrmOBase::eventFilter(o, e);
 }
 
+void TFrmUpdTaiyou::closeEvent(QCloseEvent* e)
+{
+    m_closeBox = true;
+    TFrmOBase::closeEvent(e);
+    m_closeBox = false;
+}
+
 bool TFrmUpdTaiyou::CanClose()
 {
-    // Esc and the title-bar close: the autosave files stay, so the main
-    // window can offer them again.
-    return MayLeaveInput();
+    // Esc and the title-bar close keep the autosave files, so the main
+    // window offers them again at its next activation.
+    if (m_closeBox && timWrite->isActive()) {
+        // The title-bar close asks nothing: what was typed since the last
+        // tick goes to the files now, and the restore offer brings it back.
+        if (IsModified())
+            WriteThreadProc();
+        return true;
+    }
+    if (!MayLeaveInput())
+        return false;
+    // Esc let go of unsaved input: the files keep it as it is now, not as
+    // it was at the last tick.
+    if (timWrite->isActive() && IsModified())
+        WriteThreadProc();
+    return true;
 }
 
 bool TFrmUpdTaiyou::MayLeaveInput()
 {
-    // Every way of closing decides here what becomes of unsaved input. Where
-    // the autosave runs, it writes its set at this point instead of asking,
-    // and the restore offer follows at the next activation; nothing else may
-    // drop typed text without the question.
+    // 閉じる, Esc and, where no autosave runs, the title-bar close decide
+    // here what becomes of unsaved input: nothing may drop typed text
+    // without the question.
     return !IsModified() || Msg::Question(kUnsavedQuestion);
+}
+
+void TFrmUpdTaiyou::StartAutosave()
+{
+    timWrite->start();
+}
+
+void TFrmUpdTaiyou::WriteThreadProc()
+{
+    // The snapshot is taken on the window's thread, where the tick runs.
+    AutosaveSet set;
+    set.kno = _KNO;
+    set.verno = _VERNO;
+    set.nyubefkeika = MemoText(memNYUBEFKEIKA);
+    set.nyukeika = MemoText(memNYUKEIKA);
+    set.taihou = MemoText(memTAIHOU);
+    set.taijouho = MemoText(memTAIJOUHO);
+    set.taiyaku = MemoText(memTAIYAKU);
+    QString error;
+    if (AutosaveFiles::Write(AppDataFolder(), set, &error)) {
+        m_writeFailureShown = false;
+        return;
+    }
+    // Typing goes on; the next tick tries again, and the user is told once.
+    if (!m_writeFailureShown) {
+        m_writeFailureShown = true;
+        ShowHint(QStringLiteral("入力中の内容を一時保存できませんでした。") + error);
+    }
+}
+
+void TFrmUpdTaiyou::DeleteAutosaveFiles()
+{
+    AutosaveFiles::Delete(AppDataFolder());
+}
+
+void TFrmUpdTaiyou::RestoreAutosave()
+{
+    const AutosaveSet set = AutosaveFiles::Read(AppDataFolder());
+    setMemoText(memNYUBEFKEIKA, set.nyubefkeika);
+    setMemoText(memNYUKEIKA, set.nyukeika);
+    setMemoText(memTAIHOU, set.taihou);
+    setMemoText(memTAIJOUHO, set.taijouho);
+    setMemoText(memTAIYAKU, set.taiyaku);
 }

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QAction;
 class TDateEdit;
 class TKoruGrid;
@@ -34,9 +35,6 @@ struct TEditorLinks {
     std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
     // Text helpers of the first tab and the admission pick.
     std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate, copyEarlier, pickAdmission;
-    // Autosave of the five texts.
-    std::function<void(TFrmUpdTaiyou* editor)> startAutosave, restoreAutosave;
-    std::function<void()> deleteAutosaveFiles;
 };
 
 // The window in which a discharge summary is created, written, marked and
@@ -74,6 +72,12 @@ public:
     bool CreateNextVersion();
     bool LoadSummary();
     void DeriveAdmissionCount();
+
+    // Autosave: every tick copies the five texts and the key to the per-user
+    // folder, so that a crash loses at most one interval of typing.
+    void WriteThreadProc();
+    // Removes the autosave set; a missing file is no error.
+    static void DeleteAutosaveFiles();
 
     bool BasicRegistrationPending() const { return m_pending; }
     // True while the texts may be changed (autosave runs only then).
@@ -165,6 +169,7 @@ public:
     QPushButton* bbtnAftUpd;
     QPushButton* bbtnUpdate;
     QPushButton* bbtnClose;
+    QTimer* timWrite;
     QSplitter* splMain;
     QWidget* pnlLeft;
     QWidget* pnlRight;
@@ -175,6 +180,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool CanClose() override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -190,6 +196,8 @@ private:
     void UpdateLinkedButtons();
     void ShowTextTab(QPlainTextEdit* memo);
     void LoadGrids();
+    void StartAutosave();
+    void RestoreAutosave();
     SummaryLinkKey GridKey() const;
     QString SelectedDoctor(const QComboBox* list) const;
     QComboBox* DoctorList(int i) const;
@@ -200,6 +208,8 @@ private:
     bool m_pending = true; // basic registration not done yet
     bool m_editable = false;
     qint64 m_idOnEnter = 0;
+    bool m_closeBox = false;         // the close under way comes from the title bar
+    bool m_writeFailureShown = false; // a failed tick is reported once, not every interval
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.
     SummaryVersion m_loaded;

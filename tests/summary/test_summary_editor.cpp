@@ -1,15 +1,18 @@
 // The summary editor driven as a user drives it, against a real database.
 #include "TransactionGuard.h"
+#include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
 #include "TestDb.h"
 #include "UntDM.h"
 #include "fixtures.h"
+#include "windows.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,20 +27,9 @@
 #include <thread>
 
 using namespace SummaryFixture;
+using namespace SummaryWindows;
 
 namespace {
-std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
-{
-    auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
-    e->show();
-    e->activateWindow();
-    if (!QTest::qWaitForWindowActive(e.get()))
-        qWarning("editor not active");
-    return e;
-}
-
 // Another workstation's connection, made in the thread that uses it.
 QSqlDatabase otherWorkstation(const QString& name)
 {
@@ -404,31 +396,31 @@ private slots:
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
-        QTest::addColumn<bool>("filesDeleted");
+        // What the close leaves of an earlier tick's set: "deleted", "kept",
+        // or "written" anew with the window's texts.
+        QTest::addColumn<QString>("files");
         QTest::newRow("new summary asks, No keeps it open") << true << false << "button" << QList<bool>{false} << true
-                                                          << false << false;
+                                                          << false << "kept";
         QTest::newRow("new summary asks, Yes closes") << true << false << "button" << QList<bool>{true} << true << true
-                                                      << true;
+                                                      << "deleted";
         QTest::newRow("unchanged closes at once") << false << false << "button" << QList<bool>{} << false << true
-                                                  << true;
-        QTest::newRow("changed, Esc, No") << false << true << "escape" << QList<bool>{false} << true << false << false;
-        QTest::newRow("changed, Esc, Yes keeps the files") << false << true << "escape" << QList<bool>{true} << true
-                                                           << true << false;
-        QTest::newRow("unchanged, Esc") << false << false << "escape" << QList<bool>{} << false << true << false;
-        QTest::newRow("changed, title bar, No keeps the input") << false << true << "title bar" << QList<bool>{false}
-                                                                << true << false << false;
-        QTest::newRow("changed, title bar, Yes keeps the files") << false << true << "title bar" << QList<bool>{true}
-                                                                 << true << true << false;
-        QTest::newRow("new summary, title bar asks") << true << false << "title bar" << QList<bool>{false} << true
-                                                     << false << false;
+                                                  << "deleted";
+        QTest::newRow("changed, Esc, No") << false << true << "escape" << QList<bool>{false} << true << false << "kept";
+        QTest::newRow("changed, Esc, Yes writes the files") << false << true << "escape" << QList<bool>{true} << true
+                                                            << true << "written";
+        QTest::newRow("unchanged, Esc") << false << false << "escape" << QList<bool>{} << false << true << "kept";
+        // Autosave runs: the title-bar close keeps the input in the files
+        // without a question.
+        QTest::newRow("changed, title bar writes the files") << false << true << "title bar" << QList<bool>{} << false
+                                                             << true << "written";
+        QTest::newRow("new summary, title bar writes the files") << true << false << "title bar" << QList<bool>{}
+                                                                 << false << true << "written";
         QTest::newRow("unchanged, title bar") << false << false << "title bar" << QList<bool>{} << false << true
-                                              << false;
+                                              << "kept";
     }
     void closing()
     {
         QFETCH(bool, fresh);
-        int deletions = 0;
-        TFrmUpdTaiyou::Links().deleteAutosaveFiles = [&deletions] { ++deletions; };
         MessageRecorder rec;
         std::unique_ptr<TFrmUpdTaiyou> e;
         if (fresh) {
@@ -444,6 +436,12 @@ private slots:
             if (Fetch<bool>("modified"))
                 QTest::keyClicks(e->memNYUKEIKA, QStringLiteral("x"));
         }
+        QVERIFY(e->timWrite->isActive());
+        // An earlier tick's set, told apart from one the close writes.
+        QVERIFY(QDir().mkpath(AppDataFolder()));
+        AutosaveSet earlier;
+        earlier.kno = 77;
+        QVERIFY(AutosaveFiles::Write(AppDataFolder(), earlier, nullptr));
         rec.answers = Fetch<QList<bool>>("answers");
         const QString how = Fetch<QString>("how");
         // Esc pressed wherever the focus is.
@@ -457,7 +455,17 @@ private slots:
         QCOMPARE(!e->isVisible(), Fetch<bool>("closed"));
         if (!e->isVisible())
             QCOMPARE(e->result(), int(QDialog::Rejected));
-        QCOMPARE(deletions > 0, Fetch<bool>("filesDeleted"));
+        const QString files = Fetch<QString>("files");
+        QCOMPARE(AutosaveFiles::MarkerExists(AppDataFolder()), files != QLatin1String("deleted"));
+        if (files == QLatin1String("written")) {
+            const AutosaveSet now = AutosaveFiles::Read(AppDataFolder());
+            QCOMPARE(now.kno, e->_KNO);
+            const QString typed = MemoText(e->memNYUKEIKA);
+            QCOMPARE(now.nyukeika, typed.isEmpty() ? typed : typed + QStringLiteral("\r\n"));
+        } else if (files == QLatin1String("kept")) {
+            QCOMPARE(AutosaveFiles::Read(AppDataFolder()).kno, 77);
+        }
+        AutosaveFiles::Delete(AppDataFolder());
     }
 
     void readOnlyStates_data()

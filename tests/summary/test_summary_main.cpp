@@ -5,6 +5,7 @@
 #include "KoruWidgets.h"
 #include "TestDb.h"
 #include "fixtures.h"
+#include "windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,19 +18,9 @@
 #include <memory>
 
 using namespace SummaryFixture;
+using namespace SummaryWindows;
 
 namespace {
-std::unique_ptr<TFrmMain> openMain()
-{
-    TFrmMain::LoginRunner() = [](QWidget*) { return true; };
-    auto m = std::make_unique<TFrmMain>();
-    m->show();
-    QDeadlineTimer deadline(10000);
-    while (!m->SetupDone() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return m;
-}
-
 QString rowState(int kno, int verno)
 {
     return TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('|',\"ACTKBN\",\"DELKBN\") FROM \"KORU\".\"D_TAIYOU\" "
@@ -37,22 +28,6 @@ QString rowState(int kno, int verno)
                               .arg(kno)
                               .arg(verno))
         .toString();
-}
-
-// Shows the editor without a nested event loop; `steps` act on it and the
-// runner returns the result it closed with (Rejected while still open).
-void runEditorWith(std::function<void(TFrmUpdTaiyou&)> steps, int* opened = nullptr)
-{
-    TFrmMain::EditorRunner() = [steps, opened](TFrmUpdTaiyou& e) {
-        if (opened)
-            ++*opened;
-        e.show();
-        e.activateWindow();
-        if (!QTest::qWaitForWindowActive(&e))
-            qWarning("editor not active");
-        steps(e);
-        return e.isVisible() ? int(QDialog::Rejected) : e.result();
-    };
 }
 
 void typePatient(TFrmUpdTaiyou& e, const QString& id)

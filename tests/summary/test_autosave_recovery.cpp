@@ -1,0 +1,337 @@
+// Autosave in the editor and the restore offer of the main window: when the
+// timer runs, what a tick writes, and a real client killed while typing.
+#include "AutosaveFiles.h"
+#include "CommonU.h"
+#include "FrmMainU.h"
+#include "FrmUpdTaiyouU.h"
+#include "KoruApplication.h"
+#include "KoruWidgets.h"
+#include "Session.h"
+#include "TestDb.h"
+#include "fixtures.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+using namespace SummaryFixture;
+using namespace SummaryWindows;
+
+namespace {
+const QString kOffer = QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？");
+const char* const kChildFlag = "--typing-client";
+// What the killed client types into 入院までの経過: two lines, the second
+// with a character code page 932 has no place for.
+const QString kTyped = QStringLiteral("一行目\n二行目🩺");
+
+int offers(const MessageRecorder& rec) { return int(rec.texts().count(kOffer)); }
+
+AutosaveSet setFor(int kno, int verno)
+{
+    AutosaveSet s;
+    s.kno = kno;
+    s.verno = verno;
+    s.nyubefkeika = QStringLiteral("復元前\r\n二行目\r\n");
+    s.nyukeika = QStringLiteral("入院経過の続き\r\n");
+    s.taihou = QString();
+    s.taijouho = QStringLiteral("状況\r\n");
+    s.taiyaku = QStringLiteral("投薬\r\n");
+    return s;
+}
+
+QString folder() { return AppDataFolder(); }
+
+// The client killed by the test: opens summary 1/1 as a doctor would, types,
+// reports once a tick has written the text, and waits to be killed.
+int runTypingClient(int argc, char* argv[])
+{
+    KoruApplication app(argc, argv);
+    TestDb::Init();
+    G().appDataFolder = qEnvironmentVariable("KORU_AUTOSAVE_FOLDER");
+    TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
+    TFrmUpdTaiyou editor;
+    editor._KNO = 1;
+    editor._VERNO = 1;
+    editor.show();
+    if (!QTest::qWaitForWindowActive(&editor))
+        qWarning("editor not active");
+    // The interval is shortened only to keep the test quick; what a tick
+    // does is the same.
+    editor.timWrite->setInterval(200);
+    editor.memNYUBEFKEIKA->clear();
+    editor.memNYUBEFKEIKA->setFocus();
+    editor.memNYUBEFKEIKA->insertPlainText(kTyped);
+    // Connected after the editor's own handler, so the set is whole when
+    // this is printed; no later tick may be cut by the kill.
+    QObject::connect(editor.timWrite, &QTimer::timeout, &app, [&editor] {
+        editor.timWrite->stop();
+        std::fputs("ticked\n", stdout);
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+}
+
+class TestAutosaveRecovery : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestDb::Init();
+        // The folder koru.ini lives in; the client made it at its first start.
+        QVERIFY(QDir().mkpath(folder()));
+    }
+
+    void init()
+    {
+        Base();
+        TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
+        TFrmUpdTaiyou::Links() = TEditorLinks();
+        AutosaveFiles::Delete(folder());
+    }
+
+    // The timer runs only while the texts of the opened summary can be
+    // changed, and not for the next version of a completed one.
+    void timerRunsOnlyWhileEditable_data()
+    {
+        QTest::addColumn<QString>("set"); // SET list of summary 1/1, or "new"
+        QTest::addColumn<QString>("login"); // "doctor" or "clerk" (no mark rights)
+        QTest::addColumn<bool>("running");
+        QTest::newRow("new, before basic registration") << "new"
+                                                        << "doctor" << false;
+        QTest::newRow("editable") << ""
+                                  << "doctor" << true;
+        QTest::newRow("completed") << Marks("WSK") << "doctor" << false;
+        QTest::newRow("old version") << QStringLiteral("\"ACTKBN\"=0") << "doctor" << false;
+        QTest::newRow("deleted") << QStringLiteral("\"ACTKBN\"=0,\"DELKBN\"=1") << "doctor" << false;
+        QTest::newRow("written, clerk may not edit") << Marks("W") << "clerk" << false;
+    }
+    void timerRunsOnlyWhileEditable()
+    {
+        QFETCH(QString, set);
+        if (Fetch<QString>("login") == QLatin1String("clerk"))
+            TestDb::LoginAs(QStringLiteral("dc1"), QStringLiteral("事務一"), 1, false, false, false, false);
+        const bool fresh = set == QLatin1String("new");
+        if (!fresh)
+            Summary(1, 1, set);
+        auto e = openEditor(fresh ? 0 : 1, 1);
+        QCOMPARE(e->timWrite->isActive(), Fetch<bool>("running"));
+        QCOMPARE(e->timWrite->interval(), 15000);
+    }
+
+    void nextVersionOfCompletedHasNoAutosave()
+    {
+        Summary(1, 1, Marks("WSK"));
+        MessageRecorder rec;
+        auto e = openEditor(1, 1);
+        e->bbtnAftUpd->click();
+        QCOMPARE(e->_VERNO, 2);
+        QVERIFY(!e->memNYUKEIKA->isReadOnly());
+        QVERIFY(!e->timWrite->isActive());
+        // Without autosave the title-bar close asks before typed text goes.
+        QTest::keyClicks(e->memNYUKEIKA, QStringLiteral("x"));
+        rec.clear();
+        rec.answers = {false};
+        e->close();
+        QVERIFY(e->isVisible());
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+    }
+
+    // A basic registration starts the timer; a tick writes the window's
+    // texts under the new number; the save removes them.
+    void tickWritesAndSaveDeletes()
+    {
+        MessageRecorder rec;
+        auto e = openEditor(0, 1);
+        e->nedtID->setFocus();
+        QTest::keyClicks(e->nedtID, QStringLiteral("1001"));
+        e->edtNYURIYU->setFocus();
+        e->cmbKA->setCurrentIndex(0);
+        e->cmbWDR->setCurrentIndex(e->cmbWDR->findText(QStringLiteral("医師一")));
+        e->bbtnBase->click();
+        QVERIFY(e->timWrite->isActive());
+        QVERIFY(e->_KNO > 0);
+        e->memNYUKEIKA->setPlainText(QStringLiteral("一\n二"));
+        e->memTAIHOU->setPlainText(QStringLiteral("方針"));
+        e->WriteThreadProc();
+        const AutosaveSet s = AutosaveFiles::Read(folder());
+        QCOMPARE(s.kno, e->_KNO);
+        QCOMPARE(s.verno, 1);
+        QCOMPARE(s.nyukeika, QStringLiteral("一\r\n二\r\n"));
+        QCOMPARE(s.taihou, QStringLiteral("方針\r\n"));
+        QCOMPARE(s.nyubefkeika, QString());
+        e->bbtnUpdate->click();
+        QVERIFY(!e->isVisible());
+        QCOMPARE(e->result(), int(QDialog::Accepted));
+        QDir dir(folder());
+        QCOMPARE(dir.entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList{});
+    }
+
+    // A tick that cannot write says so once in the status bar; typing goes
+    // on, and after a good tick a new failure is shown again.
+    void failedWriteShownOnce()
+    {
+        Summary(1, 1);
+        auto e = openEditor(1, 1);
+        const QString good = G().appDataFolder;
+        const auto restore = qScopeGuard([good] { G().appDataFolder = good; });
+        // A plain file where the folder should be.
+        const QString blocked = good + QStringLiteral("blocked");
+        QFile f(blocked);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        G().appDataFolder = blocked + QStringLiteral("/");
+        auto* hint = e->findChild<QLabel*>(QStringLiteral("stbPanel3"));
+        QVERIFY(hint);
+        e->WriteThreadProc();
+        QVERIFY2(hint->text().startsWith(QStringLiteral("入力中の内容を一時保存できませんでした。")), qPrintable(hint->text()));
+        hint->clear();
+        e->WriteThreadProc();
+        QCOMPARE(hint->text(), QString());
+        G().appDataFolder = good;
+        e->WriteThreadProc();
+        QVERIFY(AutosaveFiles::MarkerExists(good));
+        G().appDataFolder = blocked + QStringLiteral("/");
+        e->WriteThreadProc();
+        QVERIFY(!hint->text().isEmpty());
+        QVERIFY(e->isVisible());
+    }
+
+    // The main window's check on activation, answered each way, and a
+    // restore into a summary another workstation completed meanwhile.
+    void restoreOffer_data()
+    {
+        QTest::addColumn<QString>("marker"); // content of KNO.txt, "none" for no files
+        QTest::addColumn<QString>("meanwhile"); // SET list applied to summary 1/1 before the check
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("editor"); // "none", "restored" or "read-only"
+        QTest::addColumn<bool>("filesLeft");
+        QTest::newRow("no files") << "none"
+                                  << "" << QList<bool>{} << false << "none" << false;
+        QTest::newRow("number not a number") << "abc\r\n1\r\n"
+                                             << "" << QList<bool>{} << false << "none" << true;
+        QTest::newRow("marker without lines") << ""
+                                              << "" << QList<bool>{} << false << "none" << true;
+        QTest::newRow("declined") << "1\r\n1\r\n"
+                                  << "" << QList<bool>{false} << true << "none" << false;
+        QTest::newRow("accepted") << "1\r\n1\r\n"
+                                  << "" << QList<bool>{true} << true << "restored" << true;
+        QTest::newRow("completed elsewhere meanwhile") << "1\r\n1\r\n"
+                                                       << Marks("WSK") << QList<bool>{true} << true << "read-only" << true;
+    }
+    void restoreOffer()
+    {
+        QFETCH(QString, marker);
+        Summary(1, 1, Fetch<QString>("meanwhile"));
+        if (marker != QLatin1String("none")) {
+            QVERIFY(AutosaveFiles::Write(folder(), setFor(1, 1), nullptr));
+            QFile f(folder() + QStringLiteral("KNO.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(marker.toLatin1());
+            f.close();
+        }
+        MessageRecorder rec;
+        rec.answers = Fetch<QList<bool>>("answers");
+        QFETCH(QString, editor);
+        int opened = 0;
+        runEditorWith(
+            [&](TFrmUpdTaiyou& e) {
+                QVERIFY(e._RECOV);
+                QCOMPARE(e._KNO, 1);
+                QCOMPARE(e._VERNO, 1);
+                QVERIFY(AutosaveFiles::MarkerExists(folder()));
+                if (editor == QLatin1String("restored")) {
+                    QCOMPARE(MemoText(e.memNYUBEFKEIKA), QStringLiteral("復元前\r\n二行目\r\n"));
+                    QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("入院経過の続き\r\n"));
+                    QCOMPARE(MemoText(e.memTAIHOU), QString());
+                    QVERIFY(e.IsModified());
+                    QVERIFY(e.timWrite->isActive());
+                } else {
+                    QVERIFY(e.memNYUKEIKA->isReadOnly());
+                    QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("経過"));
+                    QVERIFY(!e.timWrite->isActive());
+                }
+                // 閉じる removes the files, restored or not, so the offer
+                // is not made again.
+                e.bbtnClose->click();
+                QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+            },
+            &opened);
+        auto m = openMain();
+        QTest::qWait(50);
+        QCOMPARE(offers(rec), Fetch<bool>("offered") ? 1 : 0);
+        QCOMPARE(opened, editor == QLatin1String("none") ? 0 : 1);
+        if (editor == QLatin1String("none"))
+            QCOMPARE(AutosaveFiles::MarkerExists(folder()), Fetch<bool>("filesLeft"));
+    }
+
+    // The whole road with a real client process: typing, a tick, SIGKILL,
+    // and at the next start the offer brings the text back as typed.
+    void killedClientIsOfferedItsText()
+    {
+        Summary(1, 1);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORU_AUTOSAVE_FOLDER"), folder());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
+        QVERIFY(child.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        while (!child.readAllStandardOutput().contains("ticked") && !deadline.hasExpired())
+            child.waitForReadyRead(200);
+        QVERIFY2(!deadline.hasExpired(), "the client wrote no autosave set");
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        MessageRecorder rec;
+        int opened = 0;
+        runEditorWith(
+            [](TFrmUpdTaiyou& e) {
+                QString expected = kTyped + QStringLiteral("\n");
+                expected.replace(u'\n', QStringLiteral("\r\n"));
+                QCOMPARE(MemoText(e.memNYUBEFKEIKA), expected);
+                QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("経過\r\n"));
+                QVERIFY(e.IsModified());
+                e.bbtnUpdate->click();
+                QVERIFY(!e.isVisible());
+            },
+            &opened);
+        auto m = openMain();
+        QTest::qWait(50);
+        QCOMPARE(offers(rec), 1);
+        QCOMPARE(opened, 1);
+        // Saved: the text is the summary's now, and the files are gone.
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NYUBEFKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 1")).toString(),
+            QString(kTyped + QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n")));
+        QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], kChildFlag) == 0)
+        return runTypingClient(argc, argv);
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en_US");
+    KoruApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestAutosaveRecovery tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_autosave_recovery.moc"

@@ -1,0 +1,51 @@
+#pragma once
+// The summary windows opened as the tests drive them: shown, active, and
+// without a nested event loop.
+#include "FrmMainU.h"
+#include "FrmUpdTaiyouU.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace SummaryWindows {
+inline std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
+{
+    auto e = std::make_unique<TFrmUpdTaiyou>();
+    e->_KNO = kno;
+    e->_VERNO = verno;
+    e->show();
+    e->activateWindow();
+    if (!QTest::qWaitForWindowActive(e.get()))
+        qWarning("editor not active");
+    return e;
+}
+
+// The main window after its set-up, the login taken as done.
+inline std::unique_ptr<TFrmMain> openMain()
+{
+    TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+    auto m = std::make_unique<TFrmMain>();
+    m->show();
+    QDeadlineTimer deadline(10000);
+    while (!m->SetupDone() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return m;
+}
+
+// The editor the main window opens is shown and `steps` act on it; the
+// runner returns the result it closed with (Rejected while still open).
+inline void runEditorWith(std::function<void(TFrmUpdTaiyou&)> steps, int* opened = nullptr)
+{
+    TFrmMain::EditorRunner() = [steps, opened](TFrmUpdTaiyou& e) {
+        if (opened)
+            ++*opened;
+        e.show();
+        e.activateWindow();
+        if (!QTest::qWaitForWindowActive(&e))
+            qWarning("editor not active");
+        steps(e);
+        return e.isVisible() ? int(QDialog::Rejected) : e.result();
+    };
+}
+}
