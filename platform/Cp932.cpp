@@ -109,11 +109,24 @@ QString Cp932::LeftBytes(const QString& text, int maxBytes)
     return out;
 }
 
+namespace {
+// Streamed lines go out in pieces of this size: a large export never sits in
+// memory whole, and the file is not written a line at a time.
+constexpr qsizetype kStreamChunk = 1 << 20;
+}
+
+Cp932::TWriter::TWriter() = default;
+Cp932::TWriter::TWriter(TWriter&&) noexcept = default;
+Cp932::TWriter& Cp932::TWriter::operator=(TWriter&&) noexcept = default;
+Cp932::TWriter::~TWriter() = default;
+
 void Cp932::TWriter::AddLine(const QString& line)
 {
     QStringList bad;
     m_bytes += Encode(line, &bad);
     m_bytes += "\r\n";
+    if (m_file && m_bytes.size() >= kStreamChunk)
+        Flush();
     if (bad.isEmpty())
         return;
     // A lookup rather than a search: an export may name thousands of places.
@@ -146,4 +159,34 @@ bool Cp932::TWriter::Save(const QString& path, QString* error) const
         return false;
     }
     return true;
+}
+
+bool Cp932::TWriter::Open(const QString& path, QString* error)
+{
+    m_file = std::make_unique<QSaveFile>(path);
+    if (m_file->open(QIODevice::WriteOnly))
+        return true;
+    if (error)
+        *error = m_file->errorString();
+    m_file.reset();
+    return false;
+}
+
+void Cp932::TWriter::Flush()
+{
+    // A failed write is remembered by the file and reported at Commit.
+    m_file->write(m_bytes);
+    m_bytes.clear();
+}
+
+bool Cp932::TWriter::Commit(QString* error)
+{
+    if (!m_file)
+        return false;
+    Flush();
+    const bool ok = m_file->commit();
+    if (!ok && error)
+        *error = m_file->errorString();
+    m_file.reset();
+    return ok;
 }

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSaveFile;
 
 // Text for files in the Windows ANSI code page of Japanese workstations (932).
 //
@@ -26,13 +29,21 @@ int ByteLength(const QString& text);
 QString LeftBytes(const QString& text, int maxBytes);
 
 // Collects the lines of a file and writes them whole: every line followed by
-// CR LF, the file replaced only once everything is written.
+// CR LF, the file replaced only once everything is written. Kept in memory
+// and written by Save, or, after Open, streamed to a temporary file beside
+// the target that takes the target's place at Commit.
 class TWriter {
 public:
+    TWriter();
+    TWriter(TWriter&&) noexcept;
+    TWriter& operator=(TWriter&&) noexcept;
+    ~TWriter();
+
     // `context` says where the following lines come from (e.g. a patient
     // number); it is reported with each character that has no code.
     void SetContext(const QString& context) { m_context = context; }
     void AddLine(const QString& line);
+    // The lines kept in memory (those not yet streamed after Open).
     const QByteArray& Bytes() const { return m_bytes; }
     // "context: characters" per place where characters had no code, each
     // place and each of its characters named once, in the order first met;
@@ -41,8 +52,17 @@ public:
     // Writes the file; false with `error` set when it cannot be written.
     bool Save(const QString& path, QString* error) const;
 
+    // Streams the following lines towards `path`; the target itself stays as
+    // it is until Commit. A writer dropped without Commit leaves no file.
+    bool Open(const QString& path, QString* error);
+    // Writes what is left and puts the file in place; false with `error`
+    // set when any part of it could not be written.
+    bool Commit(QString* error);
+
 private:
+    void Flush();
     QByteArray m_bytes;
+    std::unique_ptr<QSaveFile> m_file;
     QString m_context;
     // Places met with characters without a code, and those characters.
     QStringList m_places;

@@ -6,12 +6,10 @@ namespace {
 // How many places the warning lists before it stops; a whole export full of
 // foreign characters must still fit on the screen.
 constexpr qsizetype kListedPlaces = 10;
-}
 
-bool WriteCsvFile(const QString& path, const TCsvFile& file, const QString& successText)
+bool Report(bool written, const QString& error, const TCsvFile& file, const QString& successText)
 {
-    QString error;
-    if (!file.Save(path, &error)) {
+    if (!written) {
         Msg::Error(error);
         return false;
     }
@@ -25,4 +23,19 @@ bool WriteCsvFile(const QString& path, const TCsvFile& file, const QString& succ
     }
     Msg::Information(successText);
     return true;
+}
+}
+
+bool WriteCsvFile(const QString& path, const TCsvFile& file, const QString& successText)
+{
+    QString error;
+    const bool written = file.Save(path, &error);
+    return Report(written, error, file, successText);
+}
+
+bool FinishCsvFile(TCsvFile& file, const QString& successText)
+{
+    QString error;
+    const bool written = file.Commit(&error);
+    return Report(written, error, file, successText);
 }

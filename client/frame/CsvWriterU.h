@@ -12,3 +12,7 @@ class TCsvFile;
 // - then `successText` ("正常に出力しました。" in the maintenance windows,
 //   "出力しました。" in the exports), true.
 bool WriteCsvFile(const QString& path, const TCsvFile& file, const QString& successText);
+
+// The same report for a file streamed since TCsvFile::Open: puts it in place
+// and says how it went.
+bool FinishCsvFile(TCsvFile& file, const QString& successText);

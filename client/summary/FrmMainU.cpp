@@ -6,6 +6,8 @@
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
 #include "FrmMntMenuU.h"
+#include "FrmOutCsvRecordU.h"
+#include "FrmOutCsvU.h"
 #include "FrmSrcKanjaU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruQuery.h"
@@ -99,11 +101,23 @@ void TFrmMain::BuildUi()
     mHelp->addSeparator();
     mnuVersion = addItem(mHelp, "mnuVersion", QStringLiteral("バージョン情報"));
     // The windows behind these items come with their own subsystems.
-    for (QAction* a : {mnuCsvSummary, mnuCsvAllergy, mnuCsvDevice, mnuBackup, mnuRestore, mnuHelp, mnuVersion})
+    for (QAction* a : {mnuBackup, mnuRestore, mnuHelp, mnuVersion})
         a->setEnabled(false);
     connect(mnuMaint, &QAction::triggered, this, [this] {
         TFrmMntMenu menu(this);
         menu.exec();
+    });
+    connect(mnuCsvSummary, &QAction::triggered, this, [this] {
+        TFrmOutCsv w(this);
+        w.exec();
+    });
+    connect(mnuCsvAllergy, &QAction::triggered, this, [this] {
+        TFrmOutCsvAle w(this);
+        w.exec();
+    });
+    connect(mnuCsvDevice, &QAction::triggered, this, [this] {
+        TFrmOutCsvDev w(this);
+        w.exec();
     });
 
     // Top row: user and message counts.

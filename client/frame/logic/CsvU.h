@@ -38,6 +38,10 @@ public:
     // Replaces the file only once everything is written; false with `error`
     // set when it cannot be written.
     bool Save(const QString& path, QString* error) const { return m_out.Save(path, error); }
+    // For a file too large to hold: the rows added after Open go to a
+    // temporary file beside `path`, which replaces it only at Commit.
+    bool Open(const QString& path, QString* error) { return m_out.Open(path, error); }
+    bool Commit(QString* error) { return m_out.Commit(error); }
 
 private:
     Cp932::TWriter m_out;

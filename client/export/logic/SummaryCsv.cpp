@@ -1,0 +1,434 @@
+#include "SummaryCsv.h"
+#include "CommonU.h"
+#include "CsvU.h"
+#include "DiagnosisNumbering.h"
+#include "KoruQuery.h"
+#include "LikePattern.h"
+#include "Onset.h"
+#include "SummaryLinks.h"
+#include "TextLiteral.h"
+#include "TextTrim.h"
+
+#include <QHash>
+
+namespace {
+const QString kAll = S("全て");
+
+// Texts keep their line breaks and commas out of the field as "\n".
+QString Prepared(const QString& text)
+{
+    return CsvQuoted(CsvField(text, S("\\n")));
+}
+
+QString Bare(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString DateField(const QDateTime& t)
+{
+    return t.isValid() ? DateText(t.date()) : QString();
+}
+
+bool HasDischarge(const TrecCsv& r)
+{
+    return r.TDTE.isValid() && r.TDTE.date().year() >= 1900;
+}
+
+// The condition as the header names it: the chosen value, or 全て.
+QStringList Named(const char* name, const QString& value)
+{
+    return {CsvQuoted(QString::fromUtf8(name)), CsvQuoted(value.isEmpty() ? kAll : value)};
+}
+
+QString Containing(const QString& typed)
+{
+    return IsBlank(typed) ? QString() : S("「") + typed + S("」を含む");
+}
+
+QString Range(const QDate& from, const QDate& to)
+{
+    return CsvQuoted(DateText(from) + S(" ～ ") + DateText(to));
+}
+
+const char* const kColumns[] = {
+    "管理番号", "Version", "Version確定日", "旧Version", "削除", "診療科CD", "診療科名", "患者ID", "患者フリガナ",
+    "患者氏名", "入院日", "退院日", "入院種別", "入院回数", "主訴・入院理由", "入院までの経過", "入院経過",
+    "退院時状況", "退院時使用薬剤", "退院時方針", "主治医ID", "主治医", "担当医1ID", "担当医1", "担当医2ID",
+    "担当医2", "担当医3ID", "担当医3", "記載医ID", "記載医", "記載", "記載完了者ID", "記載完了者",
+    "記載完了日時", "記載完了まで経過日数", "承認", "承認者ID", "承認者", "承認日時", "承認まで経過日数",
+    "完成確認", "完成確認者ID", "完成確認者", "完成確認日時", "完成確認まで経過日数", "退院後経過日数"};
+const char* const kDiagnosisColumns[] = {"#1",     "#2", "#3",   "病名登録日", "病名管理番号", "病名",
+                                         "疑い",   "発生時期", "転帰", "病名備考",   "ICD10"};
+const char* const kProcedureColumns[] = {"手術日", "術名", "術者1ID", "術者1", "術者2ID", "術者2",
+                                         "助手1ID", "助手1", "助手2ID", "助手2", "手術備考", "Kコード"};
+
+void AddQuotedNames(QStringList& out, const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out << CsvQuoted(QString::fromUtf8(names[i]));
+}
+
+// A workflow mark: its text, who set it and when, and the days from the
+// discharge; five empty fields when it is not set.
+void AddMark(QStringList& out, const TrecCsv& r, int flag, const char* done, const QString& user,
+             const QString& userName, const QDateTime& at)
+{
+    if (flag == 0) {
+        out << S("\"\"") << S("\"\"") << S("\"\"") << QString() << QString();
+        return;
+    }
+    out << CsvQuoted(QString::fromUtf8(done)) << CsvQuoted(user) << CsvQuoted(userName) << DateField(at)
+        << (HasDischarge(r) ? Bare(SummaryCsv::ElapsedDays(r.TDTE, at)) : QString());
+}
+
+void AddDiagnosis(QStringList& out, const TrecCsvByo* b)
+{
+    if (!b) {
+        out << QString() << S("\"\"") << S("\"\"") << QString();
+        for (int i = 0; i < 7; ++i)
+            out << S("\"\"");
+        return;
+    }
+    out << Bare(b->SNO) << CsvQuoted(b->SNO1) << CsvQuoted(b->SNO2) << DateText(b->ADDDTE) << CsvQuoted(b->BKNO)
+        << CsvQuoted(b->BYONM) << CsvQuoted(b->DISTKBN == 1 ? S("疑い") : QString()) << CsvQuoted(Onset::Text(b->HJIKI))
+        << CsvQuoted(OutcomeText(b->TENKI)) << Prepared(b->BIKO) << CsvQuoted(b->ICD102013);
+}
+
+void AddProcedure(QStringList& out, const TrecCsvOpe* o)
+{
+    if (!o) {
+        out << QString();
+        for (int i = 0; i < 11; ++i)
+            out << S("\"\"");
+        return;
+    }
+    out << DateText(o->OPEDTE);
+    for (const QString& v : {o->OPENM, o->OPEDR1, o->OPEDR1NM, o->OPEDR2, o->OPEDR2NM, o->JYO1, o->JYO1NM, o->JYO2,
+                             o->JYO2NM})
+        out << CsvQuoted(v);
+    out << Prepared(o->COMM) << CsvQuoted(o->KCODE);
+}
+
+// ---- reading ----
+
+QString Str(const TKoruQuery& q, const char* field)
+{
+    return q.AsString(QString::fromLatin1(field));
+}
+
+QDateTime When(const TKoruQuery& q, const char* field)
+{
+    return q.IsNull(QString::fromLatin1(field)) ? QDateTime() : q.AsDateTime(QString::fromLatin1(field));
+}
+
+void AddConditions(TKoruQuery& q, const SummaryCsvFilter& f)
+{
+    q.Add(S("WHERE T.\"ID\" > 0"));
+    if (f.kacd >= 0) {
+        q.Add(S(" AND T.\"KACD\" = :KACD"));
+        q.ParamInt(S("KACD"), f.kacd);
+    }
+    if (!f.withDeleted)
+        q.Add(S(" AND T.\"DELKBN\" = 0 AND T.\"ACTKBN\" = 1"));
+    if (f.id > 0) {
+        q.Add(S(" AND T.\"ID\" = :ID"));
+        q.ParamInt64(S("ID"), f.id);
+    }
+    // Plain ranges on the stored date-times, so an index can serve them.
+    q.Add(S(" AND T.\"NDTE\" >= CAST(:NDTEF AS timestamptz) AND T.\"NDTE\" < CAST(:NDTET AS timestamptz)"));
+    q.ParamDate(S("NDTEF"), f.ndteFrom);
+    q.ParamDate(S("NDTET"), f.ndteTo.addDays(1));
+    // A summary without discharge date counts as discharged on the first
+    // day of the range, so it passes whenever the range is not empty.
+    q.Add(S(" AND ((T.\"TDTE\" >= CAST(:TDTEF AS timestamptz) AND T.\"TDTE\" < CAST(:TDTET AS timestamptz))"));
+    q.Add(f.tdteFrom <= f.tdteTo ? S("  OR T.\"TDTE\" < CAST('19000101' AS timestamptz))") : S(")"));
+    q.ParamDate(S("TDTEF"), f.tdteFrom);
+    q.ParamDate(S("TDTET"), f.tdteTo.addDays(1));
+    if (!f.syudr.isEmpty()) {
+        q.Add(S(" AND T.\"SYUDR\" = :SYUDR"));
+        q.ParamStr(S("SYUDR"), f.syudr, 24);
+    }
+    if (!f.tandr.isEmpty()) {
+        q.Add(S(" AND (T.\"TANDR1\" = :TANDR OR T.\"TANDR2\" = :TANDR OR T.\"TANDR3\" = :TANDR)"));
+        q.ParamStr(S("TANDR"), f.tandr, 24);
+    }
+    switch (f.progress) {
+    case 1: q.Add(S(" AND T.\"WFLG\" = 0")); break;
+    case 2: q.Add(S(" AND T.\"SFLG\" = 0")); break;
+    case 3: q.Add(S(" AND T.\"KFLG\" = 0")); break;
+    case 4: q.Add(S(" AND T.\"KFLG\" = 1")); break;
+    default: break;
+    }
+    const QString byonm = f.byonm.trimmed();
+    const QString icd = f.icd10.trimmed();
+    if (byonm.isEmpty() && icd.isEmpty())
+        return;
+    // One diagnosis of the version must match: a semi-join, so a summary
+    // with several matching diagnoses is still one line.
+    q.Add(S(" AND EXISTS (SELECT 1 FROM \"KORU\".\"D_TAIBYO\" FB"));
+    q.Add(S("  JOIN \"KORU\".\"D_KANBYO\" FK ON FK.\"ID\" = T.\"ID\" AND FK.\"BNO\" = FB.\"BNO\" AND FK.\"DELKBN\" = 0"));
+    q.Add(S("  LEFT JOIN \"KORU\".\"M_NMAIN\" FN ON FN.\"BKNO\" = FK.\"BKNO\""));
+    q.Add(S("  WHERE FB.\"KNO\" = T.\"KNO\" AND FB.\"VERNO\" = T.\"VERNO\""));
+    if (f.onlyMain)
+        q.Add(S("   AND FB.\"SNO\" = 1"));
+    if (!byonm.isEmpty()) {
+        q.Add(S("   AND FK.\"BYONM\" LIKE :BYONM"));
+        q.ParamStr(S("BYONM"), LikeContains(byonm), LikePatternSize(byonm.size()));
+    }
+    if (!icd.isEmpty()) {
+        q.Add(S("   AND FN.\"ICD102013\" LIKE :ICD"));
+        q.ParamStr(S("ICD"), LikeContains(icd), LikePatternSize(icd.size()));
+    }
+    q.Add(S(" )"));
+}
+
+// The user name of a column, joined under its own alias.
+void JoinUser(TKoruQuery& q, const char* alias, const char* column)
+{
+    q.Add(S("LEFT JOIN \"KORU\".\"M_USER\" %1 ON %1.\"USERID\" = T.\"%2\"")
+              .arg(QString::fromLatin1(alias), QString::fromLatin1(column)));
+}
+
+QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno, int size)
+{
+    TKoruQuery q;
+    q.Add(S("SELECT T.\"KNO\", T.\"VERNO\", T.\"ACTKBN\", T.\"DELKBN\", T.\"KACD\", KA.\"KANM\", T.\"ID\","));
+    q.Add(S(" K.\"KNJKANA\", K.\"KNJNAME\", T.\"NDTE\", T.\"TDTE\", T.\"NSYU\", T.\"NYUCNT\", T.\"NYURIYU\","));
+    q.Add(S(" T.\"NYUBEFKEIKA\", T.\"NYUKEIKA\", T.\"TAIJOUHO\", T.\"TAIYAKU\", T.\"TAIHOU\","));
+    q.Add(S(" T.\"SYUDR\", U1.\"USERNM\" AS \"SYUDRNM\", T.\"TANDR1\", U2.\"USERNM\" AS \"TANDR1NM\","));
+    q.Add(S(" T.\"TANDR2\", U3.\"USERNM\" AS \"TANDR2NM\", T.\"TANDR3\", U4.\"USERNM\" AS \"TANDR3NM\","));
+    q.Add(S(" T.\"WDR\", U5.\"USERNM\" AS \"WDRNM\", T.\"WFLG\", T.\"WUSERID\", U6.\"USERNM\" AS \"WUSERNM\", T.\"WDTM\","));
+    q.Add(S(" T.\"SFLG\", T.\"SUSERID\", U7.\"USERNM\" AS \"SUSERNM\", T.\"SDTM\","));
+    q.Add(S(" T.\"KFLG\", T.\"KUSERID\", U8.\"USERNM\" AS \"KUSERNM\", T.\"KDTM\", T.\"VERDTE\""));
+    q.Add(S("FROM \"KORU\".\"D_TAIYOU\" T"));
+    q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = T.\"KACD\""));
+    q.Add(S("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = T.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
+    JoinUser(q, "U1", "SYUDR");
+    JoinUser(q, "U2", "TANDR1");
+    JoinUser(q, "U3", "TANDR2");
+    JoinUser(q, "U4", "TANDR3");
+    JoinUser(q, "U5", "WDR");
+    JoinUser(q, "U6", "WUSERID");
+    JoinUser(q, "U7", "SUSERID");
+    JoinUser(q, "U8", "KUSERID");
+    AddConditions(q, f);
+    // Each batch continues after the last line of the one before.
+    if (lastKno > 0) {
+        q.Add(S(" AND (T.\"KNO\", T.\"VERNO\") < (:LASTKNO, :LASTVERNO)"));
+        q.ParamInt(S("LASTKNO"), lastKno);
+        q.ParamInt(S("LASTVERNO"), lastVerno);
+    }
+    q.Add(S("ORDER BY T.\"KNO\" DESC, T.\"VERNO\" DESC LIMIT %1").arg(size));
+    QVector<TrecCsv> rows;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TrecCsv r;
+        r.KNO = q.AsInteger(S("KNO"));
+        r.VERNO = q.AsInteger(S("VERNO"));
+        r.ACTKBN = q.AsInteger(S("ACTKBN"));
+        r.DELKBN = q.AsInteger(S("DELKBN"));
+        r.KACD = q.AsInteger(S("KACD"));
+        r.KANM = Str(q, "KANM");
+        r.ID = q.AsInt64(S("ID"));
+        r.KNJKANA = Str(q, "KNJKANA");
+        r.KNJNM = Str(q, "KNJNAME");
+        r.NDTE = When(q, "NDTE");
+        r.TDTE = When(q, "TDTE");
+        r.NSYU = q.AsInteger(S("NSYU"));
+        r.NYUCNT = q.AsInteger(S("NYUCNT"));
+        r.NYURIYU = Str(q, "NYURIYU");
+        r.NYUBEFKEIKA = Str(q, "NYUBEFKEIKA");
+        r.NYUKEIKA = Str(q, "NYUKEIKA");
+        r.TAIJOUHO = Str(q, "TAIJOUHO");
+        r.TAIYAKU = Str(q, "TAIYAKU");
+        r.TAIHOU = Str(q, "TAIHOU");
+        r.SYUDR = Str(q, "SYUDR");
+        r.SYUDRNM = Str(q, "SYUDRNM");
+        r.TANDR1 = Str(q, "TANDR1");
+        r.TANDR1NM = Str(q, "TANDR1NM");
+        r.TANDR2 = Str(q, "TANDR2");
+        r.TANDR2NM = Str(q, "TANDR2NM");
+        r.TANDR3 = Str(q, "TANDR3");
+        r.TANDR3NM = Str(q, "TANDR3NM");
+        r.WDR = Str(q, "WDR");
+        r.WDRNM = Str(q, "WDRNM");
+        r.WFLG = q.AsInteger(S("WFLG"));
+        r.WUSERID = Str(q, "WUSERID");
+        r.WUSERNM = Str(q, "WUSERNM");
+        r.WDTM = When(q, "WDTM");
+        r.SFLG = q.AsInteger(S("SFLG"));
+        r.SUSERID = Str(q, "SUSERID");
+        r.SUSERNM = Str(q, "SUSERNM");
+        r.SDTM = When(q, "SDTM");
+        r.KFLG = q.AsInteger(S("KFLG"));
+        r.KUSERID = Str(q, "KUSERID");
+        r.KUSERNM = Str(q, "KUSERNM");
+        r.KDTM = When(q, "KDTM");
+        r.VERDTE = When(q, "VERDTE");
+        rows << r;
+    }
+    return rows;
+}
+
+// The batch's summary numbers as an array literal for = ANY: numbers only,
+// made here, never typed text.
+QString NumberArray(const QVector<TrecCsv>& rows)
+{
+    QStringList n;
+    for (const TrecCsv& r : rows)
+        n << QString::number(r.KNO);
+    n.removeDuplicates();
+    return u'{' + n.join(u',') + u'}';
+}
+
+quint64 Key(int kno, int verno)
+{
+    return (quint64(quint32(kno)) << 32) | quint32(verno);
+}
+
+// Diagnoses and procedures of a whole batch in one query each, instead of
+// two round trips per summary.
+void ReadLinks(QVector<TrecCsv>& rows)
+{
+    QHash<quint64, TrecCsv*> byKey;
+    for (TrecCsv& r : rows)
+        byKey.insert(Key(r.KNO, r.VERNO), &r);
+    const QString numbers = NumberArray(rows);
+    {
+        TKoruQuery q;
+        q.Add(S("SELECT TB.\"KNO\", TB.\"VERNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", KB.\"ADDDTE\", KB.\"BKNO\","));
+        q.Add(S(" KB.\"BYONM\", KB.\"DISTKBN\", KB.\"HJIKI\", KB.\"TENKI\", KB.\"BIKO\", NM.\"ICD102013\""));
+        q.Add(S("FROM \"KORU\".\"D_TAIBYO\" TB"));
+        q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = TB.\"KNO\" AND T.\"VERNO\" = TB.\"VERNO\""));
+        q.Add(S("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = T.\"ID\" AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
+        q.Add(S("LEFT JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
+        q.Add(S("WHERE TB.\"KNO\" = ANY(CAST(:KNOS AS integer[]))"));
+        q.Add(S("ORDER BY TB.\"KNO\", TB.\"VERNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\""));
+        q.ParamStr(S("KNOS"), numbers, numbers.size());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TrecCsv* r = byKey.value(Key(q.AsInteger(S("KNO")), q.AsInteger(S("VERNO"))));
+            if (!r || r->aryBYO.size() >= SummaryCsv::kDiagnosisSlots)
+                continue;
+            TrecCsvByo b;
+            b.SNO = q.AsInteger(S("SNO"));
+            b.SNO1 = Str(q, "SNO1");
+            b.SNO2 = Str(q, "SNO2");
+            b.ADDDTE = q.AsDate(S("ADDDTE"));
+            b.BKNO = Str(q, "BKNO");
+            b.BYONM = Str(q, "BYONM");
+            b.DISTKBN = q.AsInteger(S("DISTKBN"));
+            b.HJIKI = Str(q, "HJIKI");
+            b.TENKI = q.AsInteger(S("TENKI"));
+            b.BIKO = Str(q, "BIKO");
+            b.ICD102013 = Str(q, "ICD102013");
+            r->aryBYO << b;
+        }
+    }
+    TKoruQuery q;
+    q.Add(S("SELECT P.\"KNO\", P.\"VERNO\", KO.\"OPEDTE\", KO.\"OPENM\", KO.\"KCODE\", KO.\"COMM\","));
+    q.Add(S(" KO.\"OPEDR1\", KO.\"OPEDR2\", KO.\"JYO1\", KO.\"JYO2\","));
+    q.Add(OperationStaffColumns());
+    q.Add(S("FROM \"KORU\".\"D_TAIOPE\" P"));
+    q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = P.\"KNO\" AND T.\"VERNO\" = P.\"VERNO\""));
+    q.Add(S("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = T.\"ID\" AND KO.\"ONO\" = P.\"ONO\" AND KO.\"DELKBN\" = 0"));
+    JoinOperationStaff(q, S("KO"));
+    q.Add(S("WHERE P.\"KNO\" = ANY(CAST(:KNOS AS integer[])) AND P.\"DELKBN\" = 0"));
+    // Which two of more procedures are taken is fixed: the earliest.
+    q.Add(S("ORDER BY P.\"KNO\", P.\"VERNO\", KO.\"OPEDTE\", P.\"ONO\""));
+    q.ParamStr(S("KNOS"), numbers, numbers.size());
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TrecCsv* r = byKey.value(Key(q.AsInteger(S("KNO")), q.AsInteger(S("VERNO"))));
+        if (!r || r->aryOPE.size() >= SummaryCsv::kProcedureSlots)
+            continue;
+        TrecCsvOpe o;
+        o.OPEDTE = q.AsDate(S("OPEDTE"));
+        o.OPENM = Str(q, "OPENM");
+        o.KCODE = Str(q, "KCODE");
+        o.COMM = Str(q, "COMM");
+        o.OPEDR1 = Str(q, "OPEDR1");
+        o.OPEDR1NM = Str(q, "OPEDR1NM");
+        o.OPEDR2 = Str(q, "OPEDR2");
+        o.OPEDR2NM = Str(q, "OPEDR2NM");
+        o.JYO1 = Str(q, "JYO1");
+        o.JYO1NM = Str(q, "JYO1NM");
+        o.JYO2 = Str(q, "JYO2");
+        o.JYO2NM = Str(q, "JYO2NM");
+        r->aryOPE << o;
+    }
+}
+}
+
+namespace SummaryCsv {
+
+int ElapsedDays(const QDateTime& from, const QDateTime& to)
+{
+    // Integer division cuts toward zero, as the day count must.
+    return int(from.secsTo(to) / 86400);
+}
+
+QVector<QStringList> HeaderLines(const SummaryCsvFilter& f)
+{
+    QVector<QStringList> lines;
+    lines << QStringList{CsvQuoted(S("退院サマリ情報CSV"))};
+    lines << QStringList{CsvQuoted(S("患者ID")), f.id > 0 ? Bare(f.id) : CsvQuoted(kAll)};
+    lines << Named("診療科", f.kacd >= 0 ? f.kaName : QString());
+    lines << Named("主治医", f.syudr.isEmpty() ? QString() : f.syudrName);
+    lines << Named("担当医", f.tandr.isEmpty() ? QString() : f.tandrName);
+    lines << Named("病名", Containing(f.byonm));
+    lines << Named("ICD10", Containing(f.icd10));
+    lines << Named("病名絞込", f.onlyMain ? S("主病名のみ対象") : QString());
+    lines << QStringList{CsvQuoted(S("入院日")), Range(f.ndteFrom, f.ndteTo)};
+    lines << QStringList{CsvQuoted(S("退院日")), Range(f.tdteFrom, f.tdteTo)};
+    lines << QStringList{CsvQuoted(S("削除済/旧Version")), CsvQuoted(f.withDeleted ? S("対象") : S("除外"))};
+    lines << QStringList{CsvQuoted(S("経過日数算出日付")), DateText(f.elapsedTo)};
+    lines << QStringList{CsvQuoted(S("経過日数算出日")), DateText(f.elapsedTo)};
+    QStringList columns;
+    AddQuotedNames(columns, kColumns, int(std::size(kColumns)));
+    for (int i = 0; i < kDiagnosisSlots; ++i)
+        AddQuotedNames(columns, kDiagnosisColumns, int(std::size(kDiagnosisColumns)));
+    for (int i = 0; i < kProcedureSlots; ++i)
+        AddQuotedNames(columns, kProcedureColumns, int(std::size(kProcedureColumns)));
+    lines << columns;
+    return lines;
+}
+
+QStringList Line(const TrecCsv& r, const QDate& elapsedTo)
+{
+    const bool discharged = HasDischarge(r);
+    QStringList out;
+    out << Bare(r.KNO) << Bare(r.VERNO) << DateField(r.VERDTE) << CsvQuoted(r.ACTKBN == 0 ? S("旧Version") : QString())
+        << CsvQuoted(r.DELKBN != 0 ? S("削除済") : QString()) << Bare(r.KACD) << CsvQuoted(r.KANM) << Bare(r.ID)
+        << CsvQuoted(r.KNJKANA) << CsvQuoted(r.KNJNM) << DateField(r.NDTE)
+        << (discharged ? DateField(r.TDTE) : QString()) << CsvQuoted(r.NSYU == 1 ? S("予定外") : S("定例"))
+        << Bare(r.NYUCNT);
+    for (const QString& t : {r.NYURIYU, r.NYUBEFKEIKA, r.NYUKEIKA, r.TAIJOUHO, r.TAIYAKU, r.TAIHOU})
+        out << Prepared(t);
+    for (const QString& v : {r.SYUDR, r.SYUDRNM, r.TANDR1, r.TANDR1NM, r.TANDR2, r.TANDR2NM, r.TANDR3, r.TANDR3NM,
+                             r.WDR, r.WDRNM})
+        out << CsvQuoted(v);
+    AddMark(out, r, r.WFLG, "記載済", r.WUSERID, r.WUSERNM, r.WDTM);
+    AddMark(out, r, r.SFLG, "承認済", r.SUSERID, r.SUSERNM, r.SDTM);
+    AddMark(out, r, r.KFLG, "完成確認済", r.KUSERID, r.KUSERNM, r.KDTM);
+    out << (discharged ? Bare(ElapsedDays(r.TDTE, QDateTime(elapsedTo, QTime(0, 0)))) : QString());
+    for (int i = 0; i < kDiagnosisSlots; ++i)
+        AddDiagnosis(out, i < r.aryBYO.size() ? &r.aryBYO[i] : nullptr);
+    for (int i = 0; i < kProcedureSlots; ++i)
+        AddProcedure(out, i < r.aryOPE.size() ? &r.aryOPE[i] : nullptr);
+    return out;
+}
+
+void Read(const SummaryCsvFilter& f, const std::function<bool(const QVector<TrecCsv>&)>& batch, int batchSize)
+{
+    int lastKno = 0, lastVerno = 0;
+    for (;;) {
+        QVector<TrecCsv> rows = ReadBatch(f, lastKno, lastVerno, batchSize);
+        if (rows.isEmpty())
+            return;
+        ReadLinks(rows);
+        if (!batch(rows) || rows.size() < batchSize)
+            return;
+        lastKno = rows.last().KNO;
+        lastVerno = rows.last().VERNO;
+    }
+}
+}
