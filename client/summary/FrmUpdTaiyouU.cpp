@@ -2,9 +2,11 @@
 #include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "FrmMyTempleU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
+#include "PersonalTemplates.h"
 #include "Schema.h"
 #include "Session.h"
 #include "StoredText.h"
@@ -100,7 +102,7 @@ QString MemoText(const QPlainTextEdit* memo)
     return t;
 }
 
-static void setMemoText(QPlainTextEdit* memo, QString text)
+void setMemoText(QPlainTextEdit* memo, QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -408,6 +410,8 @@ void TFrmUpdTaiyou::BuildUi()
     connect(bbtnClose, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnCloseClick);
     connect(bbtnAftUpd, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnAftUpdClick);
     connect(bbtnIdSrc, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnIdSrcClick);
+    connect(bbtnSTpl, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnSTplClick);
+    connect(bbtnKTpl, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnKTplClick);
     connect(spbWFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::W); });
     connect(spbSFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::S); });
     connect(spbKFLG, &QPushButton::clicked, this, [this] { MarkClicked(MarkKind::K); });
@@ -429,8 +433,6 @@ void TFrmUpdTaiyou::BuildUi()
                 (Links().*link)(this);
         });
     };
-    withEditor(bbtnSTpl, &TEditorLinks::standardTemplate);
-    withEditor(bbtnKTpl, &TEditorLinks::personalTemplate);
     withEditor(bbtnCopy, &TEditorLinks::copyEarlier);
     withEditor(bbtnSrcNyu, &TEditorLinks::pickAdmission);
     // The grid commands work on this window's version at once.
@@ -632,8 +634,6 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
     gate(bbtnMntDev, bool(l.openDevices));
     gate(bbtnMntByo, bool(l.openDiseases));
     gate(bbtnMntOpe, bool(l.openOperations));
-    gate(bbtnSTpl, bool(l.standardTemplate));
-    gate(bbtnKTpl, bool(l.personalTemplate));
     gate(bbtnCopy, bool(l.copyEarlier));
 }
 
@@ -1057,6 +1057,34 @@ void TFrmUpdTaiyou::bbtnIdSrcClick()
     m_idOnEnter = nedtID->Value();
     nedtID->SetValue(Links().searchPatient(this));
     nedtIDExit();
+}
+
+void TFrmUpdTaiyou::bbtnSTplClick()
+{
+    if (!Msg::Question(QStringLiteral("入院までの経過に標準テンプレートを反映させますか？")))
+        return;
+    // The template's own final line break separates it from the text.
+    setMemoText(memNYUBEFKEIKA, StandardTemplate() + MemoText(memNYUBEFKEIKA));
+    ShowTextTab(memNYUBEFKEIKA);
+}
+
+void TFrmUpdTaiyou::bbtnKTplClick()
+{
+    TFrmMyTemple w(this);
+    if (w.exec() != QDialog::Accepted)
+        return;
+    InsertPersonalTemplate(w.FMTNO);
+    ShowTextTab(memNYUBEFKEIKA);
+}
+
+void TFrmUpdTaiyou::InsertPersonalTemplate(int mtno)
+{
+    try {
+        if (const std::optional<PersonalTemplate> t = PersonalTemplateStore::Read(mtno))
+            setMemoText(memNYUBEFKEIKA, t->content + QStringLiteral("\r\n") + MemoText(memNYUBEFKEIKA));
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+    }
 }
 
 void TFrmUpdTaiyou::nedtIDEnter()

@@ -34,7 +34,7 @@ struct TEditorLinks {
     // The patient's clinical-record windows.
     std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
     // Text helpers of the first tab and the admission pick.
-    std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate, copyEarlier, pickAdmission;
+    std::function<void(TFrmUpdTaiyou* editor)> copyEarlier, pickAdmission;
 };
 
 // The window in which a discharge summary is created, written, marked and
@@ -99,6 +99,10 @@ public:
     void nedtIDEnter();
     void nedtIDExit();
     void dtpNDTEExit();
+    // Templates of 入院までの経過: the standard one and the user's own.
+    void bbtnSTplClick();
+    void bbtnKTplClick();
+    void InsertPersonalTemplate(int mtno);
 
     // Header
     TNumberEdit* nedtID;
@@ -219,3 +223,5 @@ private:
 
 // Text of a memo as stored: line breaks as CR LF.
 QString MemoText(const QPlainTextEdit* memo);
+// Shows a stored text in a memo.
+void setMemoText(QPlainTextEdit* memo, QString text);
