@@ -1,6 +1,8 @@
 #include "FrmUpdTaiyouU.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "FrmSelNyuU.h"
+#include "FrmSelOldCopyU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
@@ -424,8 +426,8 @@ void TFrmUpdTaiyou::BuildUi()
     };
     withEditor(bbtnSTpl, &TEditorLinks::standardTemplate);
     withEditor(bbtnKTpl, &TEditorLinks::personalTemplate);
-    withEditor(bbtnCopy, &TEditorLinks::copyEarlier);
-    withEditor(bbtnSrcNyu, &TEditorLinks::pickAdmission);
+    connect(bbtnCopy, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnCopyClick);
+    connect(bbtnSrcNyu, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnSrcNyuClick);
     // The grid commands work on this window's version at once.
     connect(bbtnTAIBYOADD, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYOADDClick);
     connect(bbtnTAIBYODEL, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYODELClick);
@@ -620,14 +622,12 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
             b->setEnabled(false);
     };
     gate(bbtnIdSrc, bool(l.searchPatient));
-    gate(bbtnSrcNyu, bool(l.pickAdmission));
     gate(bbtnMntAl, bool(l.openAllergies));
     gate(bbtnMntDev, bool(l.openDevices));
     gate(bbtnMntByo, bool(l.openDiseases));
     gate(bbtnMntOpe, bool(l.openOperations));
     gate(bbtnSTpl, bool(l.standardTemplate));
     gate(bbtnKTpl, bool(l.personalTemplate));
-    gate(bbtnCopy, bool(l.copyEarlier));
 }
 
 SummaryLinkKey TFrmUpdTaiyou::GridKey() const
@@ -1053,6 +1053,65 @@ void TFrmUpdTaiyou::bbtnIdSrcClick()
     m_idOnEnter = nedtID->Value();
     nedtID->SetValue(Links().searchPatient(this));
     nedtIDExit();
+}
+
+void TFrmUpdTaiyou::bbtnCopyClick()
+{
+    TFrmSelOldCopy w(this);
+    w.FID = nedtID->Value();
+    w.FKNO = _KNO;
+    if (w.exec() != QDialog::Accepted)
+        return;
+    if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
+                                     "※現在入力されている情報がある場合は上書きされます")))
+        CopyFromEarlierSummary(w.FCopyKNO, w.FCopyVERNO, w.Flags());
+}
+
+bool TFrmUpdTaiyou::CopyFromEarlierSummary(int kno, int verno, const SummaryTextFlags& flags)
+{
+    std::optional<SummaryVersion> source;
+    try {
+        source = SummaryStore::Read(kno, verno);
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (!source) {
+        Msg::Warning(QStringLiteral("複写元情報の取得に失敗しました。"));
+        return false;
+    }
+    const SummaryTexts& t = source->texts;
+    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika},
+                                                         {memNYUKEIKA, t.nyukeika},
+                                                         {memTAIJOUHO, t.taijouho},
+                                                         {memTAIYAKU, t.taiyaku},
+                                                         {memTAIHOU, t.taihou}};
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            setMemoText(texts[i].first, texts[i].second);
+    return true;
+}
+
+void TFrmUpdTaiyou::bbtnSrcNyuClick()
+{
+    if (nedtID->Value() == 0) {
+        Msg::Warning(QStringLiteral("患者ID未入力です。"));
+        return;
+    }
+    TFrmSelNyu w(this);
+    w.FID = nedtID->Value();
+    if (w.exec() != QDialog::Accepted)
+        return;
+    // The stay is taken by whole days; the admission count stays as it is.
+    const NursingAdmission& a = w.Chosen;
+    dtpNDTE->SetDate(a.NYUDTM.date());
+    if (a.HasEnd()) {
+        dtpTDTE->SetChecked(true);
+        dtpTDTE->SetDate(a.TAIDTM.date());
+        cmbKA->setCurrentIndex(cmbKA->findData(a.KACD));
+    } else {
+        dtpTDTE->SetChecked(false);
+    }
 }
 
 void TFrmUpdTaiyou::nedtIDEnter()

@@ -1,5 +1,6 @@
 #pragma once
 #include "FrmOBaseU.h"
+#include "SummaryCopy.h"
 #include "SummaryLinks.h"
 #include "SummaryStore.h"
 #include "SummaryVersion.h"
@@ -32,8 +33,8 @@ struct TEditorLinks {
     std::function<void(qint64 id)> syncLinkedPatient;
     // The patient's clinical-record windows.
     std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
-    // Text helpers of the first tab and the admission pick.
-    std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate, copyEarlier, pickAdmission;
+    // Templates of the first tab.
+    std::function<void(TFrmUpdTaiyou* editor)> standardTemplate, personalTemplate;
     // Autosave of the five texts.
     std::function<void(TFrmUpdTaiyou* editor)> startAutosave, restoreAutosave;
     std::function<void()> deleteAutosaveFiles;
@@ -74,6 +75,8 @@ public:
     bool CreateNextVersion();
     bool LoadSummary();
     void DeriveAdmissionCount();
+    // Replaces each text ticked in `flags` with that of version (kno, verno).
+    bool CopyFromEarlierSummary(int kno, int verno, const SummaryTextFlags& flags);
 
     bool BasicRegistrationPending() const { return m_pending; }
     // True while the texts may be changed (autosave runs only then).
@@ -85,6 +88,8 @@ public:
     void bbtnCloseClick();
     void bbtnAftUpdClick();
     void bbtnIdSrcClick();
+    void bbtnCopyClick();
+    void bbtnSrcNyuClick();
     // Commands of the diagnosis and procedure grids; each works only while
     // its control is offered.
     void bbtnTAIBYOADDClick();
