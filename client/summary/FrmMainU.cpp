@@ -16,6 +16,7 @@
 #include "PatientLinkU.h"
 #include "Schema.h"
 #include "Session.h"
+#include "SummaryListColoursU.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
 #include "PatientRecord.h"
@@ -271,18 +272,7 @@ void TFrmMain::BuildUi()
         {QStringLiteral("KMK"), QStringLiteral("完了"), 32, Qt::AlignHCenter},
     });
     dbgMei->FitFixed(10, 46, 100);
-    dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
-        if (s.value(row, QStringLiteral("DELKBN")).toInt() == 1)
-            return KoruColor::Silver();
-        if (s.value(row, QStringLiteral("ACTKBN")).toInt() == 0)
-            return KoruColor::LightGrey();
-        return std::nullopt;
-    });
-    dbgMei->SetUnselectedMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
-        if (s.value(row, QStringLiteral("KFLG")).toInt() == 1)
-            return KoruColor::SkyBlue();
-        return std::nullopt;
-    });
+    SetSummaryRowColours(dbgMei);
     Body()->addWidget(dbgMei, 1);
 
     auto* cmd = new QHBoxLayout;

@@ -3,6 +3,8 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmMyTempleU.h"
+#include "FrmSelNyuU.h"
+#include "FrmSelOldCopyU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
@@ -427,14 +429,8 @@ void TFrmUpdTaiyou::BuildUi()
     withPatient(bbtnMntDev, &TEditorLinks::openDevices);
     withPatient(bbtnMntByo, &TEditorLinks::openDiseases);
     withPatient(bbtnMntOpe, &TEditorLinks::openOperations);
-    auto withEditor = [this](QPushButton* b, std::function<void(TFrmUpdTaiyou*)> TEditorLinks::*link) {
-        connect(b, &QPushButton::clicked, this, [this, link] {
-            if (Links().*link)
-                (Links().*link)(this);
-        });
-    };
-    withEditor(bbtnCopy, &TEditorLinks::copyEarlier);
-    withEditor(bbtnSrcNyu, &TEditorLinks::pickAdmission);
+    connect(bbtnCopy, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnCopyClick);
+    connect(bbtnSrcNyu, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnSrcNyuClick);
     // The grid commands work on this window's version at once.
     connect(bbtnTAIBYOADD, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYOADDClick);
     connect(bbtnTAIBYODEL, &QPushButton::clicked, this, &TFrmUpdTaiyou::bbtnTAIBYODELClick);
@@ -629,12 +625,10 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
             b->setEnabled(false);
     };
     gate(bbtnIdSrc, bool(l.searchPatient));
-    gate(bbtnSrcNyu, bool(l.pickAdmission));
     gate(bbtnMntAl, bool(l.openAllergies));
     gate(bbtnMntDev, bool(l.openDevices));
     gate(bbtnMntByo, bool(l.openDiseases));
     gate(bbtnMntOpe, bool(l.openOperations));
-    gate(bbtnCopy, bool(l.copyEarlier));
 }
 
 SummaryLinkKey TFrmUpdTaiyou::GridKey() const
@@ -1084,6 +1078,65 @@ void TFrmUpdTaiyou::InsertPersonalTemplate(int mtno)
             setMemoText(memNYUBEFKEIKA, t->content + QStringLiteral("\r\n") + MemoText(memNYUBEFKEIKA));
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
+    }
+}
+
+void TFrmUpdTaiyou::bbtnCopyClick()
+{
+    TFrmSelOldCopy w(this);
+    w.FID = nedtID->Value();
+    w.FKNO = _KNO;
+    if (w.exec() != QDialog::Accepted)
+        return;
+    if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
+                                     "※現在入力されている情報がある場合は上書きされます")))
+        CopyFromEarlierSummary(w.FCopyKNO, w.FCopyVERNO, w.Flags());
+}
+
+bool TFrmUpdTaiyou::CopyFromEarlierSummary(int kno, int verno, const SummaryTextFlags& flags)
+{
+    std::optional<SummaryVersion> source;
+    try {
+        source = SummaryStore::Read(kno, verno);
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (!source) {
+        Msg::Warning(QStringLiteral("複写元情報の取得に失敗しました。"));
+        return false;
+    }
+    const SummaryTexts& t = source->texts;
+    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika},
+                                                         {memNYUKEIKA, t.nyukeika},
+                                                         {memTAIJOUHO, t.taijouho},
+                                                         {memTAIYAKU, t.taiyaku},
+                                                         {memTAIHOU, t.taihou}};
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            setMemoText(texts[i].first, texts[i].second);
+    return true;
+}
+
+void TFrmUpdTaiyou::bbtnSrcNyuClick()
+{
+    if (nedtID->Value() == 0) {
+        Msg::Warning(QStringLiteral("患者ID未入力です。"));
+        return;
+    }
+    TFrmSelNyu w(this);
+    w.FID = nedtID->Value();
+    if (w.exec() != QDialog::Accepted)
+        return;
+    // The stay is taken by whole days; the admission count stays as it is.
+    const NursingAdmission& a = w.Chosen;
+    dtpNDTE->SetDate(a.NYUDTM.date());
+    if (a.HasEnd()) {
+        dtpTDTE->SetChecked(true);
+        dtpTDTE->SetDate(a.TAIDTM.date());
+        cmbKA->setCurrentIndex(cmbKA->findData(a.KACD));
+    } else {
+        dtpTDTE->SetChecked(false);
     }
 }
 

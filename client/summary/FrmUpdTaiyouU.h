@@ -1,5 +1,6 @@
 #pragma once
 #include "FrmOBaseU.h"
+#include "SummaryCopy.h"
 #include "SummaryLinks.h"
 #include "SummaryStore.h"
 #include "SummaryVersion.h"
@@ -33,8 +34,6 @@ struct TEditorLinks {
     std::function<void(qint64 id)> syncLinkedPatient;
     // The patient's clinical-record windows.
     std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
-    // Text helpers of the first tab and the admission pick.
-    std::function<void(TFrmUpdTaiyou* editor)> copyEarlier, pickAdmission;
 };
 
 // The window in which a discharge summary is created, written, marked and
@@ -72,6 +71,8 @@ public:
     bool CreateNextVersion();
     bool LoadSummary();
     void DeriveAdmissionCount();
+    // Replaces each text ticked in `flags` with that of version (kno, verno).
+    bool CopyFromEarlierSummary(int kno, int verno, const SummaryTextFlags& flags);
 
     // Autosave: every tick copies the five texts and the key to the per-user
     // folder, so that a crash loses at most one interval of typing.
@@ -89,6 +90,8 @@ public:
     void bbtnCloseClick();
     void bbtnAftUpdClick();
     void bbtnIdSrcClick();
+    void bbtnCopyClick();
+    void bbtnSrcNyuClick();
     // Commands of the diagnosis and procedure grids; each works only while
     // its control is offered.
     void bbtnTAIBYOADDClick();

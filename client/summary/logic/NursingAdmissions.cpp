@@ -1,0 +1,29 @@
+#include "NursingAdmissions.h"
+#include "CommonU.h"
+#include "KoruQuery.h"
+#include "TextLiteral.h"
+
+bool NursingAdmission::HasEnd() const
+{
+    return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date());
+}
+
+void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id)
+{
+    q.Clear();
+    q.Add(S("SELECT N.\"NYUDTM\", N.\"TAIDTM\", N.\"KACD\", KA.\"KANM\""));
+    q.Add(S("FROM \"PAVO\".\"D_NTDATA\" N"));
+    q.Add(S("LEFT JOIN \"PAVO\".\"M_KA\" KA ON KA.\"KACD\" = N.\"KACD\""));
+    q.Add(S("WHERE N.\"ID\" = :ID AND N.\"NKBN\" = 1"));
+    q.Add(S("ORDER BY N.\"NYUDTM\" DESC"));
+    q.ParamInt64(S("ID"), id);
+}
+
+NursingAdmission NursingAdmissionAt(const TRowSet& rows, int row)
+{
+    NursingAdmission a;
+    a.NYUDTM = rows.value(row, S("NYUDTM")).toDateTime();
+    a.TAIDTM = rows.value(row, S("TAIDTM")).toDateTime();
+    a.KACD = rows.value(row, S("KACD")).toInt();
+    return a;
+}
