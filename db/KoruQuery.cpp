@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <limits>
+
 namespace {
 DbError sqlError(const QSqlError& e)
 {
@@ -140,7 +142,12 @@ int TKoruQuery::FieldIndex(const QString& field) const
 {
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
-    const int i = m_query->record().indexOf(field);
+    if (m_fieldIndex.isEmpty()) {
+        const QSqlRecord rec = m_query->record();
+        for (int c = rec.count() - 1; c >= 0; --c)
+            m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
+    }
+    const int i = m_fieldIndex.value(field.toUpper(), -1);
     if (i < 0)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
     return i;
@@ -191,20 +198,27 @@ QDateTime TKoruQuery::AsDateTime(const QString& field) const
 
 TRowSet TKoruQuery::FetchAll()
 {
+    return FetchBatch(std::numeric_limits<int>::max());
+}
+
+TRowSet TKoruQuery::FetchBatch(int maxRows)
+{
     TRowSet set;
     if (!m_query)
         return set;
     const QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i)
+    const int columns = rec.count();
+    for (int i = 0; i < columns; ++i)
         set.fields << rec.fieldName(i).toUpper();
-    while (!m_eof) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
+    while (!m_eof && set.rows.size() < maxRows) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
             row[i] = m_query->value(i);
-        set.rows << row;
+        set.rows << std::move(row);
         m_eof = !m_query->next();
     }
-    Close();
+    if (m_eof)
+        Close();
     return set;
 }
 
@@ -212,6 +226,7 @@ void TKoruQuery::Close()
 {
     delete m_query;
     m_query = nullptr;
+    m_fieldIndex.clear();
     m_eof = true;
 }
 

@@ -594,7 +594,6 @@ void TFrmUpdTaiyou::ShowSummaryPanels()
     lblKNO->setText(QString::number(_KNO));
     lblVERNO->setText(QString::number(_VERNO));
     UpdateLinkedButtons();
-    LoadGrids();
 }
 
 void TFrmUpdTaiyou::SetEditable(bool on)
@@ -864,6 +863,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
     }
     _VERNO += 1;
     LoadSummary();
+    LoadGrids();
     ShowPatientHeader();
     bbtnAftUpd->setVisible(false);
     return true;
@@ -1011,6 +1011,7 @@ void TFrmUpdTaiyou::bbtnBaseClick()
     if (!CheckBasicInput() || !CreateSummary())
         return;
     ShowSummaryPanels();
+    LoadGrids();
     if (Links().startAutosave)
         Links().startAutosave(this);
 }
