@@ -124,8 +124,31 @@ void TKoruQuery::Prepare()
         throw sqlError(e);
 }
 
+namespace {
+void SetCursorFraction(const QString& connection, const char* fraction)
+{
+    TKoruQuery q(connection);
+    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '%1', FALSE) AS CTF").arg(QLatin1String(fraction)));
+    q.Open();
+}
+}
+
 void TKoruQuery::Open()
 {
+    if (m_firstRowsFirst) {
+        // The server's default share for a cursor's first rows, for this
+        // statement only.
+        m_firstRowsFirst = false;
+        SetCursorFraction(m_connection, "0.1");
+        try {
+            Open();
+        } catch (...) {
+            SetCursorFraction(m_connection, "1");
+            throw;
+        }
+        SetCursorFraction(m_connection, "1");
+        return;
+    }
     Prepare();
     m_eof = !m_query->next();
     if (m_eof && m_query->lastError().isValid())

@@ -53,6 +53,9 @@ public:
     void ParamNull(const QString& name);
 
     void Open();
+    // Plans the next Open() for its first rows: for a long list that shows
+    // them while the rest is still coming.
+    void FirstRowsFirst() { m_firstRowsFirst = true; }
     bool Eof() const { return m_eof; }
     void Next();
     bool IsNull(const QString& field) const;
@@ -89,4 +92,5 @@ private:
     // Field positions by name, worked out once per result.
     mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
+    bool m_firstRowsFirst = false;
 };

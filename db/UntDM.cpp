@@ -70,6 +70,7 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
     m_inTransaction = false;
     m_lost = false;
     SetSessionTimeZone();
+    SetSessionPlanning();
 }
 
 bool TdmMAIN::IsConnectionLost(const QSqlError& e)
@@ -106,6 +107,7 @@ void TdmMAIN::Reconnect()
         throw DbError(QStringLiteral("EOleException"), db.lastError().text());
     m_lost = false;
     SetSessionTimeZone();
+    SetSessionPlanning();
 }
 
 bool TdmMAIN::Connected() const
@@ -120,6 +122,16 @@ void TdmMAIN::Disconnect()
         db.close();
     m_inTransaction = false;
     m_lost = false;
+}
+
+void TdmMAIN::SetSessionPlanning()
+{
+    // Results are read through cursors, and the server plans a cursor for
+    // its first tenth unless told otherwise; every result here is read to
+    // its end, so plans serve the whole result as a plain query's would.
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF"));
+    q.Open();
 }
 
 void TdmMAIN::SetSessionTimeZone()

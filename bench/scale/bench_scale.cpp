@@ -210,7 +210,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // Messages (a doctor no longer listed, say) are answered, not shown.
-    Msg::SetPresenter([](Msg::Kind, const QString&) { return true; });
+    Msg::SetPresenter([](Msg::Kind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return true;
+    });
     LoginState& login = G().login;
     login.userId = QStringLiteral("doc1");
     login.userName = QStringLiteral("doc1");

@@ -1,31 +1,64 @@
 #include "StatementLog.h"
 #include "KoruQuery.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 StatementLog::StatementLog(QString logFile) : m_file(std::move(logFile)) {}
 
+namespace {
+void Run(const QString& sql)
+{
+    TKoruQuery q;
+    q.Add(sql);
+    q.Open();
+}
+
+QString Marker(const char* what, int n)
+{
+    return QStringLiteral("SELECT 'KORU_BENCH_%1_%2' AS X").arg(QLatin1String(what)).arg(n);
+}
+}
+
 void StatementLog::Start()
 {
+    ++m_serial;
     m_offset = QFileInfo(m_file).size();
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT SET_CONFIG('log_min_duration_statement', '0', FALSE) AS X"));
-    q.Open();
+    Run(QStringLiteral("SELECT SET_CONFIG('log_min_duration_statement', '0', FALSE) AS X"));
+    Run(Marker("BEGIN", m_serial));
 }
 
 QStringList StatementLog::Stop()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT SET_CONFIG('log_min_duration_statement', '-1', FALSE) AS X"));
-    q.Open();
-    q.Close();
-    QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
+    Run(Marker("END", m_serial));
+    Run(QStringLiteral("SELECT SET_CONFIG('log_min_duration_statement', '-1', FALSE) AS X"));
+    // The server writes its log on its own time: wait for the end mark.
+    const QString begin = QStringLiteral("KORU_BENCH_BEGIN_%1'").arg(m_serial);
+    const QString end = QStringLiteral("KORU_BENCH_END_%1'").arg(m_serial);
+    QElapsedTimer waited;
+    waited.start();
+    QString text;
+    do {
+        QFile f(m_file);
+        if (f.open(QIODevice::ReadOnly)) {
+            f.seek(m_offset);
+            text = QString::fromUtf8(f.readAll());
+        }
+        if (text.contains(end))
+            break;
+        QThread::msleep(20);
+    } while (waited.elapsed() < 5000);
+    const int from = text.indexOf(begin);
+    const int to = text.indexOf(end);
+    if (from < 0 || to < 0)
         return {};
-    f.seek(m_offset);
-    return Parse(QString::fromUtf8(f.readAll()));
+    // Whole lines after the begin mark's entry, up to the end mark's.
+    const int first = text.indexOf(QLatin1Char('\n'), from) + 1;
+    const int last = text.lastIndexOf(QLatin1Char('\n'), to);
+    return Parse(text.mid(first, last - first));
 }
 
 namespace {
@@ -77,23 +110,47 @@ QString WithParameters(const QString& sql, const QStringList& values)
     return out + sql.mid(last);
 }
 
+// The statements of one logged text, split at semicolons outside quotes
+// (the driver sends a cursor's BEGIN, DECLARE and first FETCH as one text).
+QStringList SplitStatements(const QString& sql)
+{
+    QStringList parts;
+    QString cur;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    return parts << cur;
+}
+
 // The query psql should run for a logged statement, or nothing for the
 // cursor and transaction commands around it.
 QString Replayable(QString sql)
 {
     sql = sql.trimmed();
-    static const QRegularExpression skip(
-        QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|FETCH|CLOSE|SET|DEALLOCATE|SELECT SET_CONFIG)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (skip.match(sql).hasMatch())
-        return {};
     static const QRegularExpression cursor(QStringLiteral("^DECLARE\\s+\"?[^\"\\s]+\"?\\s+.*?CURSOR\\s+(WITH HOLD\\s+)?FOR\\s+"),
                                            QRegularExpression::CaseInsensitiveOption
                                                | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = cursor.match(sql);
     if (m.hasMatch())
         sql = sql.mid(m.capturedEnd());
-    return sql;
+    // The driver's own look-ups of column details are its cost, not the
+    // statement's.
+    static const QRegularExpression skip(
+        QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|FETCH|CLOSE|SET|DEALLOCATE)\\b"
+                       "|^select n\\.nspname, c\\.relname, a\\.attname"),
+        QRegularExpression::CaseInsensitiveOption);
+    return skip.match(sql).hasMatch() ? QString() : sql;
 }
 }
 
@@ -134,9 +191,11 @@ QStringList StatementLog::Parse(const QString& text)
     }
     QStringList out;
     for (const Statement& s : statements) {
-        const QString sql = Replayable(WithParameters(s.sql, s.values));
-        if (!sql.isEmpty())
-            out << sql;
+        for (const QString& part : SplitStatements(WithParameters(s.sql, s.values))) {
+            const QString sql = Replayable(part);
+            if (!sql.isEmpty())
+                out << sql;
+        }
     }
     return out;
 }

@@ -21,4 +21,5 @@ public:
 private:
     QString m_file;
     qint64 m_offset = 0;
+    int m_serial = 0;
 };

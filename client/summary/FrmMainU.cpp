@@ -420,6 +420,7 @@ void TFrmMain::RunListQuery()
     }
     TKoruQuery q;
     BuildSummaryListQuery(q, filter);
+    q.FirstRowsFirst();
     dbgMei->LoadQuery(q, [this, &numbers, expected] {
         lblKENSU->setText(numbers.toString(expected));
         lblKENSU->repaint();
