@@ -81,7 +81,7 @@ bool TdmMAIN::IsConnectionLost(const QSqlError& e)
     const QString text = e.text();
     for (const char* words : {"server closed the connection", "no connection to the server",
                               "terminating connection", "the connection has been lost", "could not send data to server",
-                              "could not receive data from server"})
+                              "could not receive data from server", "due to the connection lost"})
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;
     return false;
