@@ -8,11 +8,38 @@
 #include "SingleInstance.h"
 #include "UntDM.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QScreen>
+#include <QTimeZone>
+
+#include <ctime>
+
+namespace {
+// Without TZ the C library checks the zone file again at every local-time
+// conversion, and a list converts a time for every row. Naming the zone the
+// workstation runs in keeps the same zone and reads the file once.
+void PinTimeZone()
+{
+#ifdef Q_OS_UNIX
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(zone))
+        return;
+    // A name Qt could only guess is not taken: it must give the offset the
+    // C library gives now.
+    if (QTimeZone(zone).offsetFromUtc(QDateTime::currentDateTimeUtc()) != QDateTime::currentDateTime().offsetFromUtc())
+        return;
+    qputenv("TZ", zone);
+    tzset();
+#endif
+}
+}
 
 int main(int argc, char* argv[])
 {
+    PinTimeZone();
     KoruApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruClient"));
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));

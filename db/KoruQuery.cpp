@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <limits>
+
 namespace {
 DbError sqlError(const QSqlError& e)
 {
@@ -122,8 +124,31 @@ void TKoruQuery::Prepare()
         throw sqlError(e);
 }
 
+namespace {
+void SetCursorFraction(const QString& connection, const char* fraction)
+{
+    TKoruQuery q(connection);
+    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '%1', FALSE) AS CTF").arg(QLatin1String(fraction)));
+    q.Open();
+}
+}
+
 void TKoruQuery::Open()
 {
+    if (m_firstRowsFirst) {
+        // The server's default share for a cursor's first rows, for this
+        // statement only.
+        m_firstRowsFirst = false;
+        SetCursorFraction(m_connection, "0.1");
+        try {
+            Open();
+        } catch (...) {
+            SetCursorFraction(m_connection, "1");
+            throw;
+        }
+        SetCursorFraction(m_connection, "1");
+        return;
+    }
     Prepare();
     m_eof = !m_query->next();
     if (m_eof && m_query->lastError().isValid())
@@ -140,7 +165,12 @@ int TKoruQuery::FieldIndex(const QString& field) const
 {
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
-    const int i = m_query->record().indexOf(field);
+    if (m_fieldIndex.isEmpty()) {
+        const QSqlRecord rec = m_query->record();
+        for (int c = rec.count() - 1; c >= 0; --c)
+            m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
+    }
+    const int i = m_fieldIndex.value(field.toUpper(), -1);
     if (i < 0)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
     return i;
@@ -191,20 +221,27 @@ QDateTime TKoruQuery::AsDateTime(const QString& field) const
 
 TRowSet TKoruQuery::FetchAll()
 {
+    return FetchBatch(std::numeric_limits<int>::max());
+}
+
+TRowSet TKoruQuery::FetchBatch(int maxRows)
+{
     TRowSet set;
     if (!m_query)
         return set;
     const QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i)
+    const int columns = rec.count();
+    for (int i = 0; i < columns; ++i)
         set.fields << rec.fieldName(i).toUpper();
-    while (!m_eof) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
+    while (!m_eof && set.rows.size() < maxRows) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
             row[i] = m_query->value(i);
-        set.rows << row;
+        set.rows << std::move(row);
         m_eof = !m_query->next();
     }
-    Close();
+    if (m_eof)
+        Close();
     return set;
 }
 
@@ -212,6 +249,7 @@ void TKoruQuery::Close()
 {
     delete m_query;
     m_query = nullptr;
+    m_fieldIndex.clear();
     m_eof = true;
 }
 

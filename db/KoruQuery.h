@@ -53,6 +53,9 @@ public:
     void ParamNull(const QString& name);
 
     void Open();
+    // Plans the next Open() for its first rows: for a long list that shows
+    // them while the rest is still coming.
+    void FirstRowsFirst() { m_firstRowsFirst = true; }
     bool Eof() const { return m_eof; }
     void Next();
     bool IsNull(const QString& field) const;
@@ -65,6 +68,9 @@ public:
     QDateTime AsDateTime(const QString& field) const;
     // Reads every remaining row onto the workstation and closes the query.
     TRowSet FetchAll();
+    // Reads at most `maxRows` further rows, with the field names; the query
+    // closes after its last row, so Eof() tells whether more are to come.
+    TRowSet FetchBatch(int maxRows);
     void Close();
 
     // Runs a writing statement; returns the number of rows affected.
@@ -83,5 +89,8 @@ private:
     QStringList m_lines;
     QHash<QString, QVariant> m_params;
     QSqlQuery* m_query = nullptr;
+    // Field positions by name, worked out once per result.
+    mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
+    bool m_firstRowsFirst = false;
 };

@@ -139,4 +139,31 @@ void Schema::CreateMissingIndexes()
             ExecDdl(s);
         }
     }
+    CreateTrigramIndexes();
+}
+
+void Schema::CreateTrigramIndexes()
+{
+    // pg_trgm ships with the server's contrib modules and is a trusted
+    // extension; a server without it, or a user without the right to add
+    // it, keeps the searches without these indexes (they only speed up).
+    try {
+        ExecDdl(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+    } catch (const DbError&) {
+    }
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT N.NSPNAME FROM PG_OPCLASS C JOIN PG_NAMESPACE N ON N.OID = C.OPCNAMESPACE"));
+    q.Add(QStringLiteral("JOIN PG_AM A ON A.OID = C.OPCMETHOD WHERE C.OPCNAME = 'gin_trgm_ops' AND A.AMNAME = 'gin'"));
+    q.Open();
+    if (q.Eof())
+        return;
+    // The operator class is named with the schema the extension lives in,
+    // whatever the search path.
+    const QString opclass = QStringLiteral("\"%1\".gin_trgm_ops").arg(q.AsString(QStringLiteral("NSPNAME")));
+    q.Close();
+    static const QRegularExpression name(QStringLiteral("^CREATE INDEX IF NOT EXISTS \"(\\w+)\""));
+    for (QString s : CreateStatements(QStringLiteral("TRIGRAM_INDEXES"))) {
+        if (!IndexExists(name.match(s).captured(1)))
+            ExecDdl(s.replace(QStringLiteral("gin_trgm_ops"), opclass));
+    }
 }

@@ -18,6 +18,9 @@ QStringList CreateMissing();
 // unique index that the stored rows already break is not created: the
 // DbError names each group of rows that share its key.
 void CreateMissingIndexes();
+// Creates the trigram indexes of the contains-searches when the server offers
+// pg_trgm (adding the extension where allowed); without it nothing happens.
+void CreateTrigramIndexes();
 // Runs a definition statement unprepared (the driver's placeholder rewriting
 // must not see it) on the named connection. Throws DbError.
 void ExecDdl(const QString& sql, const QString& connection = QStringLiteral("ADOCPOST"));

@@ -70,6 +70,7 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
     m_inTransaction = false;
     m_lost = false;
     SetSessionTimeZone();
+    SetSessionPlanning();
 }
 
 bool TdmMAIN::IsConnectionLost(const QSqlError& e)
@@ -80,7 +81,7 @@ bool TdmMAIN::IsConnectionLost(const QSqlError& e)
     const QString text = e.text();
     for (const char* words : {"server closed the connection", "no connection to the server",
                               "terminating connection", "the connection has been lost", "could not send data to server",
-                              "could not receive data from server"})
+                              "could not receive data from server", "due to the connection lost"})
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;
     return false;
@@ -106,6 +107,7 @@ void TdmMAIN::Reconnect()
         throw DbError(QStringLiteral("EOleException"), db.lastError().text());
     m_lost = false;
     SetSessionTimeZone();
+    SetSessionPlanning();
 }
 
 bool TdmMAIN::Connected() const
@@ -120,6 +122,16 @@ void TdmMAIN::Disconnect()
         db.close();
     m_inTransaction = false;
     m_lost = false;
+}
+
+void TdmMAIN::SetSessionPlanning()
+{
+    // Results are read through cursors, and the server plans a cursor for
+    // its first tenth unless told otherwise; every result here is read to
+    // its end, so plans serve the whole result as a plain query's would.
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF"));
+    q.Open();
 }
 
 void TdmMAIN::SetSessionTimeZone()

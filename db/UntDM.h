@@ -55,6 +55,7 @@ private:
     void rollback();
 
     void SetSessionTimeZone();
+    void SetSessionPlanning();
     bool m_inTransaction = false;
     bool m_lost = false;
 };

@@ -1,21 +1,24 @@
-// The disease-name search loads the whole master and filters it on the
-// workstation. This measures one search (load and filter) against psql
-// reading the same rows, side by side on the same server, and fails when the
+// The disease-name search as its dialog runs it (the server narrows the
+// master, the workstation's rules decide), against psql running the very
+// statements the search ran, timed inside one psql session. Fails when a
 // search takes more than twice as long.
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "MasterFilter.h"
+#include "PsqlSession.h"
 #include "Schema.h"
+#include "StatementLog.h"
 #include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTextStream>
+#include <QTimeZone>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace {
 const char* kColumns[] = {"UPDKBN", "BKNO", "BYONM", "BYOKANA", "STKBN", "BCHGCD", "ICD102013", "ICD102013H", "YOBI1",
@@ -130,16 +133,18 @@ int main(int argc, char** argv)
     const QString shared = env("KORU_SHARED_DIR");
     const QString master = env("KORU_DISEASE_MASTER", shared.isEmpty() ? QStringLiteral(KORU_DEFAULT_MASTER)
                                                                        : shared + QStringLiteral("/data/disease-master-full.csv"));
-    const QString psql = env("KORU_PSQL", QStringLiteral("psql"));
-    const QString select = QStringLiteral(
-        "SELECT \"BKNO\", \"BYONM\", \"BYOKANA\", \"ICD102013\", \"BCHGCD\" FROM \"KORU\".\"M_NMAIN\"");
     try {
         dmMAIN = new TdmMAIN;
         dmMAIN->Connect(env("KORU_BENCH_DSN", env("KORU_TEST_DSN", QStringLiteral("KoruBench"))),
                         QStringLiteral("postgres"), env("PGPASSWORD", env("KORU_TEST_DBPASS")));
         Schema::CreateMissing();
         const int loaded = loadMaster(master);
+        TKoruQuery analyze;
+        analyze.Add(QStringLiteral("ANALYZE \"KORU\".\"M_NMAIN\""));
+        analyze.ExecSQL();
         std::printf("disease-name master: %d rows from %s\n", loaded, qPrintable(master));
+        PsqlSession psql(env("KORU_PSQL", QStringLiteral("psql")), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+        StatementLog log(env("KORU_SERVER_LOG"));
 
         // The searches a user types: a kana fragment, a name fragment, an
         // ICD-10 beginning, and none.
@@ -151,41 +156,35 @@ int main(int argc, char** argv)
                                    {"name", QStringLiteral("骨折"), {}, {}},
                                    {"icd10", {}, {}, QStringLiteral("J1")},
                                    {"none", {}, {}, {}}};
-        QVector<double> ours, theirs;
-        int shown = 0;
-        for (int r = 0; r < rounds; ++r) {
-            for (const Search& s : searches) {
+        bool pass = true;
+        for (const Search& s : searches) {
+            QVector<double> ours, theirs;
+            QStringList statements;
+            int shown = 0;
+            for (int r = 0; r < rounds; ++r) {
+                if (r == 0)
+                    log.Start();
                 QElapsedTimer t;
                 t.start();
-                const TRowSet all = MasterFilter::LoadDiseaseMaster();
-                const qint64 loadNs = t.nsecsElapsed();
-                const TRowSet hit = MasterFilter::FilterDiseases(all, s.byonm, s.kana, s.icd);
-                if (qEnvironmentVariableIsSet("KORU_BENCH_DETAIL"))
-                    std::printf("    load %.1f ms, filter %.1f ms\n", loadNs / 1e6, (t.nsecsElapsed() - loadNs) / 1e6);
+                shown = MasterFilter::SearchDiseases(s.byonm, s.kana, s.icd).rowCount();
                 ours << t.nsecsElapsed() / 1e6;
-                shown = hit.rowCount();
                 if (r == 0)
-                    std::printf("  search %-6s %6d of %d rows\n", s.name, shown, all.rowCount());
+                    statements = log.Stop();
             }
-            QElapsedTimer t;
-            t.start();
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                           QStringLiteral("-c"), select});
-            if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-                std::fprintf(stderr, "psql failed: %s\n", p.readAllStandardError().constData());
-                return 2;
-            }
-            theirs << t.nsecsElapsed() / 1e6;
+            for (int r = 0; r < rounds; ++r)
+                theirs << psql.Time(statements);
+            const double a = median(ours), b = median(theirs);
+            const bool ok = a <= 2 * b;
+            pass = pass && ok;
+            std::printf("search %-6s %6d rows: %.1f ms, psql %.1f ms (medians of %d), ratio %.2f (limit 2.00): %s\n",
+                        s.name, shown, a, b, rounds, a / b, ok ? "PASS" : "FAIL");
         }
-        const double a = median(ours), b = median(theirs);
-        std::printf("one search (load + filter), median of %lld: %.1f ms\n", qlonglong(ours.size()), a);
-        std::printf("psql reading the same rows, median of %lld: %.1f ms\n", qlonglong(theirs.size()), b);
-        std::printf("ratio %.2f (limit 2.00): %s\n", a / b, a <= 2 * b ? "PASS" : "FAIL");
-        return a <= 2 * b ? 0 : 1;
+        return pass ? 0 : 1;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark, starts the checkout's throwaway PostgreSQL, loads the
-# full disease-name master and times one search against psql.
+# full disease-name master and times the searches against psql running the
+# same statements in one session.
 #   bench/records/run.sh [ROUNDS]
 # The master is read from KORU_DISEASE_MASTER, else from
 # $KORU_SHARED_DIR/data/disease-master-full.csv, by default the shared folder
@@ -19,5 +20,11 @@ export KORU_BENCH_DSN=KoruBench
 export PGHOST=127.0.0.1 PGPORT=$KORU_PGPORT PGUSER=postgres PGDATABASE=koru_bench
 export PGPASSWORD=$(cat "$KORU_RUN_DIR/pgpassword")
 export KORU_PSQL=$KORU_PGBIN/psql
-export KORU_SHARED_DIR=${KORU_SHARED_DIR:-$KORU_REPO/../shared}
+# The shared folder lies beside the checkout, or beside the folder of worktrees.
+if [ -z "${KORU_SHARED_DIR:-}" ]; then
+  KORU_SHARED_DIR=$KORU_REPO/../shared
+  [ -d "$KORU_SHARED_DIR" ] || KORU_SHARED_DIR=$KORU_REPO/../../shared
+fi
+export KORU_SHARED_DIR
+export KORU_SERVER_LOG=$KORU_RUN_DIR/log/postgres.log
 "$KORU_BUILD_DIR/bench/records/bench_records" "$@"

@@ -236,6 +236,15 @@ void TRowSetModel::SetRowSet(TRowSet set)
     endResetModel();
 }
 
+void TRowSetModel::AppendRows(QVector<QVector<QVariant>> rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), m_set.rows.size(), m_set.rows.size() + rows.size() - 1);
+    m_set.rows.append(std::move(rows));
+    endInsertRows();
+}
+
 void TRowSetModel::Sort(const QString& field, bool ascending)
 {
     const int c = m_set.fieldIndex(field);
@@ -378,12 +387,22 @@ void TKoruGrid::SetRowSet(TRowSet set)
         SelectRow(0);
 }
 
-bool TKoruGrid::LoadQuery(TKoruQuery& q)
+bool TKoruGrid::LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown)
 {
+    // A screenful arrives at once; the rest in batches that keep the
+    // driver's and the grid's share of memory small.
+    constexpr int kFirstRows = 100;
+    constexpr int kBatchRows = 5000;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        SetRowSet(TRowSet());
         q.Open();
-        SetRowSet(q.FetchAll());
+        SetRowSet(q.FetchBatch(kFirstRows));
+        if (firstShown)
+            firstShown();
+        viewport()->repaint();
+        while (!q.Eof())
+            m_model->AppendRows(q.FetchBatch(kBatchRows).rows);
         QApplication::restoreOverrideCursor();
         return true;
     } catch (const DbError& e) {
@@ -439,13 +458,16 @@ void TKoruGrid::TitleClick(int column)
     if (m_model->rowCount() == 0 || column < 0 || column >= m_model->Columns().size())
         return;
     const QString field = m_model->Columns()[column].field;
-    if (field != m_oldField) {
-        m_sortAsc = true;
-        m_oldField = field;
-    } else {
-        m_sortAsc = !m_sortAsc;
-    }
-    m_model->Sort(field, m_sortAsc);
+    SortBy(column, field != m_oldField || !m_sortAsc);
+}
+
+void TKoruGrid::SortBy(int column, bool ascending)
+{
+    if (column < 0 || column >= m_model->Columns().size())
+        return;
+    m_oldField = m_model->Columns()[column].field;
+    m_sortAsc = ascending;
+    m_model->Sort(m_oldField, m_sortAsc);
     SelectRow(0);
 }
 

@@ -110,6 +110,8 @@ public:
     void SetColumns(const QVector<TGridColumn>& cols);
     const QVector<TGridColumn>& Columns() const { return m_cols; }
     void SetRowSet(TRowSet set);
+    // Adds rows of the same fields after the last one.
+    void AppendRows(QVector<QVector<QVariant>> rows);
     const TRowSet& RowSet() const { return m_set; }
     void Sort(const QString& field, bool ascending);
 
@@ -140,7 +142,10 @@ public:
     int RowCount() const { return m_model->rowCount(); }
     // Opens the query and shows its rows, with the wait cursor while it
     // runs; an error empties the list and goes to the standard error display.
-    bool LoadQuery(TKoruQuery& q);
+    // The rows shown before are released first. The first rows are drawn as
+    // soon as they arrive and `firstShown` runs then; the rest follow in
+    // batches.
+    bool LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown = {});
 
     int CurrentRow() const;
     void SelectRow(int row);
@@ -154,6 +159,9 @@ public:
     bool FSortAsc() const { return m_sortAsc; }
     // A click on the title of `column`.
     void TitleClick(int column);
+    // Sorts by `column` and keeps it as the field last sorted by, also when
+    // the list is empty.
+    void SortBy(int column, bool ascending);
 
     // Background colour of a marked row (selected or not).
     void SetMarkRule(TRowSetModel::ColourRule rule) { m_markRule = std::move(rule); viewport()->update(); }

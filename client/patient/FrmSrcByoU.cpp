@@ -5,6 +5,7 @@
 #include "RecordFrame.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 TFrmSrcByo::TFrmSrcByo(QWidget* parent)
     : TSearchDialogBase("FrmSrcByo", QStringLiteral("病名検索"), QStringLiteral("選択した病名を確定します。"), parent)
@@ -30,26 +31,20 @@ void TFrmSrcByo::FirstShow()
 
 void TFrmSrcByo::bbtnSrcClick()
 {
-    LoadMaster();
-    ApplyFilter();
-}
-
-void TFrmSrcByo::LoadMaster()
-{
+    const bool firstSearch = dbgMei->FOldField().isEmpty();
     try {
         RecordFrame::WaitCursor wait;
-        dbgMei->SetRowSet(MasterFilter::LoadDiseaseMaster());
+        dbgMei->SetRowSet(MasterFilter::SearchDiseases(edtName->text(), edtKana->text(), edtICD10->text()));
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
+        bbtnOk->setEnabled(false);
         Msg::Error(e.displayText());
+        return;
     }
-    ShowFound(1);
-    m_master = dbgMei->RowSet();
-}
-
-void TFrmSrcByo::ApplyFilter()
-{
-    dbgMei->SetRowSet(MasterFilter::FilterDiseases(m_master, edtName->text(), edtKana->text(), edtICD10->text()));
+    // The first search lists by kana; later ones keep the master's order.
+    if (firstSearch)
+        dbgMei->SortBy(1, true);
+    bbtnOk->setEnabled(dbgMei->RowCount() > 0);
 }
 
 void TFrmSrcByo::TakeSelected()

@@ -3,8 +3,8 @@
 
 class QLineEdit;
 
-// Disease-name master search: loads the whole master on every search and
-// narrows it on the workstation.
+// Disease-name master search: the server narrows the master to the rows the
+// conditions can match, the workstation's rules decide.
 class TFrmSrcByo : public TSearchDialogBase {
     Q_OBJECT
 public:
@@ -18,14 +18,9 @@ public:
     QLineEdit* edtKana;
     QLineEdit* edtICD10;
 
-    void LoadMaster();
-    void ApplyFilter();
     void bbtnSrcClick() override;
 
 protected:
     void TakeSelected() override;
     void FirstShow() override;
-
-private:
-    TRowSet m_master;
 };

@@ -457,10 +457,31 @@ SummaryFilter TFrmMain::CurrentFilter() const
 
 void TFrmMain::RunListQuery()
 {
+    const QLocale numbers(QLocale::English);
+    const SummaryFilter filter = CurrentFilter();
+    // The count comes from its own statement, so it shows with the first
+    // rows; once every row is in, the rows themselves are counted.
+    lblKENSU->clear();
+    int expected = 0;
+    try {
+        TKoruQuery count;
+        BuildSummaryCountQuery(count, filter);
+        count.Open();
+        expected = count.AsInteger(QStringLiteral("CNT"));
+    } catch (const DbError& e) {
+        dbgMei->SetRowSet(TRowSet());
+        lblKENSU->setText(numbers.toString(0));
+        Msg::Error(e.displayText());
+        return;
+    }
     TKoruQuery q;
-    BuildSummaryListQuery(q, CurrentFilter());
-    dbgMei->LoadQuery(q);
-    lblKENSU->setText(QLocale(QLocale::English).toString(dbgMei->RowCount()));
+    BuildSummaryListQuery(q, filter);
+    q.FirstRowsFirst();
+    dbgMei->LoadQuery(q, [this, &numbers, expected] {
+        lblKENSU->setText(numbers.toString(expected));
+        lblKENSU->repaint();
+    });
+    lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
 }
 
 void TFrmMain::PollMessages()

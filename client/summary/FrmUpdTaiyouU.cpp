@@ -599,7 +599,6 @@ void TFrmUpdTaiyou::ShowSummaryPanels()
     lblKNO->setText(QString::number(_KNO));
     lblVERNO->setText(QString::number(_VERNO));
     UpdateLinkedButtons();
-    LoadGrids();
 }
 
 void TFrmUpdTaiyou::SetEditable(bool on)
@@ -865,6 +864,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
     }
     _VERNO += 1;
     LoadSummary();
+    LoadGrids();
     ShowPatientHeader();
     bbtnAftUpd->setVisible(false);
     return true;
@@ -1012,6 +1012,7 @@ void TFrmUpdTaiyou::bbtnBaseClick()
     if (!CheckBasicInput() || !CreateSummary())
         return;
     ShowSummaryPanels();
+    LoadGrids();
     StartAutosave();
 }
 

@@ -352,6 +352,28 @@ private slots:
         }
     }
 
+    // The search indexes come as additions: an update puts back any that is
+    // missing and leaves those there, run after run.
+    void searchIndexesAdded()
+    {
+        const QString indexes = QStringLiteral(
+            "SELECT STRING_AGG(INDEXNAME, ',' ORDER BY INDEXNAME) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
+            " AND INDEXNAME IN ('D_TAIYOU_ID', 'D_TAIYOU_NDTE', 'D_TAIYOU_TDTE', 'M_KANJA_KNJKANA_TRGM',"
+            " 'D_KANBYO_BYONM_TRGM', 'M_NMAIN_BYONM_TRGM', 'M_NMAIN_BYOKANA_TRGM')");
+        const QString all = QStringLiteral("D_KANBYO_BYONM_TRGM,D_TAIYOU_ID,D_TAIYOU_NDTE,D_TAIYOU_TDTE,"
+                                           "M_KANJA_KNJKANA_TRGM,M_NMAIN_BYOKANA_TRGM,M_NMAIN_BYONM_TRGM");
+        for (int run = 0; run < 2; ++run) {
+            RecordingObserver ui;
+            QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
+            QCOMPARE(TestDb::Scalar(indexes).toString(), all);
+        }
+        TestDb::Exec(QStringLiteral("DROP INDEX \"KORU\".\"D_TAIYOU_ID\""));
+        TestDb::Exec(QStringLiteral("DROP INDEX \"KORU\".\"M_KANJA_KNJKANA_TRGM\""));
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
+        QCOMPARE(TestDb::Scalar(indexes).toString(), all);
+    }
+
     // Each failure stops the update with its message and leaves what was there.
     void failures_data()
     {

@@ -219,6 +219,62 @@ private slots:
         QCOMPARE(knos(), QStringLiteral("5,4,3,2,1"));
     }
 
+    // The date filters take whole days of the workstation's zone: a stay
+    // that began and ended late in the evening is in the ranges of those days.
+    void dayRangesTakeWholeDays_data()
+    {
+        QTest::addColumn<QDate>("ndteFrom");
+        QTest::addColumn<QDate>("ndteTo");
+        QTest::addColumn<QDate>("tdteFrom");
+        QTest::addColumn<QDate>("tdteTo");
+        QTest::addColumn<QString>("expected");
+        const QDate first(2000, 1, 1), last(2099, 12, 31);
+        QTest::newRow("admitted that day") << QDate(2024, 2, 10) << QDate(2024, 2, 10) << first << last << "8";
+        QTest::newRow("admission range ends the day before") << first << QDate(2024, 2, 9) << first << last << "2,1";
+        QTest::newRow("discharged that day") << first << last << QDate(2024, 2, 20) << QDate(2024, 2, 20) << "8,5";
+        QTest::newRow("discharge range starts the day after") << first << last << QDate(2024, 2, 21) << last << "5,4,3";
+        QTest::newRow("discharge range ends the day before") << first << last << first << QDate(2024, 2, 19) << "5,2,1";
+    }
+    void dayRangesTakeWholeDays()
+    {
+        QFETCH(QDate, ndteFrom);
+        QFETCH(QDate, ndteTo);
+        QFETCH(QDate, tdteFrom);
+        QFETCH(QDate, tdteTo);
+        QFETCH(QString, expected);
+        insertSummary({8, 1, 1, 0, 1, 200, QStringLiteral("TO_TIMESTAMP('20240210235959','YYYYMMDDHH24MISS')"),
+                       QStringLiteral("TO_TIMESTAMP('20240220235959','YYYYMMDDHH24MISS')"), 0, 0, 0, "doc1", ""});
+        m_main->dtpNdteF->SetDate(ndteFrom);
+        m_main->dtpNdteT->SetDate(ndteTo);
+        m_main->dtpTdteF->SetDate(tdteFrom);
+        m_main->dtpTdteT->SetDate(tdteTo);
+        QTest::mouseClick(m_main->bbtnFilter, Qt::LeftButton);
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 8"));
+        QCOMPARE(knos(), expected);
+    }
+
+    // A list longer than the batches it arrives in shows every row, in order,
+    // with its count.
+    void longListArrivesWhole()
+    {
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\",\"TDTE\")"
+            " SELECT 100 + N, 1, 1, 0, 1, 100000 + N, TO_TIMESTAMP('20240301','YYYYMMDD'), %1"
+            " FROM GENERATE_SERIES(1, 12000) N").arg(kNotDischarged));
+        QTest::mouseClick(m_main->bbtnFilter, Qt::LeftButton);
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" > 100"));
+        const TRowSet& s = m_main->dbgMei->RowSet();
+        QCOMPARE(s.rowCount(), 12005);
+        QCOMPARE(m_main->lblKENSU->text(), QStringLiteral("12,005"));
+        bool descending = true;
+        for (int r = 1; r < s.rowCount(); ++r)
+            descending = descending && s.value(r - 1, "KNO").toInt() > s.value(r, "KNO").toInt();
+        QVERIFY(descending);
+        QCOMPARE(s.value(0, "KNO").toInt(), 12100);
+        QCOMPARE(s.value(12004, "KNO").toInt(), 1);
+        QCOMPARE(m_main->dbgMei->CurrentRow(), 0);
+    }
+
     void rowColours()
     {
         m_main->cbDispDel->setChecked(true);

@@ -1,4 +1,6 @@
 #include "MasterFilter.h"
+#include "LikePattern.h"
+#include "StoredText.h"
 
 namespace MasterFilter {
 
@@ -36,18 +38,43 @@ TRowSet Apply(const TRowSet& rows, const QVector<Condition>& conditions)
     return out;
 }
 
-TRowSet LoadDiseaseMaster()
+namespace {
+const QStringList& DiseaseFields()
 {
-    // The driver's cost is per field, not per byte: the five columns travel
-    // joined by a unit separator as one field per row and are split here.
     static const QStringList fields = {QStringLiteral("BKNO"), QStringLiteral("BYONM"), QStringLiteral("BYOKANA"),
                                        QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
+    return fields;
+}
+
+// The master's rows meeting the conditions as the server reads them. The
+// driver's cost is per field, not per byte: the five columns travel joined
+// by a unit separator as one field per row and are split here.
+TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& icd10)
+{
+    const QStringList& fields = DiseaseFields();
     QStringList parts;
     for (const QString& f : fields)
         parts << QStringLiteral("COALESCE(\"%1\", '')").arg(f);
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT %1 AS \"ROWTEXT\"").arg(parts.join(QStringLiteral(" || CHR(31) || "))));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\" WHERE 1 = 1"));
+    // ILIKE folds case on the server as the workstation does; the rows are
+    // checked again by the workstation's rules, which have the last word.
+    const struct {
+        const char* column;
+        QString text;
+        bool prefix;
+    } conditions[] = {{"BYOKANA", kana.trimmed(), false},
+                      {"BYONM", name.trimmed(), false},
+                      {"ICD102013", icd10.trimmed(), true}};
+    for (const auto& c : conditions) {
+        if (c.text.isEmpty())
+            continue;
+        const QString column = QLatin1String(c.column);
+        q.Add(QStringLiteral(" AND \"%1\" ILIKE :%1").arg(column));
+        q.ParamStr(column, c.prefix ? LikeBeginsWith(c.text) : LikeContains(c.text),
+                   LikePatternSize(int(CharacterCount(c.text))));
+    }
     q.Open();
     const TRowSet joined = q.FetchAll();
     TRowSet out;
@@ -61,6 +88,17 @@ TRowSet LoadDiseaseMaster()
         out.rows.append(std::move(r));
     }
     return out;
+}
+}
+
+TRowSet LoadDiseaseMaster()
+{
+    return ReadDiseases(QString(), QString(), QString());
+}
+
+TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& icd10)
+{
+    return FilterDiseases(ReadDiseases(name, kana, icd10), name, kana, icd10);
 }
 
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)

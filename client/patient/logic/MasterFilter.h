@@ -1,8 +1,8 @@
 #pragma once
 #include "KoruQuery.h"
 
-// The master searches load the whole master once per search and filter the
-// rows on the workstation; every text is matched literally, ignoring case.
+// The master searches match every text literally, ignoring case, by the
+// workstation's rules.
 namespace MasterFilter {
 struct Condition {
     QString field;
@@ -17,6 +17,9 @@ TRowSet LoadDiseaseMaster();
 // The disease-name search's conditions: kana and name anywhere, ICD-10 code
 // at the start.
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10);
+// The rows of the master that the search with these conditions shows, in the
+// master's order: the server narrows them, the workstation's rules decide.
+TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& icd10);
 
 // The query of every row of the operation-code master.
 void OperationMasterQuery(TKoruQuery& q);

@@ -17,29 +17,39 @@ void BindKey(TKoruQuery& q, const SummaryLinkKey& key)
     BindVersion(q, key.kno, key.verno);
 }
 
-// Writes the numbering `after` over `before` for one version: removed links
-// are deleted, links whose number changed are updated.
+// Writes the numbering `after` over `before` for one version: the removed
+// links go in one statement, the changed numbers in another, however many
+// rows move.
 void WriteNumbering(const SummaryLinkKey& key, const QVector<DiagnosisMark>& before,
                     const QVector<DiagnosisMark>& after)
 {
+    TKoruQuery removal, renumbering;
+    QStringList removed, changed;
     for (const DiagnosisMark& b : before) {
-        const DiagnosisMark* a = nullptr;
-        for (const DiagnosisMark& x : after)
-            if (x.bno == b.bno)
-                a = &x;
-        TKoruQuery q;
-        if (!a) {
-            q.Add(S("DELETE FROM \"KORU\".\"D_TAIBYO\""));
+        const auto a = std::find_if(after.begin(), after.end(), [&b](const DiagnosisMark& x) { return x.bno == b.bno; });
+        if (a == after.end()) {
+            const QString name = S("B%1").arg(removed.size());
+            removed << S(":") + name;
+            removal.ParamInt(name, b.bno);
         } else if (a->sno != b.sno) {
-            q.Add(S("UPDATE \"KORU\".\"D_TAIBYO\" SET \"SNO\" = :SNO"));
-            q.ParamInt(S("SNO"), a->sno);
-        } else {
-            continue;
+            const QString n = QString::number(changed.size());
+            changed << S("(CAST(:B%1 AS INTEGER), CAST(:S%1 AS INTEGER))").arg(n);
+            renumbering.ParamInt(S("B") + n, b.bno);
+            renumbering.ParamInt(S("S") + n, a->sno);
         }
-        q.Add(S("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO AND \"BNO\" = :BNO"));
-        BindVersion(q, key.kno, key.verno);
-        q.ParamInt(S("BNO"), b.bno);
-        q.ExecSQL();
+    }
+    if (!removed.isEmpty()) {
+        removal.Add(S("DELETE FROM \"KORU\".\"D_TAIBYO\""));
+        removal.Add(S("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO AND \"BNO\" IN (%1)").arg(removed.join(S(", "))));
+        BindVersion(removal, key.kno, key.verno);
+        removal.ExecSQL();
+    }
+    if (!changed.isEmpty()) {
+        renumbering.Add(S("UPDATE \"KORU\".\"D_TAIBYO\" T SET \"SNO\" = C.\"SNO\""));
+        renumbering.Add(S("FROM (VALUES %1) AS C (\"BNO\", \"SNO\")").arg(changed.join(S(", "))));
+        renumbering.Add(S("WHERE T.\"KNO\" = :KNO AND T.\"VERNO\" = :VERNO AND T.\"BNO\" = C.\"BNO\""));
+        BindVersion(renumbering, key.kno, key.verno);
+        renumbering.ExecSQL();
     }
 }
 

@@ -2,36 +2,26 @@
 #include "KoruQuery.h"
 #include "LikePattern.h"
 
-void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
+namespace {
+// A summary not yet discharged carries the empty date (1899-12-30) as its
+// discharge day; the year of the session's wall time tells it apart.
+const QString kNotDischarged = QStringLiteral("EXTRACT(YEAR FROM D.\"TDTE\") = 1899");
+const QString kNotDischargedRange =
+    QStringLiteral("(D.\"TDTE\" >= TO_TIMESTAMP('18990101', 'YYYYMMDD') AND D.\"TDTE\" < TO_TIMESTAMP('19000101', 'YYYYMMDD'))");
+
+// "From the first day through the last" as a range on the stored column, so
+// that an index on it can serve the condition.
+QString DayRange(const QString& column, const QString& from, const QString& to)
+{
+    return QStringLiteral("(%1 >= TO_TIMESTAMP(:%2, 'YYYYMMDD') AND %1 < TO_TIMESTAMP(:%3, 'YYYYMMDD') + INTERVAL '1 day')")
+        .arg(column, from, to);
+}
+
+// The conditions of the filter, shared by the list and its count.
+void AddConditions(TKoruQuery& q, const SummaryFilter& f)
 {
     const QString byonm = f.byonm.trimmed();
     const QString icd = f.icd10.trimmed();
-    const bool diseaseJoin = !byonm.isEmpty() || !icd.isEmpty();
-    const QString notDischarged = QStringLiteral("EXTRACT(YEAR FROM D.\"TDTE\") = 1899");
-
-    q.Clear();
-    q.Add(QStringLiteral("SELECT DISTINCT D.*,"));
-    q.Add(QStringLiteral(" K.\"KNJNAME\", K.\"KNJKANA\", KA.\"KANM\", U.\"USERNM\" AS \"SYUDRNM\","));
-    q.Add(QStringLiteral(" CAST(LPAD(CAST(D.\"KNO\" AS VARCHAR), 7, '0') || LPAD(CAST(D.\"VERNO\" AS VARCHAR), 3, '0')"
-                         " AS VARCHAR(10)) AS \"SKEY\","));
-    q.Add(QStringLiteral(" CASE D.\"NSYU\" WHEN 0 THEN '定例' WHEN 1 THEN '予定外' ELSE '' END AS \"NSYUNM\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"WFLG\" = 1 THEN '済' ELSE '' END AS \"WMK\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"SFLG\" = 1 THEN '済' ELSE '' END AS \"SMK\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"KFLG\" = 1 THEN '済' ELSE '' END AS \"KMK\","));
-    q.Add(QStringLiteral(" CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
-                         " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END AS \"TDTEN\","));
-    q.Add(QStringLiteral(" CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END AS \"TAFT\"")
-              .arg(notDischarged));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = D.\"SYUDR\""));
-    if (diseaseJoin) {
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"D_TAIBYO\" TB ON TB.\"KNO\" = D.\"KNO\" AND TB.\"VERNO\" = D.\"VERNO\""));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = D.\"ID\" AND KB.\"BNO\" = TB.\"BNO\""
-                             " AND KB.\"DELKBN\" = 0"));
-        q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
-    }
     q.Add(QStringLiteral("WHERE D.\"ID\" > 0"));
     if (f.kacd >= 0) {
         q.Add(QStringLiteral("AND D.\"KACD\" = :KACD"));
@@ -43,14 +33,16 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
         q.Add(QStringLiteral("AND D.\"ID\" = :ID"));
         q.ParamInt64(QStringLiteral("ID"), f.id);
     }
-    q.Add(QStringLiteral("AND TO_CHAR(D.\"NDTE\", 'YYYYMMDD') BETWEEN :NDTEF AND :NDTET"));
+    q.Add(QStringLiteral("AND ") + DayRange(QStringLiteral("D.\"NDTE\""), QStringLiteral("NDTEF"), QStringLiteral("NDTET")));
     q.ParamDate(QStringLiteral("NDTEF"), f.ndteFrom);
     q.ParamDate(QStringLiteral("NDTET"), f.ndteTo);
-    // A summary not yet discharged stands in with the first date, so it
-    // passes every range whose first date is not after its second.
-    q.Add(QStringLiteral("AND (CASE WHEN %1 THEN :TDTEF0 ELSE TO_CHAR(D.\"TDTE\", 'YYYYMMDD') END)"
-                         " BETWEEN :TDTEF AND :TDTET").arg(notDischarged));
-    q.ParamDate(QStringLiteral("TDTEF0"), f.tdteFrom);
+    // A summary not yet discharged passes every discharge range whose first
+    // day is not after its last.
+    const QString discharged = DayRange(QStringLiteral("D.\"TDTE\""), QStringLiteral("TDTEF"), QStringLiteral("TDTET"));
+    if (TKoruQuery::DateText(f.tdteFrom) <= TKoruQuery::DateText(f.tdteTo))
+        q.Add(QStringLiteral("AND (%1 OR %2)").arg(discharged, kNotDischargedRange));
+    else
+        q.Add(QStringLiteral("AND ") + discharged);
     q.ParamDate(QStringLiteral("TDTEF"), f.tdteFrom);
     q.ParamDate(QStringLiteral("TDTET"), f.tdteTo);
     if (!f.syudr.isEmpty()) {
@@ -70,18 +62,61 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
     case 4: q.Add(QStringLiteral("AND D.\"KFLG\" = 1")); break;
     default: break;
     }
-    if (!byonm.isEmpty()) {
-        q.Add(QStringLiteral("AND KB.\"BYONM\" LIKE :BYONM"));
-        q.ParamStr(QStringLiteral("BYONM"), LikeContains(byonm), 402);
+    if (!byonm.isEmpty() || !icd.isEmpty()) {
+        // A summary is listed once however many of its diagnoses match.
+        q.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM \"KORU\".\"D_TAIBYO\" TB"));
+        q.Add(QStringLiteral(" JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = D.\"ID\" AND KB.\"BNO\" = TB.\"BNO\""
+                             " AND KB.\"DELKBN\" = 0"));
+        if (!icd.isEmpty())
+            q.Add(QStringLiteral(" JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
+        q.Add(QStringLiteral(" WHERE TB.\"KNO\" = D.\"KNO\" AND TB.\"VERNO\" = D.\"VERNO\""));
+        if (!byonm.isEmpty()) {
+            q.Add(QStringLiteral(" AND KB.\"BYONM\" LIKE :BYONM"));
+            q.ParamStr(QStringLiteral("BYONM"), LikeContains(byonm), 402);
+        }
+        if (!icd.isEmpty()) {
+            q.Add(QStringLiteral(" AND NM.\"ICD102013\" LIKE :ICD10"));
+            q.ParamStr(QStringLiteral("ICD10"), LikeContains(icd), 22);
+        }
+        if (f.onlySyu)
+            q.Add(QStringLiteral(" AND TB.\"SNO\" = 1"));
+        q.Add(QStringLiteral(")"));
     }
-    if (!icd.isEmpty()) {
-        q.Add(QStringLiteral("AND NM.\"ICD102013\" LIKE :ICD10"));
-        q.ParamStr(QStringLiteral("ICD10"), LikeContains(icd), 22);
-    }
-    if (diseaseJoin && f.onlySyu)
-        q.Add(QStringLiteral("AND TB.\"SNO\" = 1"));
     if (f.over14)
         q.Add(QStringLiteral("AND (CASE WHEN %1 THEN 0 ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END) > 14")
-                  .arg(notDischarged));
+                  .arg(kNotDischarged));
+}
+}
+
+void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
+{
+    q.Clear();
+    // Only what the grid shows, its colours and the commands read: the long
+    // texts of a summary stay on the server.
+    q.Add(QStringLiteral("SELECT D.\"KNO\", D.\"VERNO\", D.\"ID\", D.\"NDTE\", D.\"NYURIYU\","
+                         " D.\"ACTKBN\", D.\"DELKBN\", D.\"KFLG\","));
+    q.Add(QStringLiteral(" K.\"KNJNAME\", K.\"KNJKANA\", KA.\"KANM\", U.\"USERNM\" AS \"SYUDRNM\","));
+    q.Add(QStringLiteral(" CAST(LPAD(CAST(D.\"KNO\" AS VARCHAR), 7, '0') || LPAD(CAST(D.\"VERNO\" AS VARCHAR), 3, '0')"
+                         " AS VARCHAR(10)) AS \"SKEY\","));
+    q.Add(QStringLiteral(" CASE D.\"NSYU\" WHEN 0 THEN '定例' WHEN 1 THEN '予定外' ELSE '' END AS \"NSYUNM\","));
+    q.Add(QStringLiteral(" CASE WHEN D.\"WFLG\" = 1 THEN '済' ELSE '' END AS \"WMK\","));
+    q.Add(QStringLiteral(" CASE WHEN D.\"SFLG\" = 1 THEN '済' ELSE '' END AS \"SMK\","));
+    q.Add(QStringLiteral(" CASE WHEN D.\"KFLG\" = 1 THEN '済' ELSE '' END AS \"KMK\","));
+    q.Add(QStringLiteral(" CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
+                         " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END AS \"TDTEN\","));
+    q.Add(QStringLiteral(" CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END AS \"TAFT\"")
+              .arg(kNotDischarged));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = D.\"SYUDR\""));
+    AddConditions(q, f);
     q.Add(QStringLiteral("ORDER BY D.\"KNO\" DESC, D.\"VERNO\" DESC"));
+}
+
+void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f)
+{
+    q.Clear();
+    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM \"KORU\".\"D_TAIYOU\" D"));
+    AddConditions(q, f);
 }

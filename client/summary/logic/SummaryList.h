@@ -22,3 +22,5 @@ struct SummaryFilter {
 
 // Builds the list statement with every condition of the filter.
 void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f);
+// Builds the statement that counts the rows of the list (CNT).
+void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f);

@@ -1,0 +1,244 @@
+// The client at the size of a hospital of ten years: the main list, the
+// disease-name and patient searches and the summary editor, each driven
+// through its real window on the offscreen platform and timed against psql
+// running the very statements the client ran (read back from the server's
+// log), inside one psql session. Three runs of each; minimum and median.
+// Run it with bench/scale/run.sh.
+#include "DbError.h"
+#include "FrmMainU.h"
+#include "FrmSrcByoU.h"
+#include "FrmSrcKanjaU.h"
+#include "FrmUpdTaiyouU.h"
+#include "KoruQuery.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "PsqlSession.h"
+#include "Session.h"
+#include "StatementLog.h"
+#include "UntDM.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kRuns = 3;
+
+QString env(const char* name, const QString& fallback = QString())
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+// Resident and peak memory of this process in MB, from /proc.
+double memoryMb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct Figures {
+    QVector<double> v;
+    double min() const { return *std::min_element(v.begin(), v.end()); }
+    double median() const
+    {
+        QVector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+int g_missed = 0;
+
+// One goal's line: our time against psql's, ratio of the medians.
+void ratioLine(const char* what, const Figures& ours, const Figures& theirs, double goal)
+{
+    const double r = ours.median() / theirs.median();
+    const bool ok = r <= goal;
+    g_missed += ok ? 0 : 1;
+    std::printf("%s: %.1f ms, baseline %.1f ms, ratio %.2f, goal %.1f: %s   (min %.1f / %.1f ms)\n", what, ours.median(),
+                theirs.median(), r, goal, ok ? "ok" : "MISSED", ours.min(), theirs.min());
+    std::fflush(stdout);
+}
+
+// One goal with a limit of its own: time in ms or memory in MB.
+void limitLine(const char* what, const Figures& ours, double limit, const char* unit)
+{
+    const bool ok = ours.median() <= limit;
+    g_missed += ok ? 0 : 1;
+    std::printf("%s: %.1f %s, goal at most %.0f %s: %s   (min %.1f %s)\n", what, ours.median(), unit, limit, unit,
+                ok ? "ok" : "MISSED", ours.min(), unit);
+    std::fflush(stdout);
+}
+
+class Bench {
+public:
+    Bench(PsqlSession& psql, StatementLog& log) : m_psql(psql), m_log(log) {}
+
+    // Runs `action` kRuns times, timing each; the statements it ran the first
+    // time are then timed in psql as often.
+    void Compare(const char* what, const std::function<void()>& action, double goal)
+    {
+        Figures ours, theirs;
+        QStringList statements;
+        for (int r = 0; r < kRuns; ++r) {
+            if (r == 0)
+                m_log.Start();
+            QElapsedTimer t;
+            t.start();
+            action();
+            ours.v << t.nsecsElapsed() / 1e6;
+            if (r == 0)
+                statements = m_log.Stop();
+        }
+        for (int r = 0; r < kRuns; ++r)
+            theirs.v << m_psql.Time(statements);
+        if (qEnvironmentVariableIsSet("KORU_BENCH_DETAIL"))
+            for (const QString& s : statements)
+                std::printf("    -- %s\n", qPrintable(s.left(300).simplified()));
+        ratioLine(what, ours, theirs, goal);
+    }
+
+private:
+    PsqlSession& m_psql;
+    StatementLog& m_log;
+};
+
+void mainList(Bench& bench)
+{
+    TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+    TFrmMain main;
+    main.show();
+    if (!QTest::qWaitFor([&main] { return main.SetupDone(); }, 120000))
+        throw DbError(QStringLiteral("bench"), QStringLiteral("the main window did not start"));
+    std::printf("main list: %d summaries listed by default\n", main.dbgMei->RowCount());
+
+    // The first rows and the count are on screen when the grid paints rows
+    // while the count shows.
+    QElapsedTimer clock;
+    qint64 firstShown = -1;
+    struct PaintWatch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        if (firstShown < 0 && main.dbgMei->RowCount() > 0 && !main.lblKENSU->text().isEmpty())
+            firstShown = clock.nsecsElapsed();
+    };
+    main.dbgMei->viewport()->installEventFilter(&watch);
+
+    Figures first, shownMb, peakMb;
+    bench.Compare("main list, whole list fetched (抽出 to last row)", [&] {
+        firstShown = -1;
+        clock.start();
+        QTest::mouseClick(main.bbtnFilter, Qt::LeftButton);
+        first.v << firstShown / 1e6;
+        shownMb.v << memoryMb("VmRSS:");
+        peakMb.v << memoryMb("VmHWM:");
+    }, 2.0);
+    limitLine("main list, default filter: 抽出 until first rows and 件数 shown", first, 1000, "ms");
+    limitLine("main list: client memory with the list shown", shownMb, 300, "MB");
+    limitLine("main list: client peak memory during re-queries", peakMb, 300, "MB");
+    main.dbgMei->viewport()->removeEventFilter(&watch);
+}
+
+void diseaseSearch(Bench& bench)
+{
+    const struct {
+        const char* what;
+        QString name, kana, icd;
+    } searches[] = {
+        {"disease-master search, kana イエン", {}, QStringLiteral("イエン"), {}},
+        {"disease-master search, name 骨折", QStringLiteral("骨折"), {}, {}},
+        {"disease-master search, name 肺炎", QStringLiteral("肺炎"), {}, {}},
+        {"disease-master search, ICD-10 J1", {}, {}, QStringLiteral("J1")},
+    };
+    for (const auto& s : searches) {
+        TFrmSrcByo dlg;
+        dlg.show();
+        dlg.edtName->setText(s.name);
+        dlg.edtKana->setText(s.kana);
+        dlg.edtICD10->setText(s.icd);
+        bench.Compare(s.what, [&] { QTest::mouseClick(dlg.bbtnSrc, Qt::LeftButton); }, 2.0);
+    }
+}
+
+void patientSearch(Bench& bench)
+{
+    TFrmSrcKanja dlg;
+    dlg.show();
+    dlg.edtName->setText(QStringLiteral("ﾔﾏﾀﾞ"));
+    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0);
+}
+
+void openEditor(Bench& bench)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT MAX(\"VERNO\") AS \"VERNO\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 1000000"));
+    q.Open();
+    const int verno = q.AsInteger(QStringLiteral("VERNO"));
+    q.Close();
+    bench.Compare("opening the editor on a summary with 20 diagnoses", [&] {
+        TFrmUpdTaiyou editor;
+        editor._KNO = 1000000;
+        editor._VERNO = verno;
+        editor._RECOV = false;
+        editor.show();
+    }, 1.5);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Messages (a doctor no longer listed, say) are answered, not shown.
+    Msg::SetPresenter([](Msg::Kind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return true;
+    });
+    LoginState& login = G().login;
+    login.userId = QStringLiteral("doc1");
+    login.userName = QStringLiteral("doc1");
+    login.jtyp = 0;
+    login.wok = login.sok = login.kok = true;
+    try {
+        TdmMAIN dm;
+        dmMAIN = &dm;
+        // The owner's user, which may switch on statement logging for its
+        // own session.
+        dm.Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruHospital")), QStringLiteral("postgres"), env("PGPASSWORD"));
+        PsqlSession psql(env("KORU_PSQL", QStringLiteral("psql")), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+        StatementLog log(env("KORU_SERVER_LOG"));
+        Bench bench(psql, log);
+        mainList(bench);
+        diseaseSearch(bench);
+        patientSearch(bench);
+        openEditor(bench);
+        dmMAIN = nullptr;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return g_missed == 0 ? 0 : 1;
+}

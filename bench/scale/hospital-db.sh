@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts the checkout's throwaway PostgreSQL, writes the data source
+# KoruHospital and makes sure the ten-year hospital database is there: built
+# by ../shared/bench/make-hospital-db.sh when missing, else brought up to the
+# setup tool's current definitions (its indexes) as an installed database
+# would be. Sourced by run.sh; leaves the server running.
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
+source "$scripts/env.sh"
+# The shared folder lies beside the checkout, or beside the folder of worktrees.
+if [ -z "${KORU_SHARED_DIR:-}" ]; then
+  KORU_SHARED_DIR=$KORU_REPO/../shared
+  [ -d "$KORU_SHARED_DIR" ] || KORU_SHARED_DIR=$KORU_REPO/../../shared
+fi
+export KORU_SHARED_DIR
+"$scripts/pg.sh" start UTC >/dev/null
+"$scripts/odbc.sh" KoruHospital koru_hospital >/dev/null
+export ODBCINI=$KORU_RUN_DIR/odbc.ini
+export PGHOST=127.0.0.1 PGPORT=$KORU_PGPORT PGUSER=postgres PGDATABASE=koru_hospital
+export PGPASSWORD=$(cat "$KORU_RUN_DIR/pgpassword")
+export KORU_DB_PASSWORD=$PGPASSWORD
+export KORU_APP_PASSWORD=$(cat "$KORU_RUN_DIR/apppassword")
+export KORU_PSQL=$KORU_PGBIN/psql
+PATH=$KORU_PGBIN:$PATH
+summaries=$(psql -X -q -A -t -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'koru_hospital'")
+if [ "$summaries" = 1 ]; then
+  summaries=$(psql -X -q -A -t -c 'SELECT COUNT(*) FROM "KORU"."D_TAIYOU"' 2>/dev/null || echo 0)
+fi
+if [ "${summaries:-0}" -lt 100000 ]; then
+  echo "building the hospital database (about a minute or two)..."
+  "$KORU_SHARED_DIR/bench/make-hospital-db.sh" koru_hospital KoruHospital
+else
+  KORU_ADMIN_PASSWORD=benchadm1 "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruHospital --copy-departments no >/dev/null
+fi
+# Fresh statistics for the planner, as autovacuum would have after a day.
+psql -X -q -c 'VACUUM ANALYZE'
