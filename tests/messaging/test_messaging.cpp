@@ -10,6 +10,7 @@
 #include "TestDb.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,7 +210,7 @@ private slots:
                  return all + " / " + listed(*w);
              },
              "1|dr2|dr1|1|0|0 2|dr3|dr1|0|0|0 3|dc1|dr1|0|0|0 4|dr1|dr2|0|0|0", {},
-             "1:医師二 2:医師三 3:事務一 / 3:事務一 2:医師三"},
+             "3:事務一 2:医師三 1:医師二 / 3:事務一 2:医師三"},
             {"opening from the outbox leaves it unread, from the inbox marks it read",
              [] {
                  message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
@@ -297,6 +298,129 @@ private slots:
             QCOMPARE(rec.texts().join(QLatin1Char('|')) + at, c.messages.join(QLatin1Char('|')) + at);
             QCOMPARE(seen + at, c.seen + at);
         }
+    }
+
+    // Two workstations sending at the same moment take different numbers;
+    // neither send fails on the key.
+    void twoSendersAtOnce()
+    {
+        baseFixture();
+        const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+        QProcess a, b;
+        a.start(QStringLiteral(MESSAGE_SENDER), {QStringLiteral("dr1"), QStringLiteral("40"), startAt});
+        b.start(QStringLiteral(MESSAGE_SENDER), {QStringLiteral("dc1"), QStringLiteral("40"), startAt});
+        for (QProcess* p : {&a, &b}) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('|',COUNT(*),COUNT(DISTINCT \"MESSNO\"),MAX(\"MESSNO\")) "
+                                               "FROM \"KORU\".\"D_MESS\"")).toString(),
+                 QStringLiteral("160|80|80"));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT \"MESSNO\" FROM \"KORU\".\"D_MESS\" "
+                                               "GROUP BY \"MESSNO\" HAVING COUNT(DISTINCT \"SUSERID\") > 1) X")).toInt(),
+                 0);
+    }
+
+    // The recipient opens the message while the sender is asked whether to
+    // delete it: it stays in the recipient's inbox, the sender is told so and
+    // only the outbox loses it.
+    void cancelRacingTheRead()
+    {
+        baseFixture();
+        message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
+        auto w = openList(QStringLiteral("dr1"), true);
+        MessageRecorder rec;
+        OtherWorkstation recipient;
+        rec.whileAsking = [&] {
+            recipient.Exec(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET \"KFLG\" = 1 WHERE \"MESSNO\" = 1"));
+        };
+        QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+        QCOMPARE(rows(), QStringLiteral("1|dr2|dr1|1|0|1"));
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("№:1「件名」を削除しますか？"),
+                                           QStringLiteral("相手が既読前のため送信取消となります。"),
+                                           QStringLiteral("既に既読済みのため相手側は削除されません。")}));
+        QCOMPARE(w->dbgMei->RowCount(), 0);
+    }
+
+    // A body longer than a page goes on over further pages, each page's part
+    // of the frame closed; the heading, the party table and the urgent box
+    // come from the stored message.
+    void printoutOverPages()
+    {
+        baseFixture();
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << QStringLiteral("%1行目。").arg(i);
+        message(7, QStringLiteral("dr1"), QStringLiteral("dr2"), 0, QStringLiteral("検査結果"), lines.join(QLatin1Char('\n')));
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET \"LBLKBN\" = 1"));
+        TestDb::LoginAs(QStringLiteral("dr2"), QStringLiteral("医師二"), 0);
+        TFrmReadMess r;
+        r.FMESSNO = 7;
+        r.FRUSERID = QStringLiteral("dr2");
+        r.show();
+        TplPrev prev;
+        r.PrintMessage(&prev);
+        QCOMPARE(prev.Title(), QStringLiteral("連絡メッセージ印刷"));
+        QCOMPARE(prev.PageCount(), 2);
+        QStringList first;
+        for (const auto& t : prev.TextRecords())
+            if (t.page == 0 && t.rect.top() < 490)
+                first << t.text;
+        QCOMPARE(first, (QStringList{QStringLiteral("№7"), QStringLiteral("[送信日時:2024/05/01 09:30:15]"),
+                                     QStringLiteral("至　急"), QStringLiteral("送信者"), QStringLiteral("ID"),
+                                     QStringLiteral("氏名"), QStringLiteral("dr1"), QStringLiteral("医師一"),
+                                     QStringLiteral("受信者"), QStringLiteral("ID"), QStringLiteral("氏名"),
+                                     QStringLiteral("dr2"), QStringLiteral("医師二"), QStringLiteral("件　名"),
+                                     QStringLiteral("検査結果")}));
+        QString printed;
+        for (const auto& t : prev.TextRecords())
+            if (t.rect.top() >= 490 || t.page > 0)
+                printed += t.text;
+        QCOMPARE(printed, lines.join(QString()));
+        // Each page: both sides of the body frame reach a closing line across.
+        auto across = [&](int page, int y) {
+            bool left = false, right = false, bottom = false;
+            for (const auto& op : prev.Pages().at(page)) {
+                if (op.kind != koru::print::PrintOp::Kind::Line)
+                    continue;
+                const QLineF l = op.line;
+                left = left || (l.x1() == 180 && l.x2() == 180 && std::max(l.y1(), l.y2()) == y);
+                right = right || (l.x1() == 1920 && l.x2() == 1920 && std::max(l.y1(), l.y2()) == y);
+                bottom = bottom || (l.y1() == y && l.y2() == y && l.x1() == 180 && l.x2() == 1920);
+            }
+            return left && right && bottom;
+        };
+        QVERIFY(across(0, 2800));
+        int lastBottom = 0;
+        for (const auto& op : prev.Pages().at(1))
+            if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == op.line.y2() && op.line.y1() > lastBottom)
+                lastBottom = int(op.line.y1());
+        QVERIFY(lastBottom > 260 && lastBottom < 2800);
+        QVERIFY(across(1, lastBottom));
+    }
+
+    // The main window's counts follow as soon as the message list closes.
+    void mainCountsAfterListCloses()
+    {
+        baseFixture();
+        message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
+        TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+        TFrmMain m;
+        m.show();
+        QDeadlineTimer ready(10000);
+        while (!m.SetupDone() && !ready.hasExpired())
+            QTest::qWait(10);
+        QCOMPARE(m.lblNoRead->text(), QStringLiteral("1"));
+        MessageRecorder rec;
+        auto ran = OnNextModal<TFrmMailMain>([](TFrmMailMain* w) {
+            auto read = OnNextModal<TFrmReadMess>([](TFrmReadMess* r) { r->close(); });
+            w->OpenMessage();
+            w->close();
+        });
+        QTest::mouseClick(m.bbtnMail, Qt::LeftButton);
+        QVERIFY(*ran);
+        QCOMPARE(m.lblNoRead->text(), QStringLiteral("0"));
+        QCOMPARE(rows(), QStringLiteral("1|dr1|dr2|1|0|0"));
     }
 };
 
