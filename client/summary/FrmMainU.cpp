@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
+#include "FrmMailMainU.h"
 #include "FrmMntMenuU.h"
 #include "FrmOutCsvRecordU.h"
 #include "FrmOutCsvU.h"
@@ -130,7 +131,6 @@ void TFrmMain::BuildUi()
     lblUserNm = ValueLabel(this, "lblUserNm");
     lblUserNm->setMinimumWidth(160);
     bbtnMail = CommandButton(this, "bbtnMail", QStringLiteral("✉"), QStringLiteral("メッセージ"));
-    bbtnMail->setEnabled(false);
     auto* capNoRead = new TShadowLabel(QStringLiteral("未読"), KoruColor::Green(), QColor(0, 90, 0), this);
     lblNoRead = ValueLabel(this, "lblNoRead");
     lblNoRead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -302,6 +302,13 @@ void TFrmMain::BuildUi()
     connect(bbtnIdSrc, &QPushButton::clicked, this, [this] { nedtID->SetValue(TFrmSrcKanja::Choose(this)); });
     connect(mnuPavo, &QAction::triggered, this, &PAVOLinkClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbtnMail, &QPushButton::clicked, this, [this] {
+        {
+            TFrmMailMain w(this);
+            w.exec();
+        }
+        PollMessages();
+    });
     connect(bbtnPrint, &QPushButton::clicked, this, &TFrmMain::bbtnPrintClick);
     connect(bbtnInsert, &QPushButton::clicked, this, &TFrmMain::bbtnInsertClick);
     connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmMain::bbtnUpdateClick);

@@ -6,6 +6,7 @@
 #include "MsgU.h"
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
+#include "PrintFormU.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -99,9 +100,7 @@ private:
     }
     void Label(int l, int t, int r, int b, const QString& text, int size = 9, H h = H::Center, int inset = 0)
     {
-        p.SetBrushColor(kSilver);
-        p.Rectangle(l, t, r, b);
-        Text(l + inset, t, r, b, text, size, h, V::Center);
+        PrintLabelCell(p, l, t, r, b, text, size, h, inset);
     }
     void Value(int l, int t, int r, int b, const QString& text) { Text(l + 10, t, r - 10, b, text, 10, H::Left, V::Center); }
     void Rules(const QVector<int>& xs, int top, int bottom)
@@ -516,11 +515,7 @@ void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& pr
 bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev* target)
 {
     TplSetPrinter setup;
-    setup.SetPrinterName(TplSetPrinter::DefaultPrinterName());
-    setup.ReadPrinterInfo();
-    setup.SetPaperNumber(TplSetPrinter::kPaperA4);
-    setup.SetOrientation(TplSetPrinter::Orientation::Portrait);
-    setup.Apply();
+    SetUpA4Portrait(setup);
     TplPrev own;
     TplPrev& prev = target ? *target : own;
     if (!target)

@@ -1,0 +1,47 @@
+#include "MessageRules.h"
+#include "TextTrim.h"
+
+#include <QList>
+
+QString MessageKey(int messno, const QString& ruserid)
+{
+    return QStringLiteral("%1").arg(messno, 6, 10, QLatin1Char('0')) + ruserid.trimmed();
+}
+
+MessageDelete DecideDelete(MessageView view, int kflg)
+{
+    if (view == MessageView::Inbox)
+        return kflg == 0 ? MessageDelete::Refused : MessageDelete::MarkRecipientSide;
+    return kflg != 0 ? MessageDelete::MarkSenderSide : MessageDelete::CancelSend;
+}
+
+bool MarksReadOnOpen(MessageView view, int kflg)
+{
+    return view == MessageView::Inbox && kflg == 0;
+}
+
+QString BodyToStore(const QString& typed)
+{
+    return TrimTrailing(typed);
+}
+
+bool BodyTooLong(const QString& typed)
+{
+    // Counted as the column counts: a character outside the basic plane is one.
+    return BodyToStore(typed).toUcs4().size() > kMessageBodySize;
+}
+
+QString BodyTooLongText()
+{
+    return QStringLiteral("内容は%1文字以内で入力してください。").arg(kMessageBodySize);
+}
+
+int RecipientJobFilter(int comboIndex)
+{
+    switch (comboIndex) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 9;
+    default: return -1;
+    }
+}
