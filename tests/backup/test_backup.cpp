@@ -71,7 +71,7 @@ void fillConnection(TFrmPgTool& w, const QString& program)
 void changeRows()
 {
     TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = '変更後' WHERE \"KACD\" = 901"));
-    TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = 902"));
+    TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" IN (902, 903)"));
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\")"
                                 " VALUES (903, '追加', '追', 1, 'test')"));
     TestDb::Exec(QStringLiteral("UPDATE \"PAVO\".\"M_KANJA\" SET \"NAME\" = '変更後'"));
@@ -86,7 +86,8 @@ QStringList backupFiles(const QString& folder)
 class TestBackup : public QObject {
     Q_OBJECT
     QTemporaryDir m_out;
-    QString m_archive; // a backup of the fixture, made by the round trip
+    QString m_archive; // a backup of the fixture
+    Sums m_atBackup;   // the checksums at that backup
 
     // Runs a backup through the window; returns the file it made (empty when none).
     QString backUp()
@@ -125,6 +126,13 @@ private slots:
         TestDb::Exec(QStringLiteral("CREATE TABLE \"PAVO\".\"M_KANJA\" (\"ID\" BIGINT PRIMARY KEY, \"NAME\" TEXT)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"PAVO\".\"M_KANJA\" VALUES (1, '介護 太郎'), (2, '介護 花子')"));
         TestDb::GrantClientRights();
+
+        m_atBackup = checksums();
+        MessageRecorder rec;
+        m_archive = backUp();
+        QVERIFY2(rec.texts() == QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}),
+                 qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(m_archive).size() > 0);
     }
 
     void cleanupTestCase()
@@ -135,19 +143,13 @@ private slots:
 
     void backupThenRestoreBringsBackEveryTable()
     {
-        MessageRecorder rec;
-        const Sums atBackup = checksums();
-        QVERIFY(atBackup.contains(QStringLiteral("\"PAVO\".\"M_KANJA\"")));
-        m_archive = backUp();
-        QCOMPARE(rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}));
-        QVERIFY(QFileInfo(m_archive).size() > 0);
-
+        QVERIFY(m_atBackup.contains(QStringLiteral("\"PAVO\".\"M_KANJA\"")));
         changeRows();
-        QVERIFY(checksums() != atBackup);
-        rec.clear();
+        QVERIFY(checksums() != m_atBackup);
+        MessageRecorder rec;
         restore(m_archive);
-        QCOMPARE(rec.last(), QStringLiteral("リストアー終了しました。"));
-        QCOMPARE(checksums(), atBackup);
+        QVERIFY2(rec.last() == QStringLiteral("リストアー終了しました。"), qPrintable(rec.last()));
+        QCOMPARE(checksums(), m_atBackup);
         QCOMPARE(leftOverSchemas(), 0);
         // The client's role keeps its rights on the restored tables.
         TKoruQuery q;
@@ -160,8 +162,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QFile f(m_archive);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray whole = f.readAll();
+        const QByteArray whole = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         QTest::newRow("truncated archive") << whole.left(whole.size() / 2);
         QTest::newRow("text file") << QByteArray("KORU backup\nnot an archive\n");
         QTest::newRow("empty file") << QByteArray();
@@ -192,7 +193,7 @@ private slots:
         TestDb::Exec(QStringLiteral("CREATE TABLE public.backup_clash (a INT)"));
         MessageRecorder rec;
         const QString archive = backUp();
-        QCOMPARE(rec.last(), QStringLiteral("バックアップ終了しました。"));
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
         changeRows();
         const Sums before = checksums();
         rec.clear();
@@ -284,7 +285,7 @@ private slots:
         w.edtOutPath->setText(out.path());
         QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
         TestDb::Exec(QStringLiteral("DROP ROLE koru_bk_test"));
-        QCOMPARE(rec.last(), QStringLiteral("バックアップ終了しました。"));
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
         QFile pass(PgPassFile::Path());
         QVERIFY(pass.open(QIODevice::ReadOnly));
         QVERIFY(!QString::fromUtf8(pass.readAll()).contains(QStringLiteral("p:w\\x")));
@@ -345,6 +346,7 @@ private slots:
     void settingsLoadAndSave()
     {
         QFile::remove(IniFilePath());
+        QVERIFY(QDir().mkpath(AppDataFolder()));
         {
             TFrmBackUp w;
             QCOMPARE(w.edtDb->text(), QStringLiteral("postgres"));
@@ -398,7 +400,7 @@ private slots:
         QVERIFY(tried);
         QVERIFY(buttonDisabled);
         QVERIFY(stayedOpen);
-        QCOMPARE(rec.last(), QStringLiteral("バックアップ終了しました。"));
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
         QVERIFY(w.bbtnBackUp->isEnabled());
         w.close();
         QVERIFY(!w.isVisible());

@@ -76,6 +76,8 @@ ChildResult RunChild(const QString& program, const QStringList& arguments, const
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // Nothing is typed to the programs: one that would ask reads the end of input.
+    p.setStandardInputFile(QProcess::nullDevice());
     QEventLoop loop;
     QObject::connect(&p, &QProcess::readyRead, [&] {
         const QString chunk = QString::fromLocal8Bit(p.readAll());

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // Splits a line at the ":" that are not escaped; escapes stay as they are,
@@ -34,9 +33,9 @@ bool sameConnection(const QStringList& a, const QStringList& b)
 
 QString PgPassFile::Path()
 {
-    QDir appData(AppDataFolder());
-    appData.cdUp();
-    return appData.filePath(QStringLiteral("postgresql/pgpass.conf"));
+    // The folder above the per-user folder, whether or not that exists yet.
+    const QString appData = QFileInfo(QDir::cleanPath(AppDataFolder())).path();
+    return QDir(appData).filePath(QStringLiteral("postgresql/pgpass.conf"));
 }
 
 QString PgPassFile::Escape(const QString& field)
@@ -81,10 +80,20 @@ bool PgPassFile::WriteEntry(const QString& path, const QString& host, const QStr
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the file and renamed over it: made owner-only before a
+    // byte of it is written, and never left half written.
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QFile file(fresh);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    const QByteArray text = (out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    const bool written = file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written || (QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(fresh, path)) {
+        QFile::remove(fresh);
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "SafeRestore.h"
 #include "DbError.h"
 #include "PgCommand.h"
+#include "TarCheck.h"
 #include "UntDM.h"
 
 #include <QSqlDatabase>
@@ -17,15 +18,18 @@ class OwnerConnection {
 public:
     OwnerConnection(const BackupSettings& s, const QString& dataSource)
     {
+        // The driver reads these values as they stand: none may hold a
+        // character that would end or open an attribute. The password
+        // travels in braces.
+        for (const QString& v : {dataSource, s.server.trimmed(), s.db.trimmed(), s.user.trimmed()})
+            if (!TdmMAIN::IsValidDataSourceName(v))
+                throw DbError(QStringLiteral("EOleException"), QStringLiteral("使用できない文字が含まれています: ") + v);
         QString error;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnection);
-            // Every value in braces, so none of them can add an attribute.
             db.setDatabaseName(QStringLiteral("DSN=%1;SERVER=%2;PORT=%3;DATABASE=%4")
-                                   .arg(TdmMAIN::QuoteOdbcValue(dataSource), TdmMAIN::QuoteOdbcValue(s.server.trimmed()),
-                                        TdmMAIN::QuoteOdbcValue(s.port.trimmed()),
-                                        TdmMAIN::QuoteOdbcValue(s.db.trimmed())));
-            db.setUserName(TdmMAIN::QuoteOdbcValue(s.user.trimmed()));
+                                   .arg(dataSource, s.server.trimmed(), s.port.trimmed(), s.db.trimmed()));
+            db.setUserName(s.user.trimmed());
             db.setPassword(TdmMAIN::QuoteOdbcValue(s.pass.trimmed()));
             if (!db.open())
                 error = db.lastError().text();
@@ -96,6 +100,8 @@ SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& fi
         return {Result::CannotStart, listing.output};
     if (!listing.succeeded)
         return {Result::NotAnArchive, listing.output};
+    if (TarCheck::IsTar(file) && !TarCheck::IsComplete(file))
+        return {Result::NotAnArchive, QStringLiteral("バックアップファイルが途中で切れています。")};
 
     // The older servers' command line cleans the objects itself; it is kept
     // as it stands, and its exit status decides.
