@@ -2,6 +2,7 @@
 #include "EditorLinksU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"
+#include "HelpU.h"
 #include "KoruApplication.h"
 #include "PrintFonts.h"
 #include "Session.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     // desktop; the IPA fonts stand in for them.
     koru::print::RegisterPrintFonts();
     InstallKeyRouting();
+    Help::InstallF1();
     RegisterEditorLinks();
 
     // 1-2: per-user folder, stored password and data source.

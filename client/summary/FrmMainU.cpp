@@ -1,16 +1,21 @@
 #include "FrmMainU.h"
+#include "AdminUi.h"
 #include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "DeptMaster.h"
 #include "DbError.h"
+#include "FrmBackUpU.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
 #include "FrmMailMainU.h"
 #include "FrmMntMenuU.h"
 #include "FrmOutCsvRecordU.h"
 #include "FrmOutCsvU.h"
+#include "FrmRestoreU.h"
 #include "FrmSrcKanjaU.h"
 #include "FrmUpdTaiyouU.h"
+#include "FrmVerU.h"
+#include "HelpU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -102,9 +107,17 @@ void TFrmMain::BuildUi()
     mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
     mHelp->addSeparator();
     mnuVersion = addItem(mHelp, "mnuVersion", QStringLiteral("バージョン情報"));
-    // The windows behind these items come with their own subsystems.
-    for (QAction* a : {mnuBackup, mnuRestore, mnuHelp, mnuVersion})
-        a->setEnabled(false);
+    // Backup and restore wait for the login to know a maintenance user.
+    mnuBackup->setEnabled(false);
+    mnuRestore->setEnabled(false);
+    connect(mnuBackup, &QAction::triggered, this, [this] { AdminUi::OpenModal<TFrmBackUp>(this); });
+    connect(mnuRestore, &QAction::triggered, this, [this] { AdminUi::OpenModal<TFrmRestore>(this); });
+    connect(mnuHelp, &QAction::triggered, this, [this] { Help::ShowFor(this); });
+    connect(mnuVersion, &QAction::triggered, this, [this] {
+        TFrmVer ver(this);
+        ver.SetName(QStringLiteral("退院サマリー作成支援システム「ＫＯＲＵ」"));
+        ver.exec();
+    });
     connect(mnuMaint, &QAction::triggered, this, [this] {
         TFrmMntMenu menu(this);
         menu.exec();
@@ -336,8 +349,8 @@ void TFrmMain::FormSetup()
     lblUserNm->setText(G().login.userName);
     lblJTyp->setText(JobTypeText(G().login.jtyp));
     Timer2->start();
-    mnuBackup->setEnabled(false);
-    mnuRestore->setEnabled(false);
+    mnuBackup->setEnabled(G().login.mntflg);
+    mnuRestore->setEnabled(G().login.mntflg);
     try {
         PollMessages();
         G().pavoExists = Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KANJA"));

@@ -1,0 +1,79 @@
+#include "FrmRestoreU.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "PgPassFile.h"
+#include "SafeRestore.h"
+#include "Session.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TFrmRestore::TFrmRestore(QWidget* parent)
+    : TFrmPgTool(QStringLiteral("データベースリストア"), QStringLiteral("pg_restore"),
+                 BackupSettingsStore::Window::Restore, parent)
+{
+    setObjectName(QStringLiteral("FrmRestore"));
+    edtBackFile = TextEdit(this, "edtBackFile", 260);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("…"));
+    SpeedButton1->setFocusPolicy(Qt::ClickFocus);
+    AddPathRow(QStringLiteral("バックアップファイルを指定してください。"), edtBackFile, SpeedButton1);
+    FinishForm();
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmRestore::PickFile);
+    connect(bbtnBackUp, &QPushButton::clicked, this, &TFrmRestore::bbtnBackUpClick);
+}
+
+void TFrmRestore::TakeOwnFields(BackupSettings& s) const
+{
+    s.pgRestore = edtExePath->text();
+}
+
+QWidget* TFrmRestore::FieldWidget(BackupField field) const
+{
+    return field == BackupField::BackFile ? edtBackFile : TFrmPgTool::FieldWidget(field);
+}
+
+void TFrmRestore::PickFile()
+{
+    const QString path = FileDlg::OpenFileName(this, QStringLiteral("バックアップファイル指定"),
+                                               QStringLiteral("バックアップファイル (*.*)"));
+    if (!path.isEmpty())
+        edtBackFile->setText(path);
+}
+
+void TFrmRestore::bbtnBackUpClick()
+{
+    const BackupSettings s = FieldValues();
+    const QString file = edtBackFile->text().trimmed();
+    if (const FieldFault f = CheckRestoreFields(s, file)) {
+        ReportFault(f);
+        return;
+    }
+    if (!Msg::Question(QStringLiteral("全てのデータが置き換えられます。実行してよろしいですか？")))
+        return;
+    if (!WritePassword(s))
+        return;
+    SetRunning(true);
+    const SafeRestore::Outcome o = SafeRestore::Run(s, file, G().dbSource, PgPassFile::Path(),
+                                                    [this](const QString& text) { AppendOutput(text); });
+    SetRunning(false);
+    switch (o.result) {
+    case SafeRestore::Result::Restored:
+        Msg::Information(QStringLiteral("リストアー終了しました。"));
+        if (!o.detail.isEmpty())
+            Msg::Warning(o.detail);
+        break;
+    case SafeRestore::Result::CannotStart:
+        Msg::Warning(QStringLiteral("リストアー障害が発生しました。設定を確認してください。\r\n") + o.detail);
+        break;
+    case SafeRestore::Result::NotAnArchive:
+        Msg::Warning(QStringLiteral("バックアップファイルを読み込めません。データは変更していません。\r\n")
+                     + ErrorTail(o.detail));
+        break;
+    case SafeRestore::Result::Failed:
+        Msg::Warning(QStringLiteral("リストアーに失敗しました。データは元のままです。\r\n") + ErrorTail(o.detail));
+        break;
+    }
+}

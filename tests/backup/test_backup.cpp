@@ -1,0 +1,453 @@
+// Backup and restore with the real pg_dump and pg_restore against the test
+// database, the password file, the version window and the help on F1.
+#include "BackupSettings.h"
+#include "CommonU.h"
+#include "FrmBackUpU.h"
+#include "FrmMntHospU.h"
+#include "FrmRestoreU.h"
+#include "FrmVerU.h"
+#include "HelpU.h"
+#include "KoruTestMain.h"
+#include "KoruQuery.h"
+#include "PgCommand.h"
+#include "PgPassFile.h"
+#include "Session.h"
+#include "TestDb.h"
+#include "UntDM.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+using Sums = QMap<QString, QString>;
+
+// The checksum of every table of KORU and PAVO: its rows as text, in order.
+Sums checksums()
+{
+    Sums sums;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("KORU_FIXTURE")));
+    q.exec(QStringLiteral("SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN ('KORU', 'PAVO')"));
+    QStringList tables;
+    while (q.next())
+        tables << QStringLiteral("\"%1\".\"%2\"").arg(q.value(0).toString(), q.value(1).toString());
+    for (const QString& t : tables)
+        sums[t] = TestDb::Scalar(QStringLiteral("SELECT COUNT(*) || ':' || COALESCE(MD5(STRING_AGG(x::TEXT, '|' ORDER BY "
+                                                "x::TEXT)), '') FROM %1 x")
+                                     .arg(t))
+                      .toString();
+    return sums;
+}
+
+int leftOverSchemas()
+{
+    return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname LIKE '%BEFORE_RESTORE%'")).toInt();
+}
+
+QString databaseName()
+{
+    return TestDb::Scalar(QStringLiteral("SELECT current_database()")).toString();
+}
+
+void fillConnection(TFrmPgTool& w, const QString& program)
+{
+    w.edtServer->setText(QStringLiteral("127.0.0.1"));
+    w.edtDb->setText(databaseName());
+    w.edtPort->setText(qEnvironmentVariable("KORU_PGPORT"));
+    w.edtUser->setText(QStringLiteral("postgres"));
+    w.edtPass->setText(TestDb::Password());
+    w.edtExePath->setText(PgCommand::ProposedProgram(program));
+    w.cbPostVer->setChecked(false);
+}
+
+void changeRows()
+{
+    TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KA\" SET \"KANM\" = '変更後' WHERE \"KACD\" = 901"));
+    TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" IN (902, 903)"));
+    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\")"
+                                " VALUES (903, '追加', '追', 1, 'test')"));
+    TestDb::Exec(QStringLiteral("UPDATE \"PAVO\".\"M_KANJA\" SET \"NAME\" = '変更後'"));
+}
+
+QStringList backupFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("KORU*.backup")}, QDir::Files);
+}
+}
+
+class TestBackup : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_out;
+    QString m_archive; // a backup of the fixture
+    Sums m_atBackup;   // the checksums at that backup
+
+    // Runs a backup through the window; returns the file it made (empty when none).
+    QString backUp()
+    {
+        TFrmBackUp w;
+        fillConnection(w, QStringLiteral("pg_dump"));
+        w.edtOutPath->setText(m_out.path());
+        const QStringList before = backupFiles(m_out.path());
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        for (const QString& f : backupFiles(m_out.path()))
+            if (!before.contains(f))
+                return m_out.filePath(f);
+        return {};
+    }
+
+    void restore(const QString& file)
+    {
+        TFrmRestore w;
+        fillConnection(w, QStringLiteral("pg_restore"));
+        w.edtBackFile->setText(file);
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestDb::Init();
+        TestDb::LoginAs(QStringLiteral("admin"));
+        G().dbSource = TestDb::Dsn();
+        QVERIFY(!PgCommand::ProposedProgram(QStringLiteral("pg_dump")).isEmpty());
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" IN (901, 902, 903)"));
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\")"
+                                    " VALUES (901, '内科', '内', 1, 'test'), (902, '外科', '外', 1, 'test')"));
+        TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"PAVO\" CASCADE"));
+        TestDb::Exec(QStringLiteral("CREATE SCHEMA \"PAVO\""));
+        TestDb::Exec(QStringLiteral("CREATE TABLE \"PAVO\".\"M_KANJA\" (\"ID\" BIGINT PRIMARY KEY, \"NAME\" TEXT)"));
+        TestDb::Exec(QStringLiteral("INSERT INTO \"PAVO\".\"M_KANJA\" VALUES (1, '介護 太郎'), (2, '介護 花子')"));
+        TestDb::GrantClientRights();
+
+        m_atBackup = checksums();
+        MessageRecorder rec;
+        m_archive = backUp();
+        QVERIFY2(rec.texts() == QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}),
+                 qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(m_archive).size() > 0);
+    }
+
+    void cleanupTestCase()
+    {
+        TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"PAVO\" CASCADE"));
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" IN (901, 902, 903)"));
+    }
+
+    void backupThenRestoreBringsBackEveryTable()
+    {
+        QVERIFY(m_atBackup.contains(QStringLiteral("\"PAVO\".\"M_KANJA\"")));
+        changeRows();
+        QVERIFY(checksums() != m_atBackup);
+        MessageRecorder rec;
+        restore(m_archive);
+        QVERIFY2(rec.last() == QStringLiteral("リストアー終了しました。"), qPrintable(rec.last()));
+        QCOMPARE(checksums(), m_atBackup);
+        QCOMPARE(leftOverSchemas(), 0);
+        // The client's role keeps its rights on the restored tables.
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"KANM\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = 901"));
+        q.Open();
+        QCOMPARE(q.AsString(QStringLiteral("KANM")), QStringLiteral("内科"));
+    }
+
+    void unreadableArchivesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QFile f(m_archive);
+        const QByteArray whole = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QTest::newRow("truncated archive") << whole.left(whole.size() / 2);
+        QTest::newRow("text file") << QByteArray("KORU backup\nnot an archive\n");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void unreadableArchivesChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = m_out.filePath(QStringLiteral("broken.backup"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        changeRows();
+        const Sums before = checksums();
+        MessageRecorder rec;
+        restore(file);
+        QVERIFY2(rec.last().startsWith(QStringLiteral("バックアップファイルを読み込めません。データは変更していません。"))
+                     || rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。")),
+                 qPrintable(rec.last()));
+        QCOMPARE(checksums(), before);
+        QCOMPARE(leftOverSchemas(), 0);
+    }
+
+    void restoreFailingMidwayLeavesBothSchemas()
+    {
+        // A table outside the system's schemas is in the archive and still in
+        // the database: loading it fails after KORU and PAVO were created.
+        TestDb::Exec(QStringLiteral("CREATE TABLE public.backup_clash (a INT)"));
+        MessageRecorder rec;
+        const QString archive = backUp();
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
+        changeRows();
+        const Sums before = checksums();
+        rec.clear();
+        restore(archive);
+        TestDb::Exec(QStringLiteral("DROP TABLE public.backup_clash"));
+        QVERIFY2(rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。\r\n")), qPrintable(rec.last()));
+        QVERIFY2(rec.last().contains(QStringLiteral("backup_clash")), qPrintable(rec.last()));
+        QCOMPARE(checksums(), before);
+        QCOMPARE(leftOverSchemas(), 0);
+    }
+
+    void failedBackupLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<bool>("oldServer");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no such database") << QStringLiteral("no_such_db") << false << QStringLiteral("no_such_db");
+        QTest::newRow("old-server mode") << QString() << true << QStringLiteral("-- 'i'");
+    }
+    void failedBackupLeavesNoFile()
+    {
+        QFETCH(QString, db);
+        QFETCH(bool, oldServer);
+        QFETCH(QString, why);
+        MessageRecorder rec;
+        TFrmBackUp w;
+        fillConnection(w, QStringLiteral("pg_dump"));
+        if (!db.isEmpty())
+            w.edtDb->setText(db);
+        w.cbPostVer->setChecked(oldServer);
+        QTemporaryDir out;
+        w.edtOutPath->setText(out.path());
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        QVERIFY2(rec.last().startsWith(QStringLiteral("バックアップ障害が発生しました。設定を確認してください。\r\n")),
+                 qPrintable(rec.last()));
+        QVERIFY2(rec.last().contains(why), qPrintable(rec.last()));
+        QCOMPARE(backupFiles(out.path()), QStringList());
+        QVERIFY(w.bbtnBackUp->isEnabled());
+    }
+
+    void backupFileNameFollowsTheServersClock()
+    {
+        // The client's session asks a clock of the test's making for the time.
+        TestDb::Exec(QStringLiteral("CREATE SCHEMA clock_fake"));
+        TestDb::Exec(QStringLiteral("CREATE FUNCTION clock_fake.now() RETURNS TIMESTAMPTZ LANGUAGE sql AS "
+                                    "$$SELECT TIMESTAMPTZ '2031-02-03 04:05:06+09'$$"));
+        TestDb::Exec(QStringLiteral("GRANT USAGE ON SCHEMA clock_fake TO %1").arg(TestDb::AppUser()));
+        QSqlQuery client(dmMAIN->ADOCPOST());
+        QVERIFY(client.exec(QStringLiteral("SET search_path = clock_fake, pg_catalog, public")));
+        MessageRecorder rec;
+        const QString file = backUp();
+        QVERIFY(client.exec(QStringLiteral("RESET search_path")));
+        TestDb::Exec(QStringLiteral("DROP SCHEMA clock_fake CASCADE"));
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("KORU20310203040506.backup"));
+        QFile::remove(file);
+    }
+
+    void passwordFileKeepsOneEntryPerKey()
+    {
+        const QString path = QDir(m_out.path()).filePath(QStringLiteral("pg/pgpass.conf"));
+        QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral("db1"), QStringLiteral("5432"), QStringLiteral("koru"),
+                                       QStringLiteral("a:b\\c"), QStringLiteral("old")));
+        QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral("db2"), QStringLiteral("5432"), QStringLiteral("koru"),
+                                       QStringLiteral("owner"), QStringLiteral("p2")));
+        QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral(" db1 "), QStringLiteral("5432"), QStringLiteral("koru"),
+                                       QStringLiteral("a:b\\c"), QStringLiteral("new:pw\\")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("db1:5432:koru:a\\:b\\\\c:new\\:pw\\\\\ndb2:5432:koru:owner:p2\n"));
+        const auto perms = f.permissions();
+        QVERIFY(perms & QFileDevice::ReadOwner);
+        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                           | QFileDevice::WriteOther)));
+    }
+
+    void escapedPasswordReachesTheServer()
+    {
+        // libpq reads the escaped entry back: a dump as a user whose password
+        // holds both escaped characters succeeds.
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS koru_bk_test"));
+        TestDb::Exec(QStringLiteral("CREATE ROLE koru_bk_test LOGIN SUPERUSER PASSWORD 'p:w\\x'"));
+        MessageRecorder rec;
+        TFrmBackUp w;
+        fillConnection(w, QStringLiteral("pg_dump"));
+        w.edtUser->setText(QStringLiteral("koru_bk_test"));
+        w.edtPass->setText(QStringLiteral("p:w\\x"));
+        QTemporaryDir out;
+        w.edtOutPath->setText(out.path());
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        TestDb::Exec(QStringLiteral("DROP ROLE koru_bk_test"));
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
+        QFile pass(PgPassFile::Path());
+        QVERIFY(pass.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(pass.readAll()).contains(QStringLiteral("p:w\\x")));
+    }
+
+    void fieldChecks_data()
+    {
+        QTest::addColumn<bool>("restoreWindow");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("/no/such/file");
+        auto both = [](const char* name, const QString& field, const QString& value, const QString& message) {
+            QTest::newRow(qPrintable(QStringLiteral("backup: ") + name)) << false << field << value << message;
+            QTest::newRow(qPrintable(QStringLiteral("restore: ") + name)) << true << field << value << message;
+        };
+        both("server blank", QStringLiteral("edtServer"), QStringLiteral(" 　"), QStringLiteral("サーバー名が未入力です。"));
+        both("database empty", QStringLiteral("edtDb"), QString(), QStringLiteral("DataBaseが未入力です。"));
+        both("port empty", QStringLiteral("edtPort"), QString(), QStringLiteral("Portが未入力です。"));
+        both("port not a number", QStringLiteral("edtPort"), QStringLiteral("54a2"), QStringLiteral("Portが数値以外です。"));
+        both("user empty", QStringLiteral("edtUser"), QString(), QStringLiteral("ユーザーIDが未入力です。"));
+        both("password empty", QStringLiteral("edtPass"), QString(), QStringLiteral("パスワードが未入力です。"));
+        QTest::newRow("backup: no program") << false << "edtExePath" << QString() << QStringLiteral("pg_dump.exeが未指定です。");
+        QTest::newRow("backup: wrong program") << false << "edtExePath" << missing << QStringLiteral("pg_dump.exeの指定が間違っています。");
+        QTest::newRow("backup: no folder") << false << "edtOutPath" << QString() << QStringLiteral("バックアップ保存先を指定してください。");
+        QTest::newRow("backup: wrong folder") << false << "edtOutPath" << missing << QStringLiteral("バックアップ保存先が存在しません。");
+        QTest::newRow("restore: no program") << true << "edtExePath" << QString() << QStringLiteral("pg_restore.exeが未指定です。");
+        QTest::newRow("restore: wrong program") << true << "edtExePath" << missing << QString();
+        QTest::newRow("restore: no file") << true << "edtBackFile" << QStringLiteral("  ") << QStringLiteral("バックアップファイルが未指定です。");
+        QTest::newRow("restore: wrong file") << true << "edtBackFile" << missing << QStringLiteral("バックアップファイルの指定が間違っています。");
+    }
+    void fieldChecks()
+    {
+        QFETCH(bool, restoreWindow);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        MessageRecorder rec;
+        std::unique_ptr<TFrmPgTool> w;
+        if (restoreWindow) {
+            auto* r = new TFrmRestore;
+            w.reset(r);
+            fillConnection(*w, QStringLiteral("pg_restore"));
+            r->edtBackFile->setText(m_archive);
+        } else {
+            auto* b = new TFrmBackUp;
+            w.reset(b);
+            fillConnection(*w, QStringLiteral("pg_dump"));
+            b->edtOutPath->setText(m_out.path());
+        }
+        w->findChild<QLineEdit*>(field)->setText(value);
+        rec.answers = {false};
+        QTest::mouseClick(w->bbtnBackUp, Qt::LeftButton);
+        QCOMPARE(rec.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), field);
+    }
+
+    void settingsLoadAndSave()
+    {
+        QFile::remove(IniFilePath());
+        QVERIFY(QDir().mkpath(AppDataFolder()));
+        {
+            TFrmBackUp w;
+            QCOMPARE(w.edtDb->text(), QStringLiteral("postgres"));
+            QCOMPARE(w.edtPort->text(), QStringLiteral("5432"));
+            QVERIFY(!w.edtExePath->text().isEmpty()); // proposed from the server's programs
+        }
+        QVERIFY(WriteIniString(QStringLiteral("BACKUP"), QStringLiteral("DB"), QString()));
+        MessageRecorder rec;
+        TFrmBackUp w;
+        QCOMPARE(w.edtDb->text(), QStringLiteral("postgres"));
+        fillConnection(w, QStringLiteral("pg_dump"));
+        w.edtPass->setText(QStringLiteral("secret-pw"));
+        w.edtOutPath->setText(m_out.path() + QStringLiteral("\\"));
+        w.cbPostVer->setChecked(true);
+        QTest::mouseClick(w.bbtnParamSave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("設定保存しました。")});
+        QFile ini(IniFilePath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(ini.readAll()).contains(QStringLiteral("secret-pw")));
+        const BackupSettings s = BackupSettingsStore::Load();
+        QCOMPARE(s.pass, QStringLiteral("secret-pw"));
+        QCOMPARE(s.outPath, m_out.path());
+        QVERIFY(s.postVer);
+        TFrmRestore r;
+        QCOMPARE(r.edtPass->text(), QStringLiteral("secret-pw"));
+        QVERIFY(r.cbPostVer->isChecked());
+        QFile::remove(IniFilePath());
+    }
+
+    void closeIsRefusedWhileRunning()
+    {
+        MessageRecorder rec;
+        TFrmBackUp w;
+        fillConnection(w, QStringLiteral("pg_dump"));
+        w.edtOutPath->setText(m_out.path());
+        w.show();
+        bool tried = false, stayedOpen = false, buttonDisabled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            if (tried || !w.Running())
+                return;
+            tried = true;
+            buttonDisabled = !w.bbtnBackUp->isEnabled();
+            w.close();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            stayedOpen = w.isVisible();
+        });
+        poll.start(1);
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        poll.stop();
+        QVERIFY(tried);
+        QVERIFY(buttonDisabled);
+        QVERIFY(stayedOpen);
+        QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
+        QVERIFY(w.bbtnBackUp->isEnabled());
+        w.close();
+        QVERIFY(!w.isVisible());
+    }
+
+    void versionWindowShowsTheBuildsVersion()
+    {
+        TFrmVer v;
+        v.SetName(QStringLiteral("退院サマリー作成支援システム「ＫＯＲＵ」"));
+        QCOMPARE(v.lblVer->text(), QStringLiteral(KORU_EXPECTED_VERSION));
+        QCOMPARE(v.windowTitle(), QStringLiteral("バージョン情報"));
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QVERIFY(!v.isVisible());
+    }
+
+    void f1OpensThePageOfTheActiveWindow()
+    {
+        Help::InstallF1();
+        Help::SetManualFolder(QStringLiteral(KORU_MANUAL_DIR));
+        auto pageAfterF1 = [](QWidget& w, QWidget* focus) {
+            w.show();
+            if (!QTest::qWaitForWindowActive(&w))
+                return QStringLiteral("not active");
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_F1);
+            QString page;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* help = qobject_cast<TFrmHelp*>(top); help && help->isVisible()) {
+                    page = help->brwHelp->source().fileName();
+                    help->close();
+                }
+            w.close();
+            return page;
+        };
+        TFrmBackUp backup;
+        QCOMPARE(pageAfterF1(backup, backup.edtServer), QStringLiteral("backup.html"));
+        TFrmMntHosp hosp;
+        QCOMPARE(pageAfterF1(hosp, hosp.edtName), QStringLiteral("admin.html"));
+
+        QTemporaryDir empty;
+        Help::SetManualFolder(empty.path());
+        TFrmRestore restore;
+        QCOMPARE(pageAfterF1(restore, restore.edtServer), QString());
+    }
+};
+
+KORU_TEST_MAIN(TestBackup)
+#include "test_backup.moc"
