@@ -8,7 +8,10 @@ PsqlSession::PsqlSession(const QString& psql, const QString& timeZone)
     m_psql.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t")});
     if (!m_psql.waitForStarted(10000))
         throw std::runtime_error("psql did not start");
-    m_psql.write(QStringLiteral("\\timing on\n\\o /dev/null\nSET TIME ZONE '%1';\n").arg(timeZone).toUtf8());
+    m_psql.write("\\timing on\n\\o /dev/null\n");
+    // Every statement prints its own time: each is read here, so no time is
+    // left over to be taken for the next statement's.
+    RunOne(QStringLiteral("SET TIME ZONE '%1'").arg(timeZone));
     RunOne(QStringLiteral("SELECT 1"));
 }
 
