@@ -3,11 +3,10 @@
 #include "CsvU.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
-#include "DeptMaster.h"
 #include "ExportControlsU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
-#include "SummaryStore.h"
+#include "SummaryPickListsU.h"
 #include "TextLiteral.h"
 
 #include <QCheckBox>
@@ -123,28 +122,12 @@ TFrmOutCsv::TFrmOutCsv(QWidget* parent) : TFrmOBase(parent)
 
 void TFrmOutCsv::FillLists()
 {
-    cmbKA->addItem(S("全て"), -1);
-    cmbSYUDR->addItem(S("全て"));
-    cmbTANDR->addItem(S("全て"));
-    FslDR << QString();
     try {
         dtpDate->SetDate(ServerToday());
-        const TRowSet depts = SummaryStore::Departments();
-        for (int r = 0; r < depts.rowCount(); ++r)
-            cmbKA->addItem(depts.value(r, S("KANM")).toString(), depts.value(r, S("KACD")).toInt());
-        const TRowSet doctors = DoctorDeptStore::Doctors();
-        for (int r = 0; r < doctors.rowCount(); ++r) {
-            const QString name = doctors.value(r, S("USERNM")).toString();
-            cmbSYUDR->addItem(name);
-            cmbTANDR->addItem(name);
-            FslDR << doctors.value(r, S("USERID")).toString();
-        }
+        FillSummaryPickLists(cmbKA, cmbSYUDR, cmbTANDR, FslDR);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
-    cmbKA->setCurrentIndex(0);
-    cmbSYUDR->setCurrentIndex(0);
-    cmbTANDR->setCurrentIndex(0);
     cmbSts->setCurrentIndex(0);
 }
 

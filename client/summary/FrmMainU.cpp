@@ -2,7 +2,6 @@
 #include "AdminUi.h"
 #include "AutosaveFiles.h"
 #include "CommonU.h"
-#include "DeptMaster.h"
 #include "DbError.h"
 #include "FrmBackUpU.h"
 #include "FrmDlgTyPrnSetU.h"
@@ -23,6 +22,7 @@
 #include "Schema.h"
 #include "Session.h"
 #include "SummaryListColoursU.h"
+#include "SummaryPickListsU.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
 #include "PatientRecord.h"
@@ -425,27 +425,7 @@ void TFrmMain::CheckAutosaveRecovery()
 
 void TFrmMain::FillPickLists()
 {
-    cmbKA->clear();
-    cmbKA->addItem(QStringLiteral("全て"), -1);
-    const TRowSet depts = SummaryStore::Departments();
-    for (int r = 0; r < depts.rowCount(); ++r)
-        cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(), depts.value(r, QStringLiteral("KACD")).toInt());
-    cmbSYUDR->clear();
-    cmbTANDR->clear();
-    FslDR.clear();
-    cmbSYUDR->addItem(QStringLiteral("全て"));
-    cmbTANDR->addItem(QStringLiteral("全て"));
-    FslDR << QString();
-    const TRowSet doctors = DoctorDeptStore::Doctors();
-    for (int r = 0; r < doctors.rowCount(); ++r) {
-        const QString name = doctors.value(r, QStringLiteral("USERNM")).toString();
-        cmbSYUDR->addItem(name);
-        cmbTANDR->addItem(name);
-        FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
-    }
-    cmbKA->setCurrentIndex(0);
-    cmbSYUDR->setCurrentIndex(0);
-    cmbTANDR->setCurrentIndex(0);
+    FillSummaryPickLists(cmbKA, cmbSYUDR, cmbTANDR, FslDR);
     cmbSts->setCurrentIndex(0);
     // A narrow window must not cut the names: the lists keep the width of
     // their longest entry and the window grows instead.
