@@ -25,6 +25,8 @@
 #include <QSqlQuery>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QtTest>
 
 namespace {
@@ -95,10 +97,15 @@ class TestBackup : public QObject {
         TFrmBackUp w;
         fillConnection(w, QStringLiteral("pg_dump"));
         w.edtOutPath->setText(m_out.path());
-        const QStringList before = backupFiles(m_out.path());
+        // The name has the server's time to the second: a backup in the same
+        // second as an earlier one writes the same file again, so a file
+        // counts as this backup's when it is new or was written anew.
+        QHash<QString, QDateTime> before;
+        for (const QString& f : backupFiles(m_out.path()))
+            before.insert(f, QFileInfo(m_out.filePath(f)).lastModified());
         QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
         for (const QString& f : backupFiles(m_out.path()))
-            if (!before.contains(f))
+            if (!before.contains(f) || QFileInfo(m_out.filePath(f)).lastModified() != before.value(f))
                 return m_out.filePath(f);
         return {};
     }
