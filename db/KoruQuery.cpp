@@ -31,6 +31,75 @@ void TKoruQuery::Clear()
     Close();
     m_lines.clear();
     m_params.clear();
+    m_joined.clear();
+}
+
+void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns)
+{
+    // Every value as <characters>:<text>, a NULL as "~".
+    QStringList parts;
+    for (const TJoinedColumn& c : columns) {
+        const QString text = c.type == TJoinedColumn::DateTime
+                                 ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
+                                 : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
+        parts << QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '~')").arg(text);
+    }
+    Add(QStringLiteral("SELECT ") + parts.join(QStringLiteral(" || ")) + QStringLiteral(" AS \"ROWTEXT\""));
+    m_joined = columns;
+}
+
+QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
+{
+    QStringList parts;
+    for (const TJoinedColumn& c : columns)
+        parts << QStringLiteral("%1 AS \"%2\"").arg(c.expression, c.name);
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+}
+
+QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
+{
+    QVector<QVariant> row(m_joined.size());
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    const auto broken = [] {
+        return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。"));
+    };
+    for (int c = 0; c < m_joined.size(); ++c) {
+        const TJoinedColumn::Type type = m_joined[c].type;
+        if (pos < n && p[pos] == QLatin1Char('~')) {
+            ++pos;
+            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text    ? QMetaType::QString
+                                        : type == TJoinedColumn::Int   ? QMetaType::Int
+                                        : type == TJoinedColumn::Int64 ? QMetaType::LongLong
+                                                                       : QMetaType::QDateTime));
+            continue;
+        }
+        qsizetype length = 0;
+        while (pos < n && p[pos].isDigit())
+            length = length * 10 + p[pos++].digitValue();
+        if (pos >= n || p[pos] != QLatin1Char(':'))
+            throw broken();
+        const qsizetype start = ++pos;
+        // The server counts characters; a character outside the BMP is two
+        // UTF-16 units here.
+        for (qsizetype k = 0; k < length; ++k) {
+            if (pos >= n)
+                throw broken();
+            pos += (p[pos].isHighSurrogate() && pos + 1 < n) ? 2 : 1;
+        }
+        const QStringView value(p + start, pos - start);
+        switch (type) {
+        case TJoinedColumn::Text: row[c] = value.toString(); break;
+        case TJoinedColumn::Int: row[c] = value.toInt(); break;
+        case TJoinedColumn::Int64: row[c] = value.toLongLong(); break;
+        case TJoinedColumn::DateTime:
+            row[c] = QDateTime(QDate(value.mid(0, 4).toInt(), value.mid(4, 2).toInt(), value.mid(6, 2).toInt()),
+                               QTime(value.mid(8, 2).toInt(), value.mid(10, 2).toInt(), value.mid(12, 2).toInt()));
+            break;
+        }
+    }
+    return row;
 }
 
 TKoruQuery& TKoruQuery::Add(const QString& line)
@@ -178,6 +247,13 @@ int TKoruQuery::FieldIndex(const QString& field) const
 
 QVariant TKoruQuery::Field(const QString& field) const
 {
+    if (!m_joined.isEmpty()) {
+        FieldIndex(QStringLiteral("ROWTEXT"));
+        for (int c = 0; c < m_joined.size(); ++c)
+            if (m_joined[c].name.compare(field, Qt::CaseInsensitive) == 0)
+                return SplitJoinedRow(m_query->value(0).toString())[c];
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
+    }
     return m_query->value(FieldIndex(field));
 }
 
@@ -229,6 +305,17 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
     TRowSet set;
     if (!m_query)
         return set;
+    if (!m_joined.isEmpty()) {
+        for (const TJoinedColumn& c : m_joined)
+            set.fields << c.name;
+        while (!m_eof && set.rows.size() < maxRows) {
+            set.rows << SplitJoinedRow(m_query->value(0).toString());
+            m_eof = !m_query->next();
+        }
+        if (m_eof)
+            Close();
+        return set;
+    }
     const QSqlRecord rec = m_query->record();
     const int columns = rec.count();
     for (int i = 0; i < columns; ++i)

@@ -24,6 +24,16 @@ struct TRowSet {
     int rowCount() const { return rows.size(); }
 };
 
+// A column of a list read as part of one text per row (see
+// TKoruQuery::AddJoinedSelect): its name, its SQL expression and the type the
+// workstation reads it as.
+struct TJoinedColumn {
+    enum Type { Text, Int, Int64, DateTime };
+    QString name;
+    QString expression;
+    Type type = Text;
+};
+
 // The query conventions of the system: SQL added line by line, values only as
 // named parameters that carry a type and a size, a reading query tested for
 // end of data before a field is read, and closed in every case. Errors are
@@ -38,6 +48,15 @@ public:
     void Clear();
     TKoruQuery& Add(const QString& line);
     QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
+    // Adds "SELECT" with the columns of a long list joined into one text per
+    // row, which FetchBatch splits back into typed fields named as given. The
+    // driver's cost is per field and row, not per byte, so a list of many
+    // rows reads several times faster this way. Each value travels with its
+    // length, so no character of a text can break the split.
+    void AddJoinedSelect(const QVector<TJoinedColumn>& columns);
+    const QVector<TJoinedColumn>& JoinedColumns() const { return m_joined; }
+    // The same columns as a plain SELECT line, one field each.
+    static QString PlainSelect(const QVector<TJoinedColumn>& columns);
 
     // Text of at most `size` characters (as the column counts them); a longer
     // value, or one holding a NUL or an unpaired surrogate, is an error, never
@@ -84,6 +103,7 @@ private:
     // Prepares, binds and executes; a failure is returned, not thrown.
     QSqlError Execute();
     int FieldIndex(const QString& field) const;
+    QVector<QVariant> SplitJoinedRow(const QString& text) const;
 
     QString m_connection;
     QStringList m_lines;
@@ -93,4 +113,5 @@ private:
     mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
     bool m_firstRowsFirst = false;
+    QVector<TJoinedColumn> m_joined;
 };

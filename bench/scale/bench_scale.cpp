@@ -12,9 +12,11 @@
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "PatientSearch.h"
 #include "PsqlSession.h"
 #include "Session.h"
 #include "StatementLog.h"
+#include "SummaryList.h"
 #include "UntDM.h"
 
 #include <QApplication>
@@ -90,7 +92,10 @@ public:
 
     // Runs `action` kRuns times, timing each; the statements it ran the first
     // time are then timed in psql as often.
-    void Compare(const char* what, const std::function<void()>& action, double goal)
+    // `plain`, when given, rewrites the statements as they would read with
+    // one field per column, timed as a second baseline for comparison.
+    void Compare(const char* what, const std::function<void()>& action, double goal,
+                 const std::function<QString(QString)>& plain = {})
     {
         Figures ours, theirs;
         QStringList statements;
@@ -110,6 +115,16 @@ public:
             for (const QString& s : statements)
                 std::printf("    -- %s\n", qPrintable(s.left(300).simplified()));
         ratioLine(what, ours, theirs, goal);
+        if (plain) {
+            QStringList rewritten;
+            for (const QString& s : statements)
+                rewritten << plain(s);
+            Figures plainFigures;
+            for (int r = 0; r < kRuns; ++r)
+                plainFigures.v << m_psql.Time(rewritten);
+            std::printf("    for comparison, psql with one field per column: %.1f ms, ratio %.2f\n",
+                        plainFigures.median(), ours.median() / plainFigures.median());
+        }
     }
 
 private:
@@ -153,7 +168,11 @@ void mainList(Bench& bench)
         first.v << firstShown / 1e6;
         shownMb.v << memoryMb("VmRSS:");
         peakMb.v << memoryMb("VmHWM:");
-    }, 2.0);
+    }, 2.0, [](QString s) {
+        TKoruQuery q;
+        BuildSummaryListQuery(q, SummaryFilter());
+        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
+    });
     limitLine("main list, default filter: 抽出 until first rows and 件数 shown", first, 1000, "ms");
     limitLine("main list: client memory with the list shown", shownMb, 300, "MB");
     limitLine("main list: client peak memory during re-queries", peakMb, 300, "MB");
@@ -186,7 +205,11 @@ void patientSearch(Bench& bench)
     TFrmSrcKanja dlg;
     dlg.show();
     dlg.edtName->setText(QStringLiteral("ﾔﾏﾀﾞ"));
-    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0);
+    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0, [](QString s) {
+        TKoruQuery q;
+        BuildPatientSearchQuery(q, PatientSearchCondition());
+        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
+    });
 }
 
 void openEditor(Bench& bench)
@@ -196,13 +219,18 @@ void openEditor(Bench& bench)
     q.Open();
     const int verno = q.AsInteger(QStringLiteral("VERNO"));
     q.Close();
+    Figures construction;
     bench.Compare("opening the editor on a summary with 20 diagnoses", [&] {
+        QElapsedTimer t;
+        t.start();
         TFrmUpdTaiyou editor;
+        construction.v << t.nsecsElapsed() / 1e6;
         editor._KNO = 1000000;
         editor._VERNO = verno;
         editor._RECOV = false;
         editor.show();
     }, 1.5);
+    std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
 }
 }
 

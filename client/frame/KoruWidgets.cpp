@@ -250,8 +250,7 @@ void TRowSetModel::Sort(const QString& field, bool ascending)
     const int c = m_set.fieldIndex(field);
     if (c < 0)
         return;
-    beginResetModel();
-    std::stable_sort(m_set.rows.begin(), m_set.rows.end(), [c, ascending](const auto& a, const auto& b) {
+    const auto before = [c, ascending](const auto& a, const auto& b) {
         const QVariant& x = a[c];
         const QVariant& y = b[c];
         // Empty values sort first, as a database would sort nulls low.
@@ -259,7 +258,13 @@ void TRowSetModel::Sort(const QString& field, bool ascending)
             return ascending ? x.isNull() : y.isNull();
         const auto order = QVariant::compare(x, y);
         return ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
-    });
+    };
+    // Rows that came in this order from the server stay as they are, and the
+    // view keeps what it has drawn.
+    if (std::is_sorted(m_set.rows.begin(), m_set.rows.end(), before))
+        return;
+    beginResetModel();
+    std::stable_sort(m_set.rows.begin(), m_set.rows.end(), before);
     endResetModel();
 }
 

@@ -5,10 +5,21 @@
 
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
 {
-    q.Add(S("SELECT \"ID\", \"KNJKANA\", \"KNJNAME\", \"SEX\", \"POSTCD\","));
-    q.Add(S(" CAST(COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '') AS VARCHAR(100)) AS \"ADR\","));
-    q.Add(S(" CAST(CASE \"SEX\" WHEN 0 THEN '男性' WHEN 1 THEN '女性' ELSE '' END AS VARCHAR(2)) AS \"SEXNM\","));
-    q.Add(S(" \"TEL\", \"BIRTH\", \"KEITAI\""));
+    // A search by a common kana may list thousands of patients: each row
+    // travels as one text.
+    using C = TJoinedColumn;
+    q.AddJoinedSelect({
+        {S("ID"), S("\"ID\""), C::Int64},
+        {S("KNJKANA"), S("\"KNJKANA\""), C::Text},
+        {S("KNJNAME"), S("\"KNJNAME\""), C::Text},
+        {S("SEX"), S("\"SEX\""), C::Int},
+        {S("POSTCD"), S("\"POSTCD\""), C::Text},
+        {S("ADR"), S("COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '')"), C::Text},
+        {S("SEXNM"), S("CASE \"SEX\" WHEN 0 THEN '男性' WHEN 1 THEN '女性' ELSE '' END"), C::Text},
+        {S("TEL"), S("\"TEL\""), C::Text},
+        {S("BIRTH"), S("\"BIRTH\""), C::DateTime},
+        {S("KEITAI"), S("\"KEITAI\""), C::Text},
+    });
     q.Add(S("FROM \"KORU\".\"M_KANJA\""));
     q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
     const QString kana = c.kana.trimmed();

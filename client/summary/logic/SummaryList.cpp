@@ -1,6 +1,7 @@
 #include "SummaryList.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
+#include "TextLiteral.h"
 
 namespace {
 // A summary not yet discharged carries the empty date (1899-12-30) as its
@@ -92,20 +93,32 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
 {
     q.Clear();
     // Only what the grid shows, its colours and the commands read: the long
-    // texts of a summary stay on the server.
-    q.Add(QStringLiteral("SELECT D.\"KNO\", D.\"VERNO\", D.\"ID\", D.\"NDTE\", D.\"NYURIYU\","
-                         " D.\"ACTKBN\", D.\"DELKBN\", D.\"KFLG\","));
-    q.Add(QStringLiteral(" K.\"KNJNAME\", K.\"KNJKANA\", KA.\"KANM\", U.\"USERNM\" AS \"SYUDRNM\","));
-    q.Add(QStringLiteral(" CAST(LPAD(CAST(D.\"KNO\" AS VARCHAR), 7, '0') || LPAD(CAST(D.\"VERNO\" AS VARCHAR), 3, '0')"
-                         " AS VARCHAR(10)) AS \"SKEY\","));
-    q.Add(QStringLiteral(" CASE D.\"NSYU\" WHEN 0 THEN '定例' WHEN 1 THEN '予定外' ELSE '' END AS \"NSYUNM\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"WFLG\" = 1 THEN '済' ELSE '' END AS \"WMK\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"SFLG\" = 1 THEN '済' ELSE '' END AS \"SMK\","));
-    q.Add(QStringLiteral(" CASE WHEN D.\"KFLG\" = 1 THEN '済' ELSE '' END AS \"KMK\","));
-    q.Add(QStringLiteral(" CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
-                         " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END AS \"TDTEN\","));
-    q.Add(QStringLiteral(" CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END AS \"TAFT\"")
-              .arg(kNotDischarged));
+    // texts of a summary stay on the server. A hospital's list has tens of
+    // thousands of rows, so they travel as one text each.
+    using C = TJoinedColumn;
+    q.AddJoinedSelect({
+        {S("KNO"), S("D.\"KNO\""), C::Int},
+        {S("VERNO"), S("D.\"VERNO\""), C::Int},
+        {S("ID"), S("D.\"ID\""), C::Int64},
+        {S("NDTE"), S("D.\"NDTE\""), C::DateTime},
+        {S("NYURIYU"), S("D.\"NYURIYU\""), C::Text},
+        {S("ACTKBN"), S("D.\"ACTKBN\""), C::Int},
+        {S("DELKBN"), S("D.\"DELKBN\""), C::Int},
+        {S("KFLG"), S("D.\"KFLG\""), C::Int},
+        {S("KNJNAME"), S("K.\"KNJNAME\""), C::Text},
+        {S("KNJKANA"), S("K.\"KNJKANA\""), C::Text},
+        {S("KANM"), S("KA.\"KANM\""), C::Text},
+        {S("SYUDRNM"), S("U.\"USERNM\""), C::Text},
+        {S("SKEY"), S("LPAD(CAST(D.\"KNO\" AS VARCHAR), 7, '0') || LPAD(CAST(D.\"VERNO\" AS VARCHAR), 3, '0')"), C::Text},
+        {S("NSYUNM"), S("CASE D.\"NSYU\" WHEN 0 THEN '定例' WHEN 1 THEN '予定外' ELSE '' END"), C::Text},
+        {S("WMK"), S("CASE WHEN D.\"WFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
+        {S("SMK"), S("CASE WHEN D.\"SFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
+        {S("KMK"), S("CASE WHEN D.\"KFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
+        {S("TDTEN"), S("CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
+                       " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END"), C::Text},
+        {S("TAFT"), QStringLiteral("CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END").arg(kNotDischarged),
+         C::Int},
+    });
     q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));

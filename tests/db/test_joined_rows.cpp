@@ -1,0 +1,75 @@
+// Lists read as one text per row come back field for field as a plain read
+// gives them, whatever characters the texts hold.
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+class TestJoinedRows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestDb::Init(); }
+
+    void valuesComeBackAsAPlainReadGivesThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+        QTest::newRow("digits and colons") << QStringLiteral("12:34:~");
+        QTest::newRow("tilde alone") << QStringLiteral("~");
+        QTest::newRow("separators and line breaks") << QStringLiteral("a\x1f" "b\x1e" "c\r\nd,\"e\"");
+        QTest::newRow("outside the BMP") << QStringLiteral("𠮷野家🍣と髙橋");
+        QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ");
+    }
+    void valuesComeBackAsAPlainReadGivesThem()
+    {
+        QFETCH(QString, text);
+        const QString values = QStringLiteral("(CAST(:T AS TEXT), 7, CAST(9000000000 AS BIGINT),"
+                                              " TIMESTAMPTZ '2026-12-15 23:59:58', CAST(NULL AS TEXT)),"
+                                              " (NULL, NULL, NULL, NULL, :T)");
+        const QVector<TJoinedColumn> columns = {{QStringLiteral("T"), QStringLiteral("V.T"), TJoinedColumn::Text},
+                                                {QStringLiteral("I"), QStringLiteral("V.I"), TJoinedColumn::Int},
+                                                {QStringLiteral("L"), QStringLiteral("V.L"), TJoinedColumn::Int64},
+                                                {QStringLiteral("D"), QStringLiteral("V.D"), TJoinedColumn::DateTime},
+                                                {QStringLiteral("U"), QStringLiteral("V.U"), TJoinedColumn::Text}};
+        const auto read = [&](bool joined) {
+            TKoruQuery q;
+            if (joined)
+                q.AddJoinedSelect(columns);
+            else
+                q.Add(TKoruQuery::PlainSelect(columns));
+            q.Add(QStringLiteral("FROM (VALUES %1) AS V(T, I, L, D, U)").arg(values));
+            q.ParamStr(QStringLiteral("T"), text, 100);
+            q.Open();
+            return q.FetchAll();
+        };
+        const TRowSet joined = read(true);
+        const TRowSet plain = read(false);
+        QCOMPARE(joined.fields, plain.fields);
+        QCOMPARE(joined.rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant a = joined.rows[r][c], b = plain.rows[r][c];
+                QVERIFY2(a.isNull() == b.isNull() && (a.isNull() || a == b),
+                         qPrintable(QStringLiteral("row %1 %2: %3 / %4").arg(r).arg(columns[c].name, a.toString(),
+                                                                                  b.toString())));
+            }
+        QCOMPARE(joined.rows[0][0].toString(), text);
+        QCOMPARE(joined.rows[0][3].toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
+    }
+
+    // A field read by name from a joined query, as the commands read the current row.
+    void fieldByName()
+    {
+        TKoruQuery q;
+        q.AddJoinedSelect({{QStringLiteral("A"), QStringLiteral("'x:y'"), TJoinedColumn::Text},
+                           {QStringLiteral("B"), QStringLiteral("42"), TJoinedColumn::Int}});
+        q.Open();
+        QCOMPARE(q.AsString(QStringLiteral("a")), QStringLiteral("x:y"));
+        QCOMPARE(q.AsInteger(QStringLiteral("B")), 42);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.AsString(QStringLiteral("C")));
+    }
+};
+
+QTEST_MAIN(TestJoinedRows)
+#include "test_joined_rows.moc"
