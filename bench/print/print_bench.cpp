@@ -70,7 +70,10 @@ QVector<TrecByo> DiseaseRows(int count)
         b.HJIKI = i % 3 == 0 ? QStringLiteral("20240500") : QStringLiteral("20240512");
         b.ADDDTE = QDate(2024, 5, 12);
         b.TENKI = i % 5;
-        b.BIKO = i % 4 == 0 ? QStringLiteral("外来で経過観察中") : QString();
+        // Remarks of two or three lines make the rows about 20 pages.
+        b.BIKO = QStringLiteral("外来で経過観察中\r\n次回の採血で腎機能を確認する");
+        if (i % 3 == 0)
+            b.BIKO += QStringLiteral("\r\n内服薬の変更なし");
         rows << b;
     }
     return rows;
@@ -113,7 +116,7 @@ void BenchDiseaseList()
                     .arg(b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString()), b.ICD102013,
                          PrintOnsetText(b.HJIKI), b.ADDDTE.toString(QStringLiteral("yyyy/M/d")))
                     .arg(b.TENKI)
-                    .arg(b.BIKO);
+                    .arg(QString(b.BIKO).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")));
     html += QStringLiteral("</table>");
     QTextDocument doc;
     doc.setDefaultFont(koru::print::PageFont(QStringLiteral("ＭＳ Ｐ明朝"), 10));

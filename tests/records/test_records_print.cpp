@@ -77,6 +77,13 @@ TrecAlle Allergy(int hkbn, const QString& what, const QDate& added = QDate(2026,
     return TrecAlle{hkbn, added, what, QStringLiteral("発疹"), QStringLiteral("20230500"), QString(), 1, 0};
 }
 
+// With KORU_PRINT_PDF_DIR set, the printout is kept there as a PDF to look at.
+void KeepPdf(const TplPrev& p, const QString& name)
+{
+    if (qEnvironmentVariableIsSet("KORU_PRINT_PDF_DIR"))
+        QVERIFY(p.SavePdf(qEnvironmentVariable("KORU_PRINT_PDF_DIR") + QLatin1Char('/') + name + QStringLiteral(".pdf")));
+}
+
 // The first text record that is exactly `text`.
 koru::print::TextRecord Find(const TplPrev& p, const QString& text)
 {
@@ -205,6 +212,7 @@ private slots:
         QCOMPARE(time.rect.right(), 1930.0);
         QCOMPARE(time.rect.bottom(), 240.0);
         QVERIFY(HasLineAcross(p, 0, 293));
+        KeepPdf(p, QStringLiteral("devices"));
     }
 
     // 70 rows without remarks: the row whose bottom passes 2750 is the first
@@ -217,6 +225,7 @@ private slots:
         TplPrev p;
         ComposeDiseaseList(p, Head(), rows);
         QCOMPARE(p.PageCount(), 2);
+        KeepPdf(p, QStringLiteral("diseases-70"));
         // Rows are 43 high from 403: row 55 ends at 2768, the first past 2750.
         QCOMPARE(Find(p, QStringLiteral("病名55")).page, 0);
         const auto next = Find(p, QStringLiteral("病名56"));
@@ -265,6 +274,7 @@ private slots:
         for (const QString& line : lines)
             QCOMPARE(Count(t, line), 1);
         QCOMPARE(Faults(p), QStringList());
+        KeepPdf(p, QStringLiteral("diseases-remark"));
     }
 
     void diseaseRowValues()
@@ -341,6 +351,7 @@ private slots:
         TplPrev p;
         ComposeOperationList(p, Head(), {o, Operation(QStringLiteral("次"), QString(), QString(), QString())});
         QCOMPARE(p.PageCount(), 2);
+        KeepPdf(p, QStringLiteral("operations"));
         const QStringList t = Texts(p);
         QCOMPARE(Count(t, QStringLiteral("術式90")), 1);
         QCOMPARE(Count(t, QStringLiteral("注記60")), 1);
@@ -362,6 +373,7 @@ private slots:
         QCOMPARE(Find(p, QStringLiteral("2026/3/2")).rect, QRectF(874, 360, 172, 43));
         QCOMPARE(p.PageCount(), 1);
         QCOMPARE(Faults(p), QStringList());
+        KeepPdf(p, QStringLiteral("allergies-none"));
     }
 
     // "あり" rows first, then "不詳", each section under its own headings.
@@ -381,6 +393,7 @@ private slots:
         QCOMPARE(Count(t, QStringLiteral("医療従事者確認")), 2);
         QVERIFY(!t.contains(QStringLiteral("なし")));
         QCOMPARE(Faults(p), QStringList());
+        KeepPdf(p, QStringLiteral("allergies"));
     }
 
     // The second section starts a page once the first passed 2750, and also
@@ -449,6 +462,7 @@ private slots:
                                TrecDevi{QDate(2026, 12, 28), QStringLiteral("次"), QString()}});
         }
         QCOMPARE(Faults(p), QStringList());
+        KeepPdf(p, QStringLiteral("cells-") + kind);
     }
 
     // Every page after the first names the patient; every page says n/N.

@@ -177,6 +177,8 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("(昭和23) 1948/12/28")));
         QVERIFY(t.contains(QStringLiteral("主訴または入院理由")));
         QCOMPARE(PrintChecks::Faults(p), QStringList());
+        if (qEnvironmentVariableIsSet("KORU_PRINT_PDF_DIR"))
+            QVERIFY(p.SavePdf(qEnvironmentVariable("KORU_PRINT_PDF_DIR") + QStringLiteral("/summary.pdf")));
     }
 
     void notDischarged()
