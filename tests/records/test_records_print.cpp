@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace RecordFixtures;
 using namespace PrintChecks;
@@ -518,6 +519,23 @@ private slots:
         QCOMPARE(RecordPrintData::Operations(kPatient).first().OPEDR1NM, QStringLiteral("執刀　医師"));
         QCOMPARE(RecordPrintData::Allergies(kPatient).first().ALLEHIN, QStringLiteral("ペニシリン"));
         QCOMPARE(RecordPrintData::Devices(kPatient).first().DEVICE, QStringLiteral("ペースメーカー"));
+    }
+
+    // An error while the pages are built still ends the document and restores
+    // the cursor; the error comes out after the preview.
+    void errorWhileComposingEndsTheDocument()
+    {
+        const RecordListPrintout failing{QStringLiteral("患者病名印刷"), QMargins(),
+                                         [](TplPrev& d, const RecordListHead&) {
+                                             d.BeginDoc();
+                                             d.Line(170, 200, 1930, 200);
+                                             throw std::runtime_error("broken");
+                                         }};
+        TplPrev p;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, PrintRecordList(nullptr, kPatient, failing, &p));
+        QVERIFY(!p.IsComposing());
+        QCOMPARE(p.PageCount(), 1);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     // The print button: with rows, the preview under the window's title at
