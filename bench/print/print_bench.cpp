@@ -2,9 +2,14 @@
 // real printout code, then writes it as PDF, and prints both times. As a
 // baseline measured in the same run, Qt's own rich-text engine lays out and
 // writes the same texts as PDF.
+//
+// Then composes a patient's disease list of 500 rows (about 20 pages) with
+// the list printout code; its baseline is Qt's rich-text engine paginating
+// the same rows as an A4 table.
 // Run with QT_QPA_PLATFORM=offscreen. Usage: bench_print [output.pdf]
 #include "PlPrev.h"
 #include "PrintFonts.h"
+#include "RecordPrintU.h"
 #include "SummaryPrintU.h"
 
 #include <QApplication>
@@ -48,6 +53,83 @@ SummaryDocument Summary()
     v.texts = SummaryTexts{Paragraphs(180), Paragraphs(180), Paragraphs(180), Paragraphs(180), Paragraphs(180)};
     d.facility.name = QStringLiteral("コル記念病院");
     return d;
+}
+
+QVector<TrecByo> DiseaseRows(int count)
+{
+    static const QStringList names{QStringLiteral("急性心筋梗塞"), QStringLiteral("2型糖尿病"),
+                                   QStringLiteral("高血圧症"), QStringLiteral("慢性腎臓病ステージ３ａ"),
+                                   QStringLiteral("右下葉肺炎")};
+    QVector<TrecByo> rows;
+    for (int i = 0; i < count; ++i) {
+        TrecByo b;
+        b.BNO = i + 1;
+        b.BYONM = names[i % names.size()];
+        b.DISTKBN = i % 7 == 0 ? 1 : 0;
+        b.ICD102013 = QStringLiteral("I219");
+        b.HJIKI = i % 3 == 0 ? QStringLiteral("20240500") : QStringLiteral("20240512");
+        b.ADDDTE = QDate(2024, 5, 12);
+        b.TENKI = i % 5;
+        // Remarks of two or three lines make the rows about 20 pages.
+        b.BIKO = QStringLiteral("外来で経過観察中\r\n次回の採血で腎機能を確認する");
+        if (i % 3 == 0)
+            b.BIKO += QStringLiteral("\r\n内服薬の変更なし");
+        rows << b;
+    }
+    return rows;
+}
+
+RecordListHead ListHead()
+{
+    RecordListHead h;
+    h.id = 1001;
+    h.patient.name = QStringLiteral("山田　花子");
+    h.patient.kana = QStringLiteral("やまだ　はなこ");
+    h.patient.sex = 1;
+    h.patient.birth = QDate(1950, 4, 1);
+    h.patient.adr1 = QStringLiteral("東京都千代田区丸の内１－２－３");
+    h.printedAt = QDateTime(QDate(2024, 6, 1), QTime(9, 0));
+    return h;
+}
+
+// The disease list of 500 rows: compose time against Qt's own pagination of
+// the same rows as a table.
+void BenchDiseaseList()
+{
+    const QVector<TrecByo> rows = DiseaseRows(500);
+    const RecordListHead head = ListHead();
+    {
+        TplPrev warm;
+        ComposeDiseaseList(warm, head, rows);
+    }
+    QElapsedTimer t;
+    TplPrev prev;
+    t.start();
+    ComposeDiseaseList(prev, head, rows);
+    const qint64 composeMs = t.elapsed();
+
+    t.restart();
+    QString html = QStringLiteral("<table border=1>");
+    for (const TrecByo& b : rows)
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
+                    .arg(b.BNO)
+                    .arg(b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString()), b.ICD102013,
+                         PrintOnsetText(b.HJIKI), b.ADDDTE.toString(QStringLiteral("yyyy/M/d")))
+                    .arg(b.TENKI)
+                    .arg(QString(b.BIKO).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")));
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    doc.setDefaultFont(koru::print::PageFont(QStringLiteral("ＭＳ Ｐ明朝"), 10));
+    doc.setPageSize(QSizeF(1760, 2600));
+    doc.setHtml(html);
+    const int baselinePages = doc.pageCount();
+    const qint64 baselineMs = t.elapsed();
+
+    std::printf("\ndisease list     %lld rows, %d pages\n", static_cast<long long>(rows.size()), prev.PageCount());
+    std::printf("compose          %lld ms (target 500 ms: ratio %.2f)\n", static_cast<long long>(composeMs),
+                composeMs / 500.0);
+    std::printf("baseline (QTextDocument table, %d pages) %lld ms: ratio %.2f\n", baselinePages,
+                static_cast<long long>(baselineMs), baselineMs > 0 ? double(composeMs) / double(baselineMs) : 0.0);
 }
 
 } // namespace
@@ -95,5 +177,6 @@ int main(int argc, char* argv[])
     std::printf("baseline (QTextDocument layout + PDF of the same texts) %lld ms: ratio %.2f\n",
                 static_cast<long long>(baselineMs),
                 baselineMs > 0 ? double(composeMs + pdfMs) / double(baselineMs) : 0.0);
+    BenchDiseaseList();
     return ok ? 0 : 1;
 }

@@ -1,17 +1,102 @@
 #pragma once
+#include "PlPrev.h"
+#include "PlSetPrinter.h"
 #include "PrintOps.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
-class TplPrev;
-class TplSetPrinter;
+class QWidget;
 
 // Pieces every A4 printout of the client draws the same way.
+
+inline const QString kPrintFont = QStringLiteral("ＭＳ Ｐ明朝");
 
 // The system's default printer with A4 portrait paper, applied.
 void SetUpA4Portrait(TplSetPrinter& setup);
 
+// The document a print command composes: `target` when one is given (it is
+// left there for the caller), else a document of its own on the system's
+// default printer with A4 portrait paper, which Show previews.
+class PrintJob {
+public:
+    explicit PrintJob(TplPrev* target);
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+    TplPrev& Document() { return *m_document; }
+    // Shows the preview modally, unless the document is the caller's.
+    void Show(QWidget* parent);
+
+private:
+    TplSetPrinter m_setup;
+    TplPrev m_own;
+    TplPrev* m_document;
+};
+
+// A value laid out to stay inside its box: one line at the largest size from
+// the starting size down to the smallest one-line size at which it fits; too
+// wide even there, it is wrapped at 6 points into rows of the font's height.
+struct FittedText {
+    int size = 10;
+    QStringList rows; // one row unless wrapped; empty for an empty text
+    int rowHeight = 0;
+    bool Wrapped() const { return rows.size() > 1; }
+    int Height() const { return int(rows.size()) * rowHeight; }
+};
+FittedText FitText(const QString& text, int width, int startSize = 10, int smallestOneLine = 6,
+                   const QString& fontName = kPrintFont);
+
+// Draws a fitted text in the box (left, top)–(right, bottom): one line aligned
+// as asked; wrapped rows aligned h, the block centred (Center) or from the top
+// (Top) or bottom. Rows the box cannot hold are left out, and the last row
+// shown ends in "…" so the cut is seen.
+void DrawFitted(TplPrev& p, int left, int top, int right, int bottom, const FittedText& f,
+                koru::print::HAlign h, koru::print::VAlign v = koru::print::VAlign::Center);
+
+// A value that must not cross the rules of its cell: fitted to the box's
+// width from startSize, then drawn in the box.
+void CellText(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int startSize,
+              koru::print::HAlign h, koru::print::VAlign v = koru::print::VAlign::Center);
+
+// A centred value keeps this far from the rules on either side.
+constexpr int kCentredInset = 4;
+
 // A label cell: filled silver and outlined, its text at `size` points,
-// `inset` in from the left edge.
+// `inset` in from the left edge, fitted inside the cell.
 void PrintLabelCell(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size,
                     koru::print::HAlign h = koru::print::HAlign::Center, int inset = 0);
+
+// Vertical rules at xs from top to bottom.
+void PrintRules(TplPrev& p, const QVector<int>& xs, int top, int bottom);
+
+// The lines of a multi-line value (CR LF or LF); none for a blank text.
+QStringList PrintTextLines(const QString& text);
+
+// Rows of 32 begun at top + 5 continue a frame onto the next page at the
+// lowest row boundary not below 2810; a row may start at most at the returned
+// LastRowStart so that it does not hang across that line.
+int PageBottomFor(int top);
+int LastRowStart(int top);
+
+// One column of a table row whose text is printed as a list of lines.
+struct RowColumn {
+    QStringList lines;
+    int left = 0;
+    int right = 0;
+};
+
+// Prints the columns of one table row from top + 5 in rows of 32 at
+// `fontSize`. Where they do not fit the page, the row's rules are drawn to the
+// page's last row boundary and closed with a line across, a new page begins
+// with a line across at firstLine, and the columns go on there. The row ends
+// at the larger of its top + minHeight and the last row + 5; its rules and
+// its bottom line are drawn there. rules run left to right, first and last
+// being the table's edges. Returns the row's bottom.
+int ContinuingRow(TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules,
+                  int firstLine, int fontSize);
+
+// Marks every page of the composed document, in a small line above the
+// layout: "n/N" on each page and, from the second page on, whose pages they
+// are (`owner`, e.g. the patient's ID and name). Call before EndDoc.
+void PrintPageMarks(TplPrev& p, const QString& owner);

@@ -216,13 +216,7 @@ void TFrmReadMess::PrintMessage(TplPrev* target)
     m.recipientName = FPRUSERNM;
     m.subject = edtKENMEI->text();
     m.body = memNaiyo->toPlainText();
-    TplSetPrinter setup;
-    SetUpA4Portrait(setup);
-    TplPrev own;
-    TplPrev& prev = target ? *target : own;
-    if (!target)
-        prev.SetPrinterSetup(&setup);
-    ComposeMessage(prev, m);
-    if (!target)
-        prev.ShowPreview(this);
+    PrintJob job(target);
+    ComposeMessage(job.Document(), m);
+    job.Show(this);
 }

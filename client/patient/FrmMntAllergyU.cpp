@@ -7,6 +7,8 @@
 #include "MsgU.h"
 #include "Onset.h"
 #include "RecordListSql.h"
+#include "RecordPrintData.h"
+#include "RecordPrintU.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +32,19 @@ TFrmMntAllergy::TFrmMntAllergy(QWidget* parent)
 void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id)
 {
     ShowRecordList<TFrmMntAllergy>(parent, id);
+}
+
+bool TFrmMntAllergy::LoadPrintData()
+{
+    const qint64 id = nedtID->Value();
+    return LoadPrintRows<TrecData>(aryData, [id] { return RecordPrintData::Allergies(id); });
+}
+
+bool TFrmMntAllergy::PrintList(TplPrev* target)
+{
+    const RecordListPrintout printout{QStringLiteral("アレルギー印刷"), QMargins(43, 43, 42, 42),
+                                      [this](TplPrev& p, const RecordListHead& head) { ComposeAllergyList(p, head, aryData); }};
+    return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
 void TFrmMntAllergy::ShowPatient()

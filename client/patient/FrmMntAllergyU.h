@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordListBase.h"
+#include "SummaryDocument.h"
 
 // A patient's allergy records with their history; the header also tells
 // when the patient was found to have no allergy.
@@ -9,6 +10,12 @@ public:
     explicit TFrmMntAllergy(QWidget* parent = nullptr);
     // Opens the list for the patient `id` (0: none) and waits until it closes.
     static void ShowFor(QWidget* parent, qint64 id);
+
+    using TrecData = TrecAlle;
+    // The rows of the printout, filled by LoadPrintData.
+    QVector<TrecData> aryData;
+    bool LoadPrintData() override;
+    bool PrintList(TplPrev* target = nullptr) override;
 
     QLabel* lblAlle;
     QLabel* lblInsDte;

@@ -3,6 +3,8 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "RecordListSql.h"
+#include "RecordPrintData.h"
+#include "RecordPrintU.h"
 
 TFrmMntDevice::TFrmMntDevice(QWidget* parent)
     : TRecordListBase(RecordKinds::Device(), QStringLiteral("患者デバイスメンテナンス"), parent)
@@ -13,6 +15,19 @@ TFrmMntDevice::TFrmMntDevice(QWidget* parent)
 void TFrmMntDevice::ShowFor(QWidget* parent, qint64 id)
 {
     ShowRecordList<TFrmMntDevice>(parent, id);
+}
+
+bool TFrmMntDevice::LoadPrintData()
+{
+    const qint64 id = nedtID->Value();
+    return LoadPrintRows<TrecData>(aryData, [id] { return RecordPrintData::Devices(id); });
+}
+
+bool TFrmMntDevice::PrintList(TplPrev* target)
+{
+    const RecordListPrintout printout{QStringLiteral("デバイス印刷"), QMargins(43, 43, 42, 42),
+                                      [this](TplPrev& p, const RecordListHead& head) { ComposeDeviceList(p, head, aryData); }};
+    return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
 QVector<TGridColumn> TFrmMntDevice::Columns() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordListBase.h"
+#include "SummaryDocument.h"
 
 // The devices a patient carries, with their history.
 class TFrmMntDevice : public TRecordListBase {
@@ -8,6 +9,12 @@ public:
     explicit TFrmMntDevice(QWidget* parent = nullptr);
     // Opens the list for the patient `id` (0: none) and waits until it closes.
     static void ShowFor(QWidget* parent, qint64 id);
+
+    using TrecData = TrecDevi;
+    // The rows of the printout, filled by LoadPrintData.
+    QVector<TrecData> aryData;
+    bool LoadPrintData() override;
+    bool PrintList(TplPrev* target = nullptr) override;
 
 protected:
     QVector<TGridColumn> Columns() const override;

@@ -5,6 +5,8 @@
 #include "MsgU.h"
 #include "Onset.h"
 #include "RecordListSql.h"
+#include "RecordPrintData.h"
+#include "RecordPrintU.h"
 
 TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
     : TRecordListBase(RecordKinds::Disease(), QStringLiteral("患者病名メンテナンス"), parent)
@@ -15,6 +17,19 @@ TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
 void TFrmMntKanbyo::ShowFor(QWidget* parent, qint64 id)
 {
     ShowRecordList<TFrmMntKanbyo>(parent, id);
+}
+
+bool TFrmMntKanbyo::LoadPrintData()
+{
+    const qint64 id = nedtID->Value();
+    return LoadPrintRows<TrecData>(aryData, [id] { return RecordPrintData::Diseases(id); });
+}
+
+bool TFrmMntKanbyo::PrintList(TplPrev* target)
+{
+    const RecordListPrintout printout{QStringLiteral("患者病名印刷"), QMargins(51, 51, 50, 50),
+                                      [this](TplPrev& p, const RecordListHead& head) { ComposeDiseaseList(p, head, aryData); }};
+    return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
 QVector<TGridColumn> TFrmMntKanbyo::Columns() const

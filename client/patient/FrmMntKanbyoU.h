@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordListBase.h"
+#include "SummaryDocument.h"
 
 // A patient's diseases with their history.
 class TFrmMntKanbyo : public TRecordListBase {
@@ -8,6 +9,12 @@ public:
     explicit TFrmMntKanbyo(QWidget* parent = nullptr);
     // Opens the list for the patient `id` (0: none) and waits until it closes.
     static void ShowFor(QWidget* parent, qint64 id);
+
+    using TrecData = TrecByo;
+    // The rows of the printout, filled by LoadPrintData.
+    QVector<TrecData> aryData;
+    bool LoadPrintData() override;
+    bool PrintList(TplPrev* target = nullptr) override;
 
     // Whether any summary of the patient, in any state or version, uses
     // disease `bno`; `kno` is then the first such summary's number.

@@ -3,6 +3,8 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "RecordListSql.h"
+#include "RecordPrintData.h"
+#include "RecordPrintU.h"
 
 TFrmMntKanope::TFrmMntKanope(QWidget* parent)
     : TRecordListBase(RecordKinds::Operation(), QStringLiteral("患者手術情報メンテナンス"), parent)
@@ -13,6 +15,19 @@ TFrmMntKanope::TFrmMntKanope(QWidget* parent)
 void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id)
 {
     ShowRecordList<TFrmMntKanope>(parent, id);
+}
+
+bool TFrmMntKanope::LoadPrintData()
+{
+    const qint64 id = nedtID->Value();
+    return LoadPrintRows<TrecData>(aryData, [id] { return RecordPrintData::Operations(id); });
+}
+
+bool TFrmMntKanope::PrintList(TplPrev* target)
+{
+    const RecordListPrintout printout{QStringLiteral("手術情報印刷"), QMargins(43, 43, 42, 42),
+                                      [this](TplPrev& p, const RecordListHead& head) { ComposeOperationList(p, head, aryData); }};
+    return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
 QVector<TGridColumn> TFrmMntKanope::Columns() const

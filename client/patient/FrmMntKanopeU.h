@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordListBase.h"
+#include "SummaryDocument.h"
 
 // A patient's operations and procedures with their history.
 class TFrmMntKanope : public TRecordListBase {
@@ -8,6 +9,12 @@ public:
     explicit TFrmMntKanope(QWidget* parent = nullptr);
     // Opens the list for the patient `id` (0: none) and waits until it closes.
     static void ShowFor(QWidget* parent, qint64 id);
+
+    using TrecData = TrecOpe;
+    // The rows of the printout, filled by LoadPrintData.
+    QVector<TrecData> aryData;
+    bool LoadPrintData() override;
+    bool PrintList(TplPrev* target = nullptr) override;
 
 protected:
     QVector<TGridColumn> Columns() const override;

@@ -17,12 +17,6 @@ TRecordListBase::PatientSearchRunner& TRecordListBase::PatientSearch()
     return runner;
 }
 
-TRecordListBase::ListPrintRunner& TRecordListBase::ListPrinter()
-{
-    static ListPrintRunner runner;
-    return runner;
-}
-
 TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent)
     : TFrmOBase(parent), m_kind(kind)
 {
@@ -158,7 +152,7 @@ void TRecordListBase::ShowPatient()
     lblSEX->setText(h.found ? h.sex : QString());
     lblBIRTH->setText(h.birth);
     lblAGE->setText(h.age);
-    bbtnPrint->setEnabled(h.found && bool(ListPrinter()));
+    bbtnPrint->setEnabled(h.found);
 }
 
 void TRecordListBase::LoadList()
@@ -282,6 +276,7 @@ void TRecordListBase::bbtnDeleteClick()
 
 void TRecordListBase::bbtnPrintClick()
 {
-    if (ListPrinter() && PatientShown())
-        ListPrinter()(this, m_kind.table, nedtID->Value(), cbRireki->isChecked());
+    // Only current records are printed, whatever the history check box shows.
+    if (PatientShown() && LoadPrintData())
+        PrintList();
 }

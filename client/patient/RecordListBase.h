@@ -1,6 +1,8 @@
 #pragma once
+#include "DbError.h"
 #include "FrmOBaseU.h"
 #include "KoruWidgets.h"
+#include "MsgU.h"
 #include "RecordEditBase.h"
 #include "RecordHistory.h"
 
@@ -11,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TKoruQuery;
+class TplPrev;
 
 // The list window every kind of clinical record shares: the patient number
 // and header, the list with or without history rows, and new, change, delete.
@@ -52,11 +55,12 @@ public:
     // installed the search button stays disabled.
     using PatientSearchRunner = std::function<qint64(QWidget* parent)>;
     static PatientSearchRunner& PatientSearch();
-    // The list printout of a kind (table name), for the patient in the
-    // header, with or without history rows. The printouts install it; while
-    // none is installed the print button stays disabled.
-    using ListPrintRunner = std::function<void(QWidget* parent, const QString& table, qint64 id, bool history)>;
-    static ListPrintRunner& ListPrinter();
+
+    // The printout of the patient's current records: LoadPrintData fills the
+    // rows to print (a warning when there are none); PrintList composes them
+    // and shows the preview, or leaves the document in `target`.
+    virtual bool LoadPrintData() = 0;
+    virtual bool PrintList(TplPrev* target = nullptr) = 0;
 
 protected:
     TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent);
@@ -92,6 +96,25 @@ private:
     bool m_setupDone = false;
     qint64 m_listedId = -1;
 };
+
+// LoadPrintData of a list window: `rows` = read(); none gives the warning.
+// False (and no rows) when there is nothing to print.
+template <class T>
+bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
+{
+    rows.clear();
+    try {
+        rows = read();
+    } catch (const DbError& e) {
+        Msg::Error(e.displayText());
+        return false;
+    }
+    if (rows.isEmpty()) {
+        Msg::Warning(QStringLiteral("登録されたデータがありません。"));
+        return false;
+    }
+    return true;
+}
 
 // Shows a list window of kind T modally for the patient `id` (0: none).
 template <class T>

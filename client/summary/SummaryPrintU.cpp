@@ -2,18 +2,17 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "EraDate.h"
-#include "LineWrap.h"
 #include "MsgU.h"
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
 #include "PrintFormU.h"
+#include "RecordPrintU.h"
 
 #include <QApplication>
 #include <algorithm>
 
 namespace {
 
-const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 const QColor kSilver(192, 192, 192);
 using H = TplPrev::HAlign;
 using V = TplPrev::VAlign;
@@ -51,7 +50,7 @@ public:
     {
         p.SetTitle(QStringLiteral("退院サマリー印刷"));
         p.BeginDoc();
-        p.SetFontName(kMincho);
+        p.SetFontName(kPrintFont);
         p.SetLineWidth(1);
         Text(170, 200, 1000, 250, Title(), 12, H::Left, V::Top);
         if (withTime)
@@ -75,6 +74,7 @@ public:
         y = TextBlock(y, QStringLiteral("退院時方針"), v.texts.taihou, true);
         if (withFacility)
             Foot(y);
+        PrintPageMarks(p, QStringLiteral("患者ID %1　%2").arg(v.id).arg(pt.name.trimmed()));
         p.EndDoc();
     }
 
@@ -90,24 +90,22 @@ private:
 
     void Text(int l, int t, int r, int b, const QString& text, int size, H h, V v)
     {
-        p.SetFontSize(size);
-        p.TextRect(l, t, r, b, text, h, v);
+        CellText(p, l, t, r, b, text, size, h, v);
     }
-    // A value shrunk from 10 points until it fits `width`.
-    void Fit(int l, int t, int r, int b, const QString& text, int width, H h = H::Left)
+    // A value shrunk from 10 points until it fits the box, wrapped inside it
+    // when even 6 points is too wide.
+    void Fit(int l, int t, int r, int b, const QString& text, H h = H::Left) { Text(l, t, r, b, text, 10, h, V::Center); }
+    // A value centred in its cell, clear of the rules on both sides.
+    void Centred(int l, int t, int r, int b, const QString& text, int size = 10)
     {
-        Text(l, t, r, b, text, ShrinkToFit(width, text, 10, kMincho), h, V::Center);
+        Text(l + kCentredInset, t, r - kCentredInset, b, text, size, H::Center, V::Center);
     }
     void Label(int l, int t, int r, int b, const QString& text, int size = 9, H h = H::Center, int inset = 0)
     {
         PrintLabelCell(p, l, t, r, b, text, size, h, inset);
     }
-    void Value(int l, int t, int r, int b, const QString& text) { Text(l + 10, t, r - 10, b, text, 10, H::Left, V::Center); }
-    void Rules(const QVector<int>& xs, int top, int bottom)
-    {
-        for (int x : xs)
-            p.Line(x, top, x, bottom);
-    }
+    void Value(int l, int t, int r, int b, const QString& text) { Fit(l + 10, t, r - 10, b, text); }
+    void Rules(const QVector<int>& xs, int top, int bottom) { PrintRules(p, xs, top, bottom); }
     int PageCheck(int y)
     {
         if (y > 2700) {
@@ -116,12 +114,6 @@ private:
         }
         return y;
     }
-    // The line that closes a frame continued on the next page: of the row
-    // boundaries of rows of 32 begun at top + 5, the lowest one not below 2810.
-    static int PageBottomFor(int top) { return 2810 - ((2805 - top) % 32); }
-    // Where the last row of 32 begun at top + 5 may start on this page: a row
-    // starting lower would hang across the line that closes the page.
-    static int LastRowStart(int top) { return std::min(2800, PageBottomFor(top) - 32); }
     // A table row whose cells would reach below the line that closes the page
     // starts on a new page, under a line across at firstLine; left where it
     // is, it would hang across that line or off the paper.
@@ -137,45 +129,23 @@ private:
     void Header()
     {
         p.FrameRect(170, 250, 1930, 465);
-        for (int t : {293, 336, 379, 422})
+        for (int t : {336, 379, 422})
             p.Line(170, t, 1930, t);
-        const int r1 = 250, r2 = 293, r3 = 336, r4 = 379, r5 = 422;
+        const int r1 = 250, r3 = 336, r4 = 379, r5 = 422;
         auto bottom = [](int t) { return t + 43; };
-        // Row 1
-        Label(170, r1, 300, bottom(r1), QStringLiteral("氏名"));
-        Fit(310, r1, 600, bottom(r1), pt.name, 300);
-        Label(610, r1, 740, bottom(r1), QStringLiteral("患者ID"));
-        Text(740, r1, 940, bottom(r1), QString::number(v.id), 10, H::Right, V::Center);
-        Label(950, r1, 1080, bottom(r1), QStringLiteral("生年月日"));
-        QString birth;
-        if (!IsEmptyDate(pt.birth))
+        QString birth, age;
+        if (!IsEmptyDate(pt.birth)) {
             birth = QStringLiteral("(%1) %2").arg(EraYearText(pt.birth), ymd(pt.birth));
-        Text(1080, r1, 1420, bottom(r1), birth, 10, H::Center, V::Center);
-        Label(1420, r1, 1600, bottom(r1), QStringLiteral("年齢"));
-        const QDate at = IsEmptyDate(h.tdte) ? h.ndte : h.tdte;
-        const QString age = IsEmptyDate(pt.birth) ? QString() : QString::number(CalcAge(at, pt.birth)) + QStringLiteral(" 歳");
-        Text(1600, r1, 1740, bottom(r1), age, 10, H::Center, V::Center);
-        Label(1740, r1, 1850, bottom(r1), QStringLiteral("性別"));
-        const QString sex = pt.sex == 0 ? QStringLiteral("男") : pt.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明");
-        Text(1850, r1, 1930, bottom(r1), sex, 10, H::Center, V::Center);
-        Rules({300, 610, 740, 950, 1080, 1420, 1600, 1740, 1850}, r1, bottom(r1));
-        // Row 2
-        Label(170, r2, 300, bottom(r2), QStringLiteral("かな"));
-        Fit(310, r2, 600, bottom(r2), pt.kana, 300);
-        Label(610, r2, 740, bottom(r2), QStringLiteral("住所"));
-        p.SetFontSize(9);
-        p.TextAt(745, 295, QStringLiteral("〒") + pt.post, TplPrev::Corner::TopLeft);
-        Fit(920, r2, 1580, bottom(r2), pt.adr1 + pt.adr2, 660);
-        Label(1580, r2, 1680, bottom(r2), QStringLiteral("電話"));
-        const QString tel = pt.tel.trimmed().isEmpty() ? pt.keitai.trimmed() : pt.tel.trimmed();
-        Fit(1680, r2, 1930, bottom(r2), tel, 220, H::Center);
-        Rules({300, 610, 740, 1580, 1680}, r2, bottom(r2));
+            const QDate at = IsEmptyDate(h.tdte) ? h.ndte : h.tdte;
+            age = QString::number(CalcAge(at, pt.birth)) + QStringLiteral(" 歳");
+        }
+        PrintPatientRows(p, r1, v.id, pt, birth, age);
         // Row 3
         Label(170, r3, 300, bottom(r3), QStringLiteral("入院日"));
         Value(300, r3, 570, bottom(r3), ymd(h.ndte));
         Label(570, r3, 700, bottom(r3), QStringLiteral("退院日"));
         if (!IsEmptyDate(h.tdte))
-            Text(700, r3, 950, bottom(r3), ymd(h.tdte), 10, H::Left, V::Center);
+            Value(700, r3, 950, bottom(r3), ymd(h.tdte));
         Label(950, r3, 1080, bottom(r3), QStringLiteral("入院種別"));
         Value(1080, r3, 1420, bottom(r3), h.nsyu == 0 ? QStringLiteral("定例") : h.nsyu == 1 ? QStringLiteral("予定外") : QString());
         Label(1420, r3, 1600, bottom(r3), QStringLiteral("今回含め"));
@@ -189,7 +159,7 @@ private:
         for (int i = FirstDoctorInCharge; i < WritingDoctor; ++i)
             if (!Name(d.names.doctors[i]).isEmpty())
                 tandr << Name(d.names.doctors[i]);
-        Fit(710, r4, 1410, bottom(r4), tandr.join(QLatin1Char('/')), 710);
+        Fit(710, r4, 1410, bottom(r4), tandr.join(QLatin1Char('/')));
         Label(1420, r4, 1550, bottom(r4), QStringLiteral("主治医"));
         Value(1550, r4, 1930, bottom(r4), Name(d.names.doctors[AttendingDoctor]));
         Rules({300, 570, 700, 1420, 1550}, r4, bottom(r4));
@@ -200,9 +170,9 @@ private:
             : QStringLiteral("%1版(完成確認前)").arg(v.verno);
         Value(300, r5, 570, bottom(r5), ver);
         Label(570, r5, 700, bottom(r5), QStringLiteral("記載者"));
-        Text(710, r5, 1000, bottom(r5), Name(d.names.doctors[WritingDoctor]), 10, H::Left, V::Center);
+        Fit(710, r5, 1000, bottom(r5), Name(d.names.doctors[WritingDoctor]));
         Label(1160, r5, 1290, bottom(r5), QStringLiteral("承認"));
-        Text(1290, r5, 1420, bottom(r5), v.Mark(MarkKind::S).flag == 1 ? QStringLiteral("済") : QStringLiteral("未"), 10, H::Center, V::Center);
+        Centred(1290, r5, 1420, bottom(r5), v.Mark(MarkKind::S).flag == 1 ? QStringLiteral("済") : QStringLiteral("未"));
         Label(1420, r5, 1550, bottom(r5), QStringLiteral("承認者"));
         if (v.Mark(MarkKind::S).flag == 1)
             Value(1550, r5, 1930, bottom(r5), Name(d.names.markUsers[static_cast<size_t>(MarkKind::S)]));
@@ -210,60 +180,17 @@ private:
         p.FrameRect(170, 250, 1930, 465);
     }
 
-    struct Column {
-        QStringList lines;
-        int left, right;
-    };
-    // Prints the continuing columns of one table row from `top`; when they do
-    // not fit the page the row is closed at the page's last row, and goes on
-    // on a new page whose first line is at `firstLine`. Returns the bottom.
-    int ContinuingRow(int top, int minHeight, QVector<Column> cols, const QVector<int>& rules, int firstLine,
-                      int fontSize)
-    {
-        int rowTop = top;
-        int lastY = top;
-        for (;;) {
-            p.SetFontSize(fontSize);
-            bool rest = false;
-            lastY = rowTop + 5;
-            for (Column& c : cols) {
-                lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, LastRowStart(rowTop), 32));
-                rest = rest || !c.lines.isEmpty();
-            }
-            if (!rest)
-                break;
-            const int pb = PageBottomFor(rowTop);
-            Rules(rules, rowTop, pb);
-            p.Line(rules.first(), pb, rules.last(), pb);
-            p.NewPage();
-            p.Line(rules.first(), firstLine, rules.last(), firstLine);
-            rowTop = firstLine;
-        }
-        const int bottom = std::max(rowTop + minHeight, lastY + 5);
-        Rules(rules, rowTop, bottom);
-        p.Line(rules.first(), bottom, rules.last(), bottom);
-        return bottom;
-    }
-    static QStringList Lines(const QString& text)
-    {
-        QString t = text;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (t.trimmed().isEmpty())
-            return {};
-        return t.split(QLatin1Char('\n'));
-    }
-
     int Allergies(int y0)
     {
         int y = y0 + 20;
         if (d.aryAlle.first().HKBN == 0) {
             const TrecAlle& a = d.aryAlle.first();
-            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10);
+            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10, H::Center, 10);
             Label(700, y, 870, y + 43, QStringLiteral("登録日"), 10);
             p.FrameRect(170, y, 1050, y + 43);
             Rules({560, 700, 870}, y, y + 43);
-            Text(560, y, 700, y + 43, QStringLiteral("なし"), 10, H::Center, V::Center);
-            Text(870, y, 1050, y + 43, ymd(a.ADDDTE), 9, H::Center, V::Center);
+            Centred(560, y, 700, y + 43, QStringLiteral("なし"));
+            Centred(870, y, 1050, y + 43, ymd(a.ADDDTE), 9);
             return y + 43;
         }
         bool first = true;
@@ -279,9 +206,9 @@ private:
                 y = 200;
             }
             first = false;
-            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10);
+            Label(170, y, 560, y + 43, QStringLiteral("アレルギー・不適応反応"), 10, H::Center, 10);
             p.FrameRect(170, y, 700, y + 43);
-            Text(560, y, 700, y + 43, kind == 1 ? QStringLiteral("あり") : QStringLiteral("不詳"), 10, H::Center, V::Center);
+            Centred(560, y, 700, y + 43, kind == 1 ? QStringLiteral("あり") : QStringLiteral("不詳"));
             y += 43;
             p.SetBrushColor(kSilver);
             p.Rectangle(170, y, 1930, y + 43);
@@ -294,19 +221,24 @@ private:
                 Text(titles[i].first, y, ends[i], y + 43, titles[i].second, 10, H::Left, V::Center);
             y += 43;
             for (const TrecAlle& a : rows) {
-                y = RowOnPage(y, 43, 200);
-                Fit(180, y, 435, y + 43, a.ALLEHIN, 325);
-                Fit(445, y, 700, y + 43, a.HANNOU, 255);
-                const QString onset = PrintOnsetText(a.HJIKI);
-                Text(700, y, 880, y + 43, onset, ShrinkToFit(180, onset, 10, kMincho), H::Center, V::Center);
-                Text(880, y, 1060, y + 43, ymd(a.ADDDTE), 10, H::Center, V::Center);
+                // Each within its own column: a long allergen or reaction
+                // wraps at 6 points and the row grows to hold it.
+                const FittedText what = FitText(a.ALLEHIN, 255);
+                const FittedText reaction = FitText(a.HANNOU, 255);
+                const int height = std::max(43, std::max(what.Height(), reaction.Height()) + 2);
+                y = RowOnPage(y, height, 200);
+                DrawFitted(p, 180, y, 435, y + height, what, H::Left);
+                DrawFitted(p, 445, y, 700, y + height, reaction, H::Left);
+                Centred(700, y, 880, y + 43, PrintOnsetText(a.HJIKI));
+                Centred(880, y, 1060, y + 43, ymd(a.ADDDTE));
                 CheckBox(1080, y, a.KAFAMY == 1);
                 Text(1105, y, 1320, y + 43, QStringLiteral("本人・家族申告"), 8, H::Left, V::Center);
                 CheckBox(1320, y, a.KAHOSP == 1);
                 Text(1345, y, 1560, y + 43,
                      kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8, H::Left,
                      V::Center);
-                y = ContinuingRow(y, 43, {{Lines(a.COMM), 1565, 1925}}, {170, 435, 700, 880, 1060, 1560, 1930}, 200, 9);
+                y = ContinuingRow(p, y, height, {{PrintTextLines(a.COMM), 1565, 1925}},
+                                  {170, 435, 700, 880, 1060, 1560, 1930}, 200, 9);
             }
         }
         return y;
@@ -335,12 +267,14 @@ private:
         Text(620, y, 1930, y + 43, QStringLiteral("コメント"), 10, H::Left, V::Center);
         y += 43;
         for (const TrecDevi& dv : d.aryDevi) {
-            Text(180, y, 435, y + 43, dv.DEVICE, ShrinkToFit(255, dv.DEVICE, 10, kMincho), H::Left, V::Center);
-            Text(445, y, 610, y + 43, ymd(dv.ADDDTE), 10, H::Left, V::Center);
-            Fit(620, y, 1930, y + 43, dv.COMM, 1310);
-            Rules({170, 435, 610, 1930}, y, y + 43);
-            p.Line(170, y + 43, 1930, y + 43);
-            y += 43;
+            const FittedText device = FitText(dv.DEVICE, 255);
+            const FittedText comment = FitText(dv.COMM, 1310);
+            const int height = std::max(43, std::max(device.Height(), comment.Height()) + 2);
+            y = RowOnPage(y, height, 200);
+            DrawFitted(p, 180, y, 435, y + height, device, H::Left);
+            Fit(445, y, 610, y + 43, ymd(dv.ADDDTE));
+            DrawFitted(p, 620, y, 1930, y + height, comment, H::Left);
+            y = ContinuingRow(p, y, height, {}, {170, 435, 610, 1930}, 200, 10);
             if (y > 2750) {
                 p.NewPage();
                 p.Line(170, 200, 1930, 200);
@@ -368,34 +302,25 @@ private:
                                         QStringLiteral("悪化"), QStringLiteral("死亡")};
         for (const TrecByo& b : d.aryByo) {
             const QString name = b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString());
-            const int size = ShrinkToFit(433, name, 10, kMincho);
-            p.SetFontSize(size);
             // Too long even at 6 points: wrapped inside its cell in rows of 21,
             // printed once; the row grows so no part of the name is lost.
-            const bool wrapped = p.TextWidth(name) > 433;
-            int minHeight = 43;
-            if (wrapped) {
-                const auto rows = koru::print::WrapLine(name, 433, [this](const QString& s) { return p.TextWidthF(s); });
-                minHeight = std::max(43, int(rows.size()) * 21 + 3);
-            }
+            const FittedText fitted = FitText(name, 433);
+            const int minHeight = fitted.Wrapped() ? std::max(43, fitted.Height() + 3) : 43;
             y = RowOnPage(y, minHeight, 200);
-            Text(170, y, 204, y + 43, b.SNO > 0 ? QString::number(b.SNO) : QString(), 10, H::Center, V::Center);
-            Text(204, y, 238, y + 43, b.SNO1, 10, H::Center, V::Center);
-            Text(238, y, 272, y + 43, b.SNO2, 10, H::Center, V::Center);
-            if (!wrapped) {
-                Text(277, y, 710, y + 43, name, size, H::Left, V::Center);
-            } else {
-                QStringList lines{name};
-                p.SetFontSize(size);
-                p.PrintLines(lines, 275, y + 1, 708, y + minHeight, 21);
-            }
-            Text(710, y, 830, y + 43, b.ICD102013, 10, H::Center, V::Center);
-            const QString onset = PrintOnsetText(b.HJIKI);
-            Text(830, y, 1010, y + 43, onset, ShrinkToFit(180, onset, 10, kMincho), H::Center, V::Center);
-            Text(1010, y, 1180, y + 43, ymd(b.ADDDTE), 10, H::Center, V::Center);
-            Text(1180, y, 1300, y + 43, b.TENKI >= 1 && b.TENKI <= 4 ? tenki[b.TENKI] : QString(), 10, H::Center,
-                 V::Center);
-            y = ContinuingRow(y, minHeight, {{Lines(b.BIKO), 1305, 1925}},
+            // Marks of the three narrow columns, wrapped one above the other
+            // where two characters are too wide.
+            Text(172, y, 202, y + 43, b.SNO > 0 ? QString::number(b.SNO) : QString(), 10, H::Center, V::Center);
+            Text(206, y, 236, y + 43, b.SNO1, 10, H::Center, V::Center);
+            Text(240, y, 270, y + 43, b.SNO2, 10, H::Center, V::Center);
+            if (fitted.Wrapped())
+                DrawFitted(p, 275, y + 1, 708, y + minHeight, fitted, H::Left, V::Top);
+            else
+                DrawFitted(p, 277, y, 710, y + 43, fitted, H::Left);
+            Centred(710, y, 830, y + 43, b.ICD102013);
+            Centred(830, y, 1010, y + 43, PrintOnsetText(b.HJIKI));
+            Centred(1010, y, 1180, y + 43, ymd(b.ADDDTE));
+            Centred(1180, y, 1300, y + 43, b.TENKI >= 1 && b.TENKI <= 4 ? tenki[b.TENKI] : QString());
+            y = ContinuingRow(p, y, minHeight, {{PrintTextLines(b.BIKO), 1305, 1925}},
                               {170, 204, 238, 272, 710, 830, 1010, 1180, 1300, 1930}, 200, 9);
         }
         return y;
@@ -406,7 +331,7 @@ private:
         p.FrameRect(170, y + 20, 1930, y + 63);
         Label(170, y + 20, 470, y + 63, QStringLiteral("主訴または入院理由"), 10, H::Left, 10);
         p.Line(470, y + 20, 470, y + 63);
-        Fit(480, y + 20, 1930, y + 63, h.nyuriyu, 1450);
+        Fit(480, y + 20, 1930, y + 63, h.nyuriyu);
         return y + 63;
     }
 
@@ -461,20 +386,15 @@ private:
         Text(1330, y, 1930, y + 52, QStringLiteral("コメント"), 10, H::Left, V::Center);
         y += 52;
         for (const TrecOpe& o : d.aryOpe) {
-            y = RowOnPage(y, 52, 200);
-            Text(170, y, 350, y + 52, ymd(o.OPEDTE), 10, H::Center, V::Center);
-            Text(860, y, 950, y + 52, o.KCODE, ShrinkToFit(90, o.KCODE, 10, kMincho), H::Center, V::Center);
-            QString staff = Name(o.OPEDR1NM);
-            if (!Name(o.OPEDR2NM).isEmpty())
-                staff += QLatin1Char(' ') + Name(o.OPEDR2NM);
-            QStringList assistants;
-            for (const QString& n : {Name(o.JYO1NM), Name(o.JYO2NM)})
-                if (!n.isEmpty())
-                    assistants << n;
-            if (!assistants.isEmpty())
-                staff += QLatin1Char('/') + assistants.join(QLatin1Char(' '));
-            Fit(955, y, 1320, y + 52, staff, 365);
-            y = ContinuingRow(y, 52, {{Lines(o.COMM), 1325, 1925}, {Lines(o.OPENM), 350, 860}},
+            const FittedText code = FitText(o.KCODE, 90 - 2 * kCentredInset);
+            const FittedText staff = FitText(OperatingStaffText(o), 365);
+            const int height = std::max(52, std::max(code.Height(), staff.Height()) + 6);
+            y = RowOnPage(y, height, 200);
+            Centred(170, y, 350, y + 52, ymd(o.OPEDTE));
+            DrawFitted(p, 860 + kCentredInset, y, 950 - kCentredInset, y + height, code, H::Center);
+            DrawFitted(p, 955, y, 1320, y + height, staff, H::Left);
+            // The name starts clear of the rule at 350 rather than on it.
+            y = ContinuingRow(p, y, height, {{PrintTextLines(o.COMM), 1325, 1925}, {PrintTextLines(o.OPENM), 355, 855}},
                               {170, 350, 860, 950, 1320, 1930}, 200, 9);
         }
         return y;
@@ -490,8 +410,7 @@ private:
             line += QStringLiteral("  TEL:") + f.tel;
         if (!f.fax.isEmpty())
             line += QStringLiteral("  FAX:") + f.fax;
-        const int size = std::min(9, ShrinkToFit(1760, line, 9, kMincho));
-        Text(170, top + 36, 1930, top + 72, line, size, H::Left, V::Center);
+        Text(170, top + 36, 1930, top + 72, line, 9, H::Left, V::Center);
     }
 
     // Names are printed without the blanks around them.
@@ -514,12 +433,8 @@ void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& pr
 
 bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev* target)
 {
-    TplSetPrinter setup;
-    SetUpA4Portrait(setup);
-    TplPrev own;
-    TplPrev& prev = target ? *target : own;
-    if (!target)
-        prev.SetPrinterSetup(&setup);
+    PrintJob job(target);
+    TplPrev& prev = job.Document();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QDateTime now = GetServerTime();
@@ -538,7 +453,6 @@ bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev*
         return false;
     }
     QApplication::restoreOverrideCursor();
-    if (!target)
-        prev.ShowPreview(QApplication::activeWindow());
+    job.Show(QApplication::activeWindow());
     return true;
 }

@@ -29,6 +29,7 @@ void TplPrev::BeginDoc()
         pageSize_ = setup_->PageSizeInPageUnits();
     pages_.clear();
     pages_.append(koru::print::PrintPage{});
+    current_ = 0;
     composing_ = true;
 }
 
@@ -36,6 +37,15 @@ void TplPrev::NewPage()
 {
     RequireComposing();
     pages_.append(koru::print::PrintPage{});
+    current_ = int(pages_.size()) - 1;
+}
+
+void TplPrev::SelectPage(int page)
+{
+    RequireComposing();
+    if (page < 0 || page >= pages_.size())
+        throw std::out_of_range("print preview: no such page");
+    current_ = page;
 }
 
 void TplPrev::EndDoc() { composing_ = false; }
@@ -61,8 +71,8 @@ void TplPrev::SetFontSize(int points)
 const QFontMetricsF &TplPrev::Metrics() const
 {
     if (!metrics_)
-        metrics_.emplace(koru::print::PageFont(fontName_, fontSize_));
-    return *metrics_;
+        metrics_ = &koru::print::PageMetrics(fontName_, fontSize_);
+    return **metrics_;
 }
 
 qreal TplPrev::TextWidthF(const QString &text) const { return Metrics().horizontalAdvance(text); }
@@ -86,7 +96,7 @@ void TplPrev::RequireComposing() const
 PrintOp &TplPrev::Record(PrintOp::Kind kind)
 {
     RequireComposing();
-    PrintOp &op = pages_.last().emplaceBack();
+    PrintOp &op = pages_[current_].emplaceBack();
     op.kind = kind;
     op.fontName = fontName_;
     op.fontSize = fontSize_;
@@ -213,6 +223,6 @@ bool TplPrev::SavePdf(const QString &path) const
 int ShrinkToFit(int width, const QString &text, int startSize, const QString &fontName)
 {
     return koru::print::ShrinkToFitSize(width, text, startSize, [&fontName](const QString &t, int size) {
-        return QFontMetricsF(koru::print::PageFont(fontName, size)).horizontalAdvance(t);
+        return koru::print::PageMetrics(fontName, size).horizontalAdvance(t);
     });
 }

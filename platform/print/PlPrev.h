@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMargins>
 #include <QSize>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     // BeginDoc … EndDoc throws std::logic_error.
     void BeginDoc();
     void NewPage();
+    // Drawing goes on on an earlier page (0-based) until NewPage or the next
+    // SelectPage; for marks that need the page count, such as "2/5".
+    void SelectPage(int page);
     void EndDoc();
     bool IsComposing() const { return composing_; }
 
@@ -61,6 +65,11 @@ public:
 
     // Size of the page being composed, in page units.
     QSize PageSize() const { return pageSize_; }
+
+    // The margins of the sheet the document keeps clear, in page units; the
+    // preview outlines the area inside them. Kept with the document.
+    void SetMargins(int left, int top, int right, int bottom) { margins_ = QMargins(left, top, right, bottom); }
+    QMargins Margins() const { return margins_; }
 
     void Line(int x1, int y1, int x2, int y2);
     void FrameRect(int left, int top, int right, int bottom);
@@ -106,13 +115,15 @@ private:
     QSize pageSize_{2100, 2970};
     bool composing_ = false;
     QList<koru::print::PrintPage> pages_;
+    int current_ = 0;
+    QMargins margins_;
 
     QString fontName_;
     int fontSize_ = 10;
     int lineWidth_ = 1;
     QColor brushColor_ = Qt::white;
 
-    mutable std::optional<QFontMetricsF> metrics_;
+    mutable std::optional<const QFontMetricsF *> metrics_;
     mutable QHash<QString, qreal> advanceCache_; // single graphemes in the current font
 };
 

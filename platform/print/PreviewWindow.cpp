@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -85,6 +86,14 @@ protected:
         const QRectF sheet(kPageMargin, kPageMargin, pageSize.width() * scale_, pageSize.height() * scale_);
         painter.fillRect(sheet.translated(3, 3), Qt::darkGray);
         painter.fillRect(sheet, Qt::white);
+        const QMargins margins = document_.Margins();
+        if (!margins.isNull()) {
+            // The area the document keeps clear, outlined on screen only.
+            painter.setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+            painter.drawRect(QRectF(sheet.left() + margins.left() * scale_, sheet.top() + margins.top() * scale_,
+                                    (pageSize.width() - margins.left() - margins.right()) * scale_,
+                                    (pageSize.height() - margins.top() - margins.bottom()) * scale_));
+        }
         if (page_ < document_.PageCount())
             ReplayPage(painter, document_.Pages()[page_], pageSize, sheet);
     }
@@ -146,6 +155,11 @@ PreviewWindow::PreviewWindow(const TplPrev &document, QWidget *parent) : QDialog
     pageView_->setObjectName(QStringLiteral("pageView"));
     scrollArea_->setWidget(pageView_);
     layout->addWidget(scrollArea_, 1);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    layout->addWidget(statusBar_);
 
     connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::PrintDocument);
     connect(btnSavePdf, &QPushButton::clicked, this, &PreviewWindow::SavePdf);
@@ -214,6 +228,7 @@ void PreviewWindow::UpdateView()
     btnPrior_->setEnabled(page_ > 0);
     btnNext_->setEnabled(page_ + 1 < pageCount);
     btnLast_->setEnabled(page_ + 1 < pageCount);
+    statusBar_->showMessage(QStringLiteral("%1ページ / 全%2ページ　倍率 %3").arg(pageCount == 0 ? 0 : page_ + 1).arg(pageCount).arg(lblZoom_->text()));
 }
 
 void PreviewWindow::PrintDocument()

@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QStatusBar;
 class TplPrev;
 
 namespace koru::print {
@@ -62,6 +63,7 @@ private:
     QPushButton *btnPrior_ = nullptr;
     QPushButton *btnNext_ = nullptr;
     QPushButton *btnLast_ = nullptr;
+    QStatusBar *statusBar_ = nullptr;
 };
 
 } // namespace koru::print

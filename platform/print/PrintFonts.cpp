@@ -1,7 +1,13 @@
 #include "PrintFonts.h"
+#include "FontCopy.h"
+
+#include <QFontDatabase>
 
 #include <QStringList>
 #include <QtMath>
+
+#include <map>
+#include <utility>
 
 namespace koru::print {
 
@@ -17,9 +23,20 @@ void RegisterPrintFonts()
         {u"ＭＳ 明朝", u"IPAMincho"},
         {u"ＭＳ ゴシック", u"IPAGothic"},
     };
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     for (const Mapping &m : kMappings) {
         const QString windowsName = QString::fromUtf16(m.windowsName);
         const QString installedName = QString::fromUtf16(m.installedName);
+        // The copy that keeps "～" in the PDF's text layer comes first; the
+        // installed font stands behind it.
+        const QByteArray copy = FontCopyWithoutWaveDash(installedName);
+        const int id = copy.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(copy);
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            QFont::insertSubstitution(windowsName, families.first());
         if (!QFont::substitutes(windowsName).contains(installedName))
             QFont::insertSubstitution(windowsName, installedName);
     }
@@ -36,6 +53,17 @@ QFont PageFont(const QString &name, int pointSize)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     return font;
+}
+
+const QFontMetricsF &PageMetrics(const QString &name, int pointSize)
+{
+    // A map, not a hash: references handed out stay valid as it grows.
+    static std::map<std::pair<QString, int>, QFontMetricsF> cache;
+    const std::pair<QString, int> key(name, pointSize);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, QFontMetricsF(PageFont(name, pointSize))).first;
+    return it->second;
 }
 
 } // namespace koru::print

@@ -5,6 +5,7 @@
 #include "PrintFonts.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -92,20 +93,27 @@ private slots:
 void TestPrint::windowsFontNamesUseIpaFonts_data()
 {
     QTest::addColumn<QString>("windowsName");
-    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("installed");
     QTest::newRow("proportional mincho") << QStringLiteral("ＭＳ Ｐ明朝") << QStringLiteral("IPAPMincho");
     QTest::newRow("proportional gothic") << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
     QTest::newRow("mincho") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAMincho");
     QTest::newRow("gothic") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
 }
 
+// The Windows names draw with the copies of the IPA fonts that keep "～" in
+// the PDF's text layer ("KRP" for "IPA"): the same glyphs and advances.
 void TestPrint::windowsFontNamesUseIpaFonts()
 {
     QFETCH(QString, windowsName);
-    QFETCH(QString, family);
+    QFETCH(QString, installed);
     const QFont font = PageFont(windowsName, 10);
-    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("KRP") + installed.mid(3));
     QCOMPARE(QFontInfo(font).pixelSize(), 35); // 10 × 254 ÷ 72 = 35.3
+    QFont original(installed);
+    original.setPixelSize(35);
+    original.setHintingPreference(QFont::PreferNoHinting);
+    const QString sample = QStringLiteral("退院時要約 2026/12/28 (昭和23) ～");
+    QCOMPARE(QFontMetricsF(font).horizontalAdvance(sample), QFontMetricsF(original).horizontalAdvance(sample));
 }
 
 void TestPrint::wrapLine_data()
@@ -312,8 +320,8 @@ void TestPrint::pdfHasOnePagePerComposedPage()
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray content = pdf.readAll();
-    QVERIFY(content.contains("IPAPMincho"));
-    QVERIFY(content.contains("IPAPGothic"));
+    QVERIFY(content.contains("KRPPMincho"));
+    QVERIFY(content.contains("KRPPGothic"));
 
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!prev.SavePdf(dir.filePath(QStringLiteral("missing/summary.pdf"))));

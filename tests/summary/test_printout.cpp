@@ -2,6 +2,8 @@
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmMainU.h"
 #include "PlPrev.h"
+#include "PrintChecks.h"
+#include "PrintFonts.h"
 #include "SummaryPrintU.h"
 #include "TestDb.h"
 #include "fixtures.h"
@@ -76,7 +78,11 @@ SummaryDocument basic()
 class TestPrintout : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { TestDb::Init(); }
+    void initTestCase()
+    {
+        koru::print::RegisterPrintFonts();
+        TestDb::Init();
+    }
 
     void title_data()
     {
@@ -118,6 +124,61 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("未")));
         // Without the choice no time and no facility is printed.
         QCOMPARE(p.PageCount(), 1);
+    }
+
+    // No value crosses the rules of its cell or runs into another: the
+    // version date, the era birth date, table dates in the Mincho font, long
+    // allergens, two-character sub-marks, the chief-complaint label and the
+    // postal code before the address.
+    void valuesStayInTheirCells()
+    {
+        SummaryDocument d = basic();
+        d.patient.birth = QDate(1948, 12, 28);
+        d.patient.kana = QStringLiteral("やまだ　はなこ");
+        d.patient.post = QStringLiteral("123-4567");
+        d.patient.adr1 = QStringLiteral("東京都千代田区丸の内１－２－３");
+        d.patient.adr2 = QStringLiteral("コルマンション１０１号室");
+        d.patient.tel = QStringLiteral("03-1234-5678");
+        d.version.verno = 2;
+        d.version.marks[static_cast<size_t>(MarkKind::K)].flag = 1;
+        d.version.verdte = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
+        d.version.header.ndte = QDate(2026, 12, 1);
+        d.version.header.tdte = QDate(2026, 12, 28);
+        d.version.header.nyuriyu = QStringLiteral("胸痛");
+        d.names.department = QStringLiteral("循環器内科");
+        d.names.doctors = {QString(), QStringLiteral("医師一"), QStringLiteral("医師二"), QStringLiteral("医師三"),
+                           QStringLiteral("記載　医師")};
+        d.aryAlle = {TrecAlle{1, QDate(2026, 12, 28), QString(32, QChar(0x85AC)), QString(32, QChar(0x75B9)),
+                              QStringLiteral("20261200"), QStringLiteral("要注意"), 1, 0},
+                     TrecAlle{2, QDate(2026, 12, 28), QStringLiteral("アモキシシリン水和物"), QStringLiteral("蕁麻疹"),
+                              QStringLiteral("20261228"), QString(), 0, 1}};
+        d.aryDevi = {TrecDevi{QDate(2026, 12, 28), QStringLiteral("植込み型除細動器"), QStringLiteral("左前胸部")}};
+        TrecByo b;
+        b.SNO = 12;
+        b.SNO1 = QStringLiteral("※※");
+        b.SNO2 = QStringLiteral("ａｂ");
+        b.BYONM = QStringLiteral("急性心筋梗塞");
+        b.ICD102013 = QStringLiteral("I219");
+        b.HJIKI = QStringLiteral("20261228");
+        b.ADDDTE = QDate(2026, 12, 28);
+        b.TENKI = 1;
+        d.aryByo = {b};
+        TrecOpe o;
+        o.OPEDTE = QDate(2026, 12, 28);
+        o.OPENM = QStringLiteral("経皮的冠動脈ステント留置術");
+        o.KCODE = QStringLiteral("K549-2");
+        o.OPEDR1NM = QStringLiteral("執刀　一郎");
+        o.JYO1NM = QStringLiteral("助手　二郎");
+        d.aryOpe = {o};
+        TplPrev p;
+        ComposeSummary(p, d, QDateTime(QDate(2026, 12, 28), QTime(9, 0)), true, true);
+        const QStringList t = texts(p);
+        QVERIFY(t.contains(QStringLiteral("2版(2026/12/15)")));
+        QVERIFY(t.contains(QStringLiteral("(昭和23) 1948/12/28")));
+        QVERIFY(t.contains(QStringLiteral("主訴または入院理由")));
+        QCOMPARE(PrintChecks::Faults(p), QStringList());
+        if (qEnvironmentVariableIsSet("KORU_PRINT_PDF_DIR"))
+            QVERIFY(p.SavePdf(qEnvironmentVariable("KORU_PRINT_PDF_DIR") + QStringLiteral("/summary.pdf")));
     }
 
     void notDischarged()
