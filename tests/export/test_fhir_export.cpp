@@ -152,9 +152,9 @@ QString narrativeText(const QJsonObject& s)
     return xml.hasError() ? QStringLiteral("<not XML>") : text;
 }
 
-QString codingCode(const QJsonObject& concept, const QString& system)
+QString codingCode(const QJsonObject& codeable, const QString& system)
 {
-    for (const QJsonValue c : concept[QStringLiteral("coding")].toArray())
+    for (const QJsonValue c : codeable[QStringLiteral("coding")].toArray())
         if (c[QStringLiteral("system")].toString() == system)
             return c[QStringLiteral("code")].toString();
     return QString();
