@@ -144,18 +144,16 @@ FhirPayer TFrmOutFhir::Payer() const
 void TFrmOutFhir::bbtnOutClick()
 {
     const FhirPayer payer = Payer();
-    if (const QString refusal = FhirSummary::PayerRefusal(payer); !refusal.isEmpty()) {
+    FhirSummary::PayerPart part = FhirSummary::PayerPart::None;
+    if (const QString refusal = FhirSummary::PayerRefusal(payer, &part); !refusal.isEmpty()) {
         Msg::Warning(refusal);
-        if (payer.publicPayer)
-            edtPublicPayer->setFocus();
-        else if (refusal.contains(QStringLiteral("保険者番号")))
-            edtInsurer->setFocus();
-        else if (refusal.contains(QStringLiteral("記号")))
-            edtSymbol->setFocus();
-        else if (refusal.contains(QStringLiteral("枝番")))
-            edtBranch->setFocus();
-        else
-            edtNumber->setFocus();
+        switch (part) {
+        case FhirSummary::PayerPart::Insurer: edtInsurer->setFocus(); break;
+        case FhirSummary::PayerPart::Symbol: edtSymbol->setFocus(); break;
+        case FhirSummary::PayerPart::Branch: edtBranch->setFocus(); break;
+        case FhirSummary::PayerPart::PublicPayer: edtPublicPayer->setFocus(); break;
+        default: edtNumber->setFocus(); break;
+        }
         return;
     }
     const QString path = FileDlg::SaveFileName(this, kTitle, FhirSummary::FileName(m_kno, m_verno),

@@ -788,28 +788,34 @@ FhirPayer PublicPayer(const QString& number)
     return FhirPayer{true, number.trimmed()};
 }
 
-QString PayerRefusal(const FhirPayer& payer)
+QString PayerRefusal(const FhirPayer& payer, PayerPart* part)
 {
+    const auto refuse = [part](PayerPart p, const QString& text) {
+        if (part)
+            *part = p;
+        return text;
+    };
     static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
     if (payer.publicPayer)
-        return eightDigits.match(payer.value).hasMatch() ? QString()
-                                                        : QStringLiteral("公費負担者番号は半角数字8桁で入力してください。");
+        return eightDigits.match(payer.value).hasMatch()
+                   ? refuse(PayerPart::None, QString())
+                   : refuse(PayerPart::PublicPayer, QStringLiteral("公費負担者番号は半角数字8桁で入力してください。"));
     const QStringList parts = payer.value.split(QLatin1Char(':'));
     if (parts.size() != 4)
-        return QStringLiteral("保険者番号・記号・番号・枝番に「:」は使えません。");
+        return refuse(PayerPart::Symbol, QStringLiteral("保険者番号・記号・番号・枝番に「:」は使えません。"));
     if (!eightDigits.match(parts[0]).hasMatch())
-        return QStringLiteral("保険者番号は半角数字8桁で入力してください。");
+        return refuse(PayerPart::Insurer, QStringLiteral("保険者番号は半角数字8桁で入力してください。"));
     static const QRegularExpression blank(QStringLiteral("[\\s\\x{3000}]"));
     if (parts[1].contains(blank))
-        return QStringLiteral("被保険者記号に空白は使えません。");
+        return refuse(PayerPart::Symbol, QStringLiteral("被保険者記号に空白は使えません。"));
     if (parts[2].isEmpty())
-        return QStringLiteral("被保険者番号が未入力です。");
+        return refuse(PayerPart::Number, QStringLiteral("被保険者番号が未入力です。"));
     if (parts[2].contains(blank))
-        return QStringLiteral("被保険者番号に空白は使えません。");
+        return refuse(PayerPart::Number, QStringLiteral("被保険者番号に空白は使えません。"));
     static const QRegularExpression branch(QStringLiteral("^([0-9]{2})?$"));
     if (!branch.match(parts[3]).hasMatch())
-        return QStringLiteral("枝番は半角数字2桁で入力してください。");
-    return QString();
+        return refuse(PayerPart::Branch, QStringLiteral("枝番は半角数字2桁で入力してください。"));
+    return refuse(PayerPart::None, QString());
 }
 
 QString DocumentRefusal(const SummaryDocument& d, const QString& institutionCode)

@@ -27,8 +27,11 @@ FhirPayer Insurance(const QString& insurer, const QString& symbol, const QString
 // parts.
 std::optional<FhirPayer> InsuranceFromText(const QString& text);
 FhirPayer PublicPayer(const QString& number);
-// Why the payer cannot go into a document; empty when it can.
-QString PayerRefusal(const FhirPayer& payer);
+// The part of the payer a refusal is about.
+enum class PayerPart { None, Insurer, Symbol, Number, Branch, PublicPayer };
+// Why the payer cannot go into a document; empty when it can. `part` (when
+// given) receives the part to correct.
+QString PayerRefusal(const FhirPayer& payer, PayerPart* part = nullptr);
 
 // Why this version cannot be exported, naming what is missing; empty when it
 // can. `institutionCode` is the stored medical institution code.
