@@ -5,6 +5,9 @@ packages=(g++ cmake ninja-build qt6-base-dev libqt6sql6-odbc unixodbc unixodbc-d
           odbc-postgresql postgresql postgresql-contrib postgresql-client libsodium-dev libicu-dev
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth)
 missing=()
+# The tests check exported FHIR documents with node and npm; Debian's own are
+# installed only where the machine has none.
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done

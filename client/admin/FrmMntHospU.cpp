@@ -27,6 +27,7 @@ TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
             edtFAX->setText(v->fax);
             edtBiko->setText(v->note);
         }
+        edtInstCode->setText(InstitutionCode::Read());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -40,6 +41,8 @@ void TFrmMntHosp::BuildUi()
     nedtHOSPNO->setObjectName(QStringLiteral("nedtHOSPNO"));
     nedtHOSPNO->setMaxLength(9);
     UseFocusColour(nedtHOSPNO);
+    edtInstCode = TextEdit(this, "edtInstCode", 10, QStringLiteral("保険医療機関コード（10桁）を入力してください。"));
+    edtInstCode->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtKana = TextEdit(this, "edtKana", 50);
     edtName = TextEdit(this, "edtName", 50);
     edtPost = TextEdit(this, "edtPost", 10);
@@ -64,13 +67,14 @@ void TFrmMntHosp::BuildUi()
         }
     };
     row(0, QStringLiteral("医療機関コード"), nedtHOSPNO);
-    row(1, QStringLiteral("病院名カナ"), edtKana);
-    row(2, QStringLiteral("病院名"), edtName);
-    row(3, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
-    row(4, QStringLiteral("住　所"), edtAdr);
-    row(5, QStringLiteral("TEL"), edtTEL);
-    row(6, QStringLiteral("FAX"), edtFAX);
-    row(7, QStringLiteral("備　考"), edtBiko);
+    row(1, InstitutionCode::Caption, edtInstCode, new QLabel(QStringLiteral("(10桁)"), this));
+    row(2, QStringLiteral("病院名カナ"), edtKana);
+    row(3, QStringLiteral("病院名"), edtName);
+    row(4, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
+    row(5, QStringLiteral("住　所"), edtAdr);
+    row(6, QStringLiteral("TEL"), edtTEL);
+    row(7, QStringLiteral("FAX"), edtFAX);
+    row(8, QStringLiteral("備　考"), edtBiko);
     form->setColumnStretch(1, 1);
     Body()->addLayout(form);
     Body()->addStretch(1);
@@ -112,8 +116,17 @@ void TFrmMntHosp::bbtnInsertClick()
         edtName->setFocus();
         return;
     }
+    const QString instCode = edtInstCode->text().trimmed();
+    if (!instCode.isEmpty() && !InstitutionCode::IsValid(instCode)) {
+        Msg::Warning(QStringLiteral("保険医療機関コードは10桁の数字（都道府県2桁・点数表1桁・医療機関7桁）で入力してください。"));
+        edtInstCode->setFocus();
+        return;
+    }
     try {
-        RunJoined([&] { HospitalStore::Replace(v); });
+        RunJoined([&] {
+            HospitalStore::Replace(v);
+            InstitutionCode::Write(instCode);
+        });
     } catch (const DbError&) {
         Msg::Warning(QStringLiteral("更新に失敗しました。"));
         return;

@@ -15,6 +15,9 @@ public:
     void bbtnInsertClick();
 
     TNumberEdit* nedtHOSPNO;
+    // The ten-digit medical institution code of the documents sent to other
+    // institutions (M_SYSTEM code 20); empty when none is kept.
+    QLineEdit* edtInstCode;
     QLineEdit* edtKana;
     QLineEdit* edtName;
     QLineEdit* edtPost;

@@ -10,6 +10,7 @@
 #include "FrmMntMenuU.h"
 #include "FrmOutCsvRecordU.h"
 #include "FrmOutCsvU.h"
+#include "FrmOutFhirU.h"
 #include "FrmRestoreU.h"
 #include "FrmSrcKanjaU.h"
 #include "FrmUpdTaiyouU.h"
@@ -34,10 +35,12 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -99,6 +102,9 @@ void TFrmMain::BuildUi()
     mnuCsvSummary = addItem(mOut, "mnuCsvSummary", QStringLiteral("退院サマリCSV出力"));
     mnuCsvAllergy = addItem(mOut, "mnuCsvAllergy", QStringLiteral("患者アレルギー情報CSV出力"));
     mnuCsvDevice = addItem(mOut, "mnuCsvDevice", QStringLiteral("患者デバイス情報CSV出力"));
+    mnuFhir = addItem(mOut, "mnuFhir", QStringLiteral("退院時サマリー (FHIR) 出力"));
+    mnuFhir->setEnabled(false);
+    connect(mOut, &QMenu::aboutToShow, this, &TFrmMain::UpdateFhirMenu);
     QMenu* mDb = MainMenu->addMenu(QStringLiteral("データベース"));
     mnuBackup = addItem(mDb, "mnuBackup", QStringLiteral("データベース退避"));
     mnuRestore = addItem(mDb, "mnuRestore", QStringLiteral("データベース復元"));
@@ -133,6 +139,12 @@ void TFrmMain::BuildUi()
     connect(mnuCsvDevice, &QAction::triggered, this, [this] {
         TFrmOutCsvDev w(this);
         w.exec();
+    });
+    connect(mnuFhir, &QAction::triggered, this, [this] {
+        UpdateFhirMenu();
+        if (mnuFhir->isEnabled())
+            TFrmOutFhir::Open(this, dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
+                              dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     });
 
     // Top row: user and message counts.
@@ -327,6 +339,8 @@ void TFrmMain::BuildUi()
     connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmMain::bbtnUpdateClick);
     connect(bbtnDelete, &QPushButton::clicked, this, &TFrmMain::bbtnDeleteClick);
     connect(dbgMei, &TKoruGrid::rowDoubleClicked, this, &TFrmMain::bbtnUpdateClick);
+    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmMain::UpdateFhirMenu);
+    connect(dbgMei->Model(), &QAbstractItemModel::modelReset, this, &TFrmMain::UpdateFhirMenu);
     resize(1200, 760);
 }
 
@@ -421,6 +435,14 @@ void TFrmMain::CheckAutosaveRecovery()
     editor._RECOV = true;
     if (EditorRunner()(editor) == QDialog::Accepted)
         RequeryAndLocate(editor._KNO, editor._VERNO);
+}
+
+void TFrmMain::UpdateFhirMenu()
+{
+    const auto is = [this](const char* field, int value) {
+        return dbgMei->CurrentValue(QLatin1String(field)).toInt() == value;
+    };
+    mnuFhir->setEnabled(dbgMei->CurrentRow() >= 0 && is("ACTKBN", 1) && is("DELKBN", 0) && is("KFLG", 1));
 }
 
 void TFrmMain::FillPickLists()

@@ -61,6 +61,8 @@ public:
     // Offers the texts an editor left in the per-user folder when it did not
     // end with a save or 閉じる; runs at every activation of the window.
     void CheckAutosaveRecovery();
+    // The FHIR export is offered only for a current, live, completed summary.
+    void UpdateFhirMenu();
 
     // Filter panel
     QComboBox* cmbKA;
@@ -101,6 +103,7 @@ public:
     QAction* mnuCsvSummary;
     QAction* mnuCsvAllergy;
     QAction* mnuCsvDevice;
+    QAction* mnuFhir;
     QAction* mnuBackup;
     QAction* mnuRestore;
     QAction* mnuHelp;

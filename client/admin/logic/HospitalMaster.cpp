@@ -1,6 +1,8 @@
 #include "HospitalMaster.h"
 #include "KoruQuery.h"
 
+#include <QRegularExpression>
+
 namespace HospitalStore {
 
 std::optional<HospitalValues> Read()
@@ -40,6 +42,41 @@ void Replace(const HospitalValues& v)
     q.ParamStr(QStringLiteral("TEL"), v.tel, 48);
     q.ParamStr(QStringLiteral("FAX"), v.fax, 48);
     q.ParamStr(QStringLiteral("BIKO"), v.note, 128);
+    q.ExecSQL();
+}
+
+}
+
+namespace InstitutionCode {
+
+bool IsValid(const QString& code)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-4][0-9][1-3][0-9]{7}$"));
+    return re.match(code).hasMatch();
+}
+
+QString Read()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
+    q.ParamInt(QStringLiteral("CODE"), kSystemCode);
+    q.Open();
+    return q.Eof() ? QString() : q.AsString(QStringLiteral("STR1"));
+}
+
+void Write(const QString& code)
+{
+    TKoruQuery d;
+    d.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
+    d.ParamInt(QStringLiteral("CODE"), kSystemCode);
+    d.ExecSQL();
+    if (code.isEmpty())
+        return;
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"STR1\", \"STR2\") VALUES (:CODE, :STR1, :STR2)"));
+    q.ParamInt(QStringLiteral("CODE"), kSystemCode);
+    q.ParamStr(QStringLiteral("STR1"), code, 255);
+    q.ParamStr(QStringLiteral("STR2"), Caption, 255);
     q.ExecSQL();
 }
 

@@ -56,7 +56,7 @@ QVector<TrecByo> Diagnoses(const SummaryVersion& v)
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT TB.\"BNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", KB.\"BYONM\", KB.\"DISTKBN\","));
     q.Add(QStringLiteral(" NM.\"ICD102013\", KB.\"HJIKI\", KB.\"ADDDTE\", KB.\"TENKI\", KB.\"BIKO\", KB.\"BKNO\","));
-    q.Add(QStringLiteral(" KB.\"ENDDTE\""));
+    q.Add(QStringLiteral(" KB.\"ENDDTE\", NM.\"ICD102013H\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" TB"));
     q.Add(QStringLiteral("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = :ID AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" NM ON NM.\"BKNO\" = KB.\"BKNO\""));
@@ -73,6 +73,7 @@ QVector<TrecByo> Diagnoses(const SummaryVersion& v)
         b.BYONM = S(q, "BYONM");
         b.DISTKBN = q.AsInteger(QStringLiteral("DISTKBN"));
         b.ICD102013 = S(q, "ICD102013");
+        b.ICD102013H = S(q, "ICD102013H");
         b.HJIKI = S(q, "HJIKI");
         b.ADDDTE = q.AsDate(QStringLiteral("ADDDTE"));
         b.TENKI = q.AsInteger(QStringLiteral("TENKI"));

@@ -40,6 +40,7 @@ struct TrecDevi {
 struct TrecByo {
     int BNO = 0, SNO = 0;
     QString SNO1, SNO2, BYONM, ICD102013, HJIKI, BIKO;
+    QString ICD102013H; // the second code of a name that has two
     int DISTKBN = 0, TENKI = 0;
     QDate ADDDTE;
     QString BKNO;  // disease master number

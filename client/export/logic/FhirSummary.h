@@ -1,0 +1,62 @@
+#pragma once
+#include "SummaryDocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+// A completed discharge summary as an HL7 FHIR R4 document Bundle of the
+// Japanese clinical-information-sharing guide (退院時サマリー, JP-CLINS), for
+// sending to another institution. No window here: the client's window and
+// KoruExportCli both run it.
+
+// How the patient's care is paid, which the database does not hold and the
+// document requires: the insurance identifier "保険者番号:記号:番号:枝番", or
+// a public payer number.
+struct FhirPayer {
+    bool publicPayer = false;
+    QString value;
+};
+
+namespace FhirSummary {
+// The insurance identifier from its four parts, each trimmed.
+FhirPayer Insurance(const QString& insurer, const QString& symbol, const QString& number, const QString& branch);
+// The same from the command line's "保険者番号:記号:番号:枝番" (the branch
+// and its colon may be left out); nullopt when the text has not three or four
+// parts.
+std::optional<FhirPayer> InsuranceFromText(const QString& text);
+FhirPayer PublicPayer(const QString& number);
+// The part of the payer a refusal is about.
+enum class PayerPart { None, Insurer, Symbol, Number, Branch, PublicPayer };
+// Why the payer cannot go into a document; empty when it can. `part` (when
+// given) receives the part to correct.
+QString PayerRefusal(const FhirPayer& payer, PayerPart* part = nullptr);
+
+// Why this version cannot be exported, naming what is missing; empty when it
+// can. `institutionCode` is the stored medical institution code.
+QString DocumentRefusal(const SummaryDocument& d, const QString& institutionCode);
+
+// The file of one version: its key (KNO as seven digits, VERNO as three)
+// followed by ".json".
+QString FileName(int kno, int verno);
+
+// The Bundle of a version that DocumentRefusal lets pass, stamped `now`.
+// Every call gives fresh entry addresses; the identifiers of the document and
+// its resources depend only on the version.
+QJsonObject Build(const SummaryDocument& d, const QString& institutionCode, const FhirPayer& payer,
+                  const QDateTime& now);
+
+// Reads version `verno` of summary `kno` (0: its current version), checks it
+// and the payer, and gives the document as UTF-8 JSON or the refusal.
+// Throws DbError.
+struct Outcome {
+    QString refusal;
+    QByteArray json;
+    int verno = 0;
+};
+Outcome Export(int kno, int verno, const FhirPayer& payer);
+
+// Writes the whole file or nothing; false with the reason in `error`.
+bool WriteFile(const QString& path, const QByteArray& json, QString* error);
+}
