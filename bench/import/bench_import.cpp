@@ -117,18 +117,25 @@ int main(int argc, char** argv)
             QString error;
             if (!ReadCsvLines(path, &lines, &error))
                 throw std::runtime_error(error.toStdString());
+            const double read = t.nsecsElapsed() / 1e6;
             const TImportRows checked = ReadImportRows(lines, m, true);
+            const double check = t.nsecsElapsed() / 1e6;
             written = WriteImportRows(checked.records, false, QStringLiteral("bench")).inserted;
             ours << t.nsecsElapsed() / 1e6;
+            std::printf("run %d: reading %.1f ms, checking %.1f ms, writing %.1f ms\n", run + 1, read, check - read,
+                        ours.last() - check);
             logged = int(checked.log.size());
 
             exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
             theirs << psql.Time({copy});
         }
-        TKoruQuery count;
-        count.Add(QStringLiteral("SELECT COUNT(*) AS \"N\" FROM \"BENCH_IMPORT\""));
-        count.Open();
-        const int copied = count.AsInteger(QStringLiteral("N"));
+        int copied = 0;
+        {
+            TKoruQuery count;
+            count.Add(QStringLiteral("SELECT COUNT(*) AS \"N\" FROM \"BENCH_IMPORT\""));
+            count.Open();
+            copied = count.AsInteger(QStringLiteral("N"));
+        }
         if (written != rows || copied != rows || logged != 0)
             throw std::runtime_error("the runs did not load every row");
         const double r = median(ours) / median(theirs);

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +96,8 @@ private slots:
     {
         TestDb::Init();
         TestDb::LoginAs(QStringLiteral("imp1"));
+        // koru.ini lives in the per-user folder, there on every workstation.
+        QVERIFY(QDir().mkpath(AppDataFolder()));
         FileDlg::SetOpenPresenter([this](const QString&, const QString&) { return m_chosen; });
     }
 
@@ -298,13 +301,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("code page 932") << int(Enc::Cp932) << QStringLiteral("髙橋～ｱｲ①");
         QTest::newRow("UTF-8") << int(Enc::Utf8Bom) << QStringLiteral("𠮷田～ｱｲ①");
+        // Texts that travel to the database need their own quoting there.
+        QTest::newRow("NULL as a name") << int(Enc::Cp932) << QStringLiteral("NULL");
+        QTest::newRow("quotes, commas, braces") << int(Enc::Cp932) << QStringLiteral("a \"b\",{c}\\d");
     }
     void encodings()
     {
         QFETCH(int, enc);
         QFETCH(QString, name);
         MessageRecorder rec;
-        importFile(writeCsv(QStringLiteral("10,") + name + QStringLiteral(",0,1950/3/5\r\n"), Enc(enc)), false, rec);
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        importFile(writeCsv(QStringLiteral("10,\"") + quoted + QStringLiteral("\",0,1950/3/5\r\n"), Enc(enc)), false, rec);
         QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 10")), name);
     }

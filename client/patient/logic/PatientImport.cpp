@@ -212,6 +212,10 @@ public:
             m_text += QLatin1String("NULL");
             return;
         }
+        if (!NeedsQuotes(v)) {
+            m_text += v;
+            return;
+        }
         m_text += QLatin1Char('"');
         for (const QChar c : v) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
@@ -223,6 +227,20 @@ public:
     QString Text() const { return m_text + QLatin1Char('}'); }
 
 private:
+    // Most texts go bare, which keeps the statement small: those the array
+    // syntax would read otherwise are quoted.
+    static bool NeedsQuotes(const QString& v)
+    {
+        if (v.isEmpty() || v.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QChar c : v) {
+            const char16_t u = c.unicode();
+            if (u <= 0x20 || u == '"' || u == '\\' || u == ',' || u == '{' || u == '}' || u == 0x7F)
+                return true;
+        }
+        return false;
+    }
+
     void Separate()
     {
         if (m_text.size() > 1)
@@ -249,7 +267,10 @@ ArrayText idArray(const QVector<qint64>& ids, qsizetype from, qsizetype to)
 
 QString birthText(const QDate& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
 // The current versions of the numbers, locked until the transaction ends so
@@ -326,19 +347,23 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
     q.Add(S(" \"POSTCD\", \"ADR1\", \"ADR2\", \"TEL\", \"KEITAI\", \"FAX\", \"MAIL\", \"BIKO\", \"DELKBN\","));
     q.Add(S(" \"INSUSERID\", \"INSDTM\", \"UPDUSERID\", \"UPDDTM\")"));
     // RNO: after every stored row of the number, deleted ones included.
-    q.Add(S("SELECT R.\"ID\", COALESCE(M.\"MAXRNO\", 0) + R.\"SEQ\", R.\"ACT\", R.\"KANA\", R.\"NAME\", R.\"SEX\","));
-    q.Add(S(" TO_TIMESTAMP(R.\"BIRTH\", 'YYYY-MM-DD'), R.\"POST\", R.\"ADR1\", R.\"ADR2\", R.\"TEL\", R.\"KEITAI\","));
-    q.Add(S(" R.\"FAX\", R.\"MAIL\", R.\"BIKO\", 0, CAST(:INSUSERID AS VARCHAR), NOW(),"));
+    q.Add(S("SELECT R.\"ID\", (SELECT COALESCE(MAX(M.\"RNO\"), 0) FROM \"KORU\".\"M_KANJA\" M WHERE M.\"ID\" = R.\"ID\")"));
+    q.Add(S(" + R.\"SEQ\", R.\"ACT\", R.\"KANA\", R.\"NAME\", R.\"SEX\","));
+    q.Add(S(" R.\"BIRTH\", R.\"POST\", R.\"ADR1\", R.\"ADR2\", R.\"TEL\", R.\"KEITAI\", R.\"FAX\", R.\"MAIL\", R.\"BIKO\", 0,"));
+    q.Add(S(" CAST(:INSUSERID AS VARCHAR), NOW(),"));
     q.Add(S(" CASE WHEN R.\"ACT\" = 1 THEN NULL ELSE CAST(:INSUSERID AS VARCHAR) END,"));
     q.Add(S(" CASE WHEN R.\"ACT\" = 1 THEN NULL ELSE NOW() END"));
-    q.Add(S("FROM UNNEST(CAST(:ID AS BIGINT[]), CAST(:SEQ AS INTEGER[]), CAST(:ACT AS INTEGER[]),"));
-    q.Add(S(" CAST(:KANA AS TEXT[]), CAST(:NAME AS TEXT[]), CAST(:SEX AS INTEGER[]), CAST(:BIRTH AS TEXT[]),"));
-    q.Add(S(" CAST(:POST AS TEXT[]), CAST(:ADR1 AS TEXT[]), CAST(:ADR2 AS TEXT[]), CAST(:TEL AS TEXT[]),"));
-    q.Add(S(" CAST(:KEITAI AS TEXT[]), CAST(:FAX AS TEXT[]), CAST(:MAIL AS TEXT[]), CAST(:BIKO AS TEXT[]))"));
-    q.Add(S(" AS R(\"ID\", \"SEQ\", \"ACT\", \"KANA\", \"NAME\", \"SEX\", \"BIRTH\", \"POST\", \"ADR1\", \"ADR2\", \"TEL\","));
-    q.Add(S(" \"KEITAI\", \"FAX\", \"MAIL\", \"BIKO\")"));
-    q.Add(S("LEFT JOIN (SELECT \"ID\", MAX(\"RNO\") AS \"MAXRNO\" FROM \"KORU\".\"M_KANJA\""));
-    q.Add(S(" WHERE \"ID\" = ANY (CAST(:ID AS BIGINT[])) GROUP BY \"ID\") AS M ON M.\"ID\" = R.\"ID\""));
+    // The arrays are unnested side by side in the select list: as fast as
+    // the rows can be inserted, where a function in FROM is many times slower.
+    q.Add(S("FROM (SELECT UNNEST(CAST(:ID AS BIGINT[])) AS \"ID\", UNNEST(CAST(:SEQ AS INTEGER[])) AS \"SEQ\","));
+    q.Add(S(" UNNEST(CAST(:ACT AS INTEGER[])) AS \"ACT\", UNNEST(CAST(:KANA AS TEXT[])) AS \"KANA\","));
+    q.Add(S(" UNNEST(CAST(:NAME AS TEXT[])) AS \"NAME\", UNNEST(CAST(:SEX AS INTEGER[])) AS \"SEX\","));
+    // A date becomes midnight of the session's zone, as TO_TIMESTAMP makes it.
+    q.Add(S(" UNNEST(CAST(:BIRTH AS DATE[])) AS \"BIRTH\", UNNEST(CAST(:POST AS TEXT[])) AS \"POST\","));
+    q.Add(S(" UNNEST(CAST(:ADR1 AS TEXT[])) AS \"ADR1\", UNNEST(CAST(:ADR2 AS TEXT[])) AS \"ADR2\","));
+    q.Add(S(" UNNEST(CAST(:TEL AS TEXT[])) AS \"TEL\", UNNEST(CAST(:KEITAI AS TEXT[])) AS \"KEITAI\","));
+    q.Add(S(" UNNEST(CAST(:FAX AS TEXT[])) AS \"FAX\", UNNEST(CAST(:MAIL AS TEXT[])) AS \"MAIL\","));
+    q.Add(S(" UNNEST(CAST(:BIKO AS TEXT[])) AS \"BIKO\") AS R"));
     // Two current versions of one number must never exist: a patient that
     // another workstation registered since it was read is not inserted again.
     q.Add(S("WHERE NOT EXISTS (SELECT 1 FROM \"KORU\".\"M_KANJA\" K"));
