@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 QChar mapped(QChar c)
@@ -90,6 +91,13 @@ int Cp932::ByteLength(const QString& text)
 
 QString Cp932::LeftBytes(const QString& text, int maxBytes)
 {
+    // No character takes more than two bytes, and ASCII takes one: most
+    // texts fit without being encoded at all.
+    if (text.size() * 2 <= maxBytes)
+        return text;
+    if (text.size() <= maxBytes
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
     if (ByteLength(text) <= maxBytes)
         return text;
     QString out;

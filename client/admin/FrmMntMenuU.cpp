@@ -2,6 +2,7 @@
 #include "FrmMntAllergyU.h"
 #include "FrmMntDeviceU.h"
 #include "FrmMntKanbyoU.h"
+#include "FrmImpKanjaU.h"
 #include "FrmMntKanjaU.h"
 #include "FrmMntKanopeU.h"
 #include "AdminUi.h"
@@ -59,7 +60,7 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     Wire(bbtn07, [](QWidget* parent) { TFrmMntKanope::ShowFor(parent, 0); });
     Wire(bbtn08, [](QWidget* parent) { TFrmMntAllergy::ShowFor(parent, 0); });
     Wire(bbtn09, [](QWidget* parent) { TFrmMntDevice::ShowFor(parent, 0); });
-    // The patient import (bbtn99) comes with its own subsystem.
+    Wire(bbtn99, AdminUi::OpenModal<TFrmImpKanja>);
 }
 
 void TFrmMntMenu::Wire(QPushButton* button, std::function<void(QWidget*)> open)

@@ -6,9 +6,8 @@
 
 class QPushButton;
 
-// The master maintenance menu: one button per maintenance window. Buttons
-// whose window belongs to a later subsystem stay disabled until that window
-// is wired with Wire().
+// The master maintenance menu: one button per maintenance window. A button
+// stays disabled until its window is wired with Wire().
 class TFrmMntMenu : public TFrmOBase {
     Q_OBJECT
 public:

@@ -85,9 +85,6 @@ private slots:
         QFETCH(bool, maintenance);
         TestDb::LoginAs(QStringLiteral("someone"), QStringLiteral("誰か"), 0, false, false, false, maintenance);
         TFrmMntMenu menu;
-        // A window of a later subsystem, wired as it will be.
-        bool opened = false;
-        menu.Wire(menu.bbtn99, [&](QWidget* parent) { opened = parent == &menu; });
         open(menu);
         for (QPushButton* b : {menu.bbtn01, menu.bbtn02, menu.bbtn04, menu.bbtn05})
             QCOMPARE(b->isEnabled(), maintenance);
@@ -98,10 +95,6 @@ private slots:
         QCOMPARE(menu.bbtn99->text(), QStringLiteral("患者CSV取込"));
         QCOMPARE(menu.bbtn99->isEnabled(), maintenance);
         QVERIFY(menu.bbtnClose->isEnabled());
-        if (maintenance) {
-            QTest::mouseClick(menu.bbtn99, Qt::LeftButton);
-            QVERIFY(opened);
-        }
     }
 
     void menuOpensItsWindowsModally_data()
@@ -117,6 +110,7 @@ private slots:
         QTest::newRow("operations") << "bbtn07" << "FrmMntKanope";
         QTest::newRow("allergies") << "bbtn08" << "FrmMntAllergy";
         QTest::newRow("devices") << "bbtn09" << "FrmMntDevice";
+        QTest::newRow("patient import") << "bbtn99" << "FrmImpKanja";
     }
     void menuOpensItsWindowsModally()
     {

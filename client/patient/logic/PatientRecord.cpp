@@ -63,23 +63,28 @@ bool ReadCurrentPatient(qint64 id, TPatient* patient, int* rno)
         return false;
     if (rno)
         *rno = q.AsInteger(S("RNO"));
-    if (patient) {
-        TPatient& p = *patient;
-        p.id = q.AsInt64(S("ID"));
-        p.kana = q.AsString(S("KNJKANA"));
-        p.name = q.AsString(S("KNJNAME"));
-        p.sex = q.AsInteger(S("SEX"));
-        p.birth = q.AsDate(S("BIRTH"));
-        p.post = q.AsString(S("POSTCD"));
-        p.adr1 = q.AsString(S("ADR1"));
-        p.adr2 = q.AsString(S("ADR2"));
-        p.tel = q.AsString(S("TEL"));
-        p.keitai = q.AsString(S("KEITAI"));
-        p.fax = q.AsString(S("FAX"));
-        p.mail = q.AsString(S("MAIL"));
-        p.biko = q.AsString(S("BIKO"));
-    }
+    if (patient)
+        *patient = PatientFromRow(q);
     return true;
+}
+
+TPatient PatientFromRow(const TKoruQuery& q)
+{
+    TPatient p;
+    p.id = q.AsInt64(S("ID"));
+    p.kana = q.AsString(S("KNJKANA"));
+    p.name = q.AsString(S("KNJNAME"));
+    p.sex = q.AsInteger(S("SEX"));
+    p.birth = q.AsDate(S("BIRTH"));
+    p.post = q.AsString(S("POSTCD"));
+    p.adr1 = q.AsString(S("ADR1"));
+    p.adr2 = q.AsString(S("ADR2"));
+    p.tel = q.AsString(S("TEL"));
+    p.keitai = q.AsString(S("KEITAI"));
+    p.fax = q.AsString(S("FAX"));
+    p.mail = q.AsString(S("MAIL"));
+    p.biko = q.AsString(S("BIKO"));
+    return p;
 }
 
 int SupersedePatient(qint64 id, int rno, const QString& userId)

@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 
+class TKoruQuery;
+
 // One version of a patient as the windows edit it.
 struct TPatient {
     qint64 id = 0;
@@ -33,6 +35,8 @@ bool SamePatient(const TPatient& a, const TPatient& b, bool withKeitai);
 // The current version of the patient (ACTKBN 1, DELKBN 0); false when there
 // is none. Throws DbError.
 bool ReadCurrentPatient(qint64 id, TPatient* patient, int* rno);
+// The patient in the current row of a query over M_KANJA's columns.
+TPatient PatientFromRow(const TKoruQuery& q);
 
 // The statements of the patient history. Each throws DbError and returns the
 // number of rows it wrote; the caller owns the transaction.

@@ -1,0 +1,283 @@
+#include "FrmImpKanjaU.h"
+#include "CsvReadU.h"
+#include "FrmDspErrLogU.h"
+#include "KoruWidgets.h"
+#include "MsgU.h"
+#include "RecordFrame.h"
+#include "Session.h"
+#include "TextLiteral.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const QString kNotMapped = QStringLiteral("対象項目無し");
+
+struct FieldRow {
+    const char* label;
+    const char* note;
+    bool required;
+};
+const FieldRow kFields[kImportFieldCount] = {
+    {"患者番号", "数値以外取込不可", true},
+    {"か　　な", "", false},
+    {"氏　　名", "", true},
+    {"性　　別", "0:男性 1:女性", true},
+    {"生年月日", "YYYY/MM/DD （西暦）", true},
+    {"郵便番号", "999-9999", false},
+    {"住所１", "", false},
+    {"住所２", "", false},
+    {"TEL", "", false},
+    {"携帯", "", false},
+    {"FAX", "", false},
+    {"Email", "", false},
+    {"備　考", "", false},
+};
+
+QLabel* fieldLabel(QWidget* parent, const FieldRow& f)
+{
+    auto* l = new QLabel(S(f.label), parent);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(90);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, f.required ? KoruColor::Navy() : KoruColor::Green());
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    return l;
+}
+}
+
+TFrmImpKanja::TFrmImpKanja(QWidget* parent) : TFrmOBase(parent)
+{
+    setObjectName(S("FrmImpKanja"));
+    BuildUi();
+    RestoreSettings();
+}
+
+void TFrmImpKanja::BuildUi()
+{
+    auto* heading = CaptionLabel(S("患者情報CSV取込処理"), this);
+    heading->setFixedHeight(30);
+    Body()->addWidget(heading);
+    Body()->addWidget(new QLabel(S("患者CSVを指定し、各項目に対応する列を選択してください。"), this));
+    Body()->addWidget(new QLabel(S("青色の項目は必須、緑色の項目は任意の項目です。"), this));
+
+    auto* pathRow = new QHBoxLayout;
+    edtPath = TextEdit(this, "edtPath", 260);
+    edtPath->setAttribute(Qt::WA_InputMethodEnabled, false);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(S("SpeedButton1"));
+    SpeedButton1->setText(S("…"));
+    SpeedButton1->setToolTip(S("患者情報インポート用CSVファイルを指定してください。"));
+    SpeedButton1->setFocusPolicy(Qt::ClickFocus);
+    pathRow->addWidget(edtPath, 1);
+    pathRow->addWidget(SpeedButton1);
+    Body()->addLayout(pathRow);
+
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < kImportFieldCount; ++i) {
+        auto* cmb = new QComboBox(this);
+        cmb->setObjectName(QStringLiteral("cmbFld%1").arg(i + 1));
+        cmb->setMinimumWidth(220);
+        cmbFld[size_t(i)] = cmb;
+        grid->addWidget(fieldLabel(this, kFields[i]), i, 0);
+        grid->addWidget(cmb, i, 1);
+        if (*kFields[i].note)
+            grid->addWidget(new QLabel(S(kFields[i].note), this), i, 2);
+    }
+    grid->setColumnStretch(2, 1);
+    Body()->addLayout(grid);
+
+    cbHead = new QCheckBox(S("ヘッダ有りの場合チェックしてください"), this);
+    cbHead->setObjectName(S("cbHead"));
+    cbHead->setToolTip(S("CSVヘッダ有りならチェックしてください。"));
+    cbUpd = new QCheckBox(S("同一患者は上書きする場合チェックしてください"), this);
+    cbUpd->setObjectName(S("cbUpd"));
+    cbUpd->setToolTip(S("同一患者は上書きするならチェックしてください。"));
+    Body()->addWidget(cbHead);
+    Body()->addWidget(cbUpd);
+    Body()->addStretch(1);
+
+    auto* cmd = new QHBoxLayout;
+    bbtnUpdate = CommandButton(this, "bbtnUpdate", S("　取　込"), S("CSV取込を行います。"));
+    bbtnClose = CommandButton(this, "bbtnClose", S(" 閉じる"), S("終了します。"));
+    cmd->addStretch(1);
+    cmd->addWidget(bbtnUpdate);
+    cmd->addWidget(bbtnClose);
+    Body()->addLayout(cmd);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmImpKanja::SpeedButton1Click);
+    connect(edtPath, &QLineEdit::editingFinished, this, &TFrmImpKanja::edtPathExit);
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmImpKanja::bbtnUpdateClick);
+    connect(bbtnClose, &QPushButton::clicked, this, &QWidget::close);
+    resize(600, 620);
+}
+
+void TFrmImpKanja::ResetLists(const QStringList& columns)
+{
+    for (QComboBox* cmb : cmbFld) {
+        cmb->clear();
+        cmb->addItem(kNotMapped);
+        cmb->addItems(columns);
+        cmb->setCurrentIndex(0);
+    }
+}
+
+void TFrmImpKanja::RestoreSettings()
+{
+    const TImportSettings s = LoadImportSettings();
+    ResetLists();
+    if (s.file.isEmpty() || !QFileInfo(s.file).isFile()) {
+        edtPath->clear();
+        edtPath->setFocus();
+        return;
+    }
+    edtPath->setText(s.file);
+    if (!LoadMappingLists()) {
+        edtPath->setFocus();
+        return;
+    }
+    for (int i = 0; i < kImportFieldCount; ++i) {
+        QComboBox* cmb = cmbFld[size_t(i)];
+        const int entry = s.mapping.column[size_t(i)];
+        cmb->setCurrentIndex(entry < cmb->count() ? entry : 0);
+    }
+    cbHead->setChecked(s.header);
+    cbUpd->setChecked(s.overwrite);
+    cmbFld[0]->setFocus();
+}
+
+bool TFrmImpKanja::LoadMappingLists()
+{
+    const QString path = edtPath->text().trimmed();
+    QStringList lines;
+    QString error;
+    const bool read = ReadCsvLines(path, &lines, &error);
+    if (!read || lines.isEmpty() || lines.first().trimmed().isEmpty()) {
+        Msg::Warning(read ? S("空データです。") : error);
+        edtPath->clear();
+        FstrPath.clear();
+        FstrlCsv.clear();
+        ResetLists();
+        return false;
+    }
+    FstrlCsv = lines;
+    FstrPath = path;
+    ResetLists(SplitCsvLine(lines.first()));
+    return true;
+}
+
+void TFrmImpKanja::SpeedButton1Click()
+{
+    const QString path = FileDlg::OpenFileName(this, S("患者インポート用ＣＳＶ指定"), S("患者取込用ＣＳＶ (*.csv)"));
+    if (path.isEmpty())
+        return;
+    edtPath->setText(path);
+    LoadMappingLists();
+}
+
+void TFrmImpKanja::edtPathExit()
+{
+    const QString path = edtPath->text().trimmed();
+    if (path.isEmpty()) {
+        FstrPath.clear();
+        FstrlCsv.clear();
+        ResetLists();
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        Msg::Warning(S("不正なパスです。"));
+        edtPath->setFocus();
+        return;
+    }
+    if (path != FstrPath)
+        LoadMappingLists();
+}
+
+TImportMapping TFrmImpKanja::Mapping() const
+{
+    TImportMapping m;
+    for (int i = 0; i < kImportFieldCount; ++i)
+        m.column[size_t(i)] = std::max(cmbFld[size_t(i)]->currentIndex(), 0);
+    return m;
+}
+
+bool TFrmImpKanja::CheckImport()
+{
+    if (edtPath->text().trimmed().isEmpty()) {
+        Msg::Warning(S("CSVファイルが指定されていません。"));
+        return false;
+    }
+    for (ImportField f : {ImportField::Id, ImportField::Name, ImportField::Sex, ImportField::Birth}) {
+        QComboBox* cmb = cmbFld[size_t(f)];
+        if (cmb->currentIndex() <= 0) {
+            Msg::Warning(S("必須項目未選択です。項目を選択してください。"));
+            cmb->setFocus();
+            return false;
+        }
+    }
+    return Msg::Question(S("実行します。よろしいですか？"));
+}
+
+bool TFrmImpKanja::ReadRows()
+{
+    FstrlLog.clear();
+    m_records.clear();
+    QStringList lines;
+    QString error;
+    {
+        RecordFrame::WaitCursor wait;
+        if (ReadCsvLines(edtPath->text().trimmed(), &lines, &error)) {
+            FstrlCsv = lines;
+            TImportRows rows = ReadImportRows(FstrlCsv, Mapping(), cbHead->isChecked());
+            m_records = std::move(rows.records);
+            FstrlLog = std::move(rows.log);
+            return true;
+        }
+    }
+    // An unreadable file is refused before anything is written.
+    Msg::Warning(error);
+    return false;
+}
+
+bool TFrmImpKanja::WriteRows()
+{
+    try {
+        // The transaction ends inside; the messages come after it.
+        RecordFrame::WaitCursor wait;
+        WriteImportRows(m_records, cbUpd->isChecked(), G().login.userId);
+    } catch (const ImportConflict& e) {
+        m_records.clear();
+        Msg::Warning(e.message());
+        return false;
+    } catch (const DbError&) {
+        m_records.clear();
+        Msg::Warning(S("更新に失敗しました。"));
+        return false;
+    }
+    m_records.clear();
+    SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()});
+    if (FstrlLog.isEmpty()) {
+        Msg::Information(S("取込終了しました。"));
+        return true;
+    }
+    Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。"));
+    TFrmDspErrLog log(this);
+    log.FslErrLog = FstrlLog;
+    log.exec();
+    return true;
+}
+
+void TFrmImpKanja::bbtnUpdateClick()
+{
+    if (CheckImport() && ReadRows())
+        WriteRows();
+}
