@@ -226,6 +226,7 @@ void TKoruQuery::Open()
 
 void TKoruQuery::Next()
 {
+    m_joinedRowRead = false;
     if (m_query && !m_eof)
         m_eof = !m_query->next();
 }
@@ -249,10 +250,17 @@ QVariant TKoruQuery::Field(const QString& field) const
 {
     if (!m_joined.isEmpty()) {
         FieldIndex(QStringLiteral("ROWTEXT"));
-        for (int c = 0; c < m_joined.size(); ++c)
-            if (m_joined[c].name.compare(field, Qt::CaseInsensitive) == 0)
-                return SplitJoinedRow(m_query->value(0).toString())[c];
-        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
+        if (m_fieldIndex.size() == 1)
+            for (int c = 0; c < m_joined.size(); ++c)
+                m_fieldIndex.insert(m_joined[c].name.toUpper(), c);
+        const int c = m_fieldIndex.value(field.toUpper(), -1);
+        if (c < 0 || field.compare(QLatin1String("ROWTEXT"), Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
+        if (!m_joinedRowRead) {
+            m_joinedRow = SplitJoinedRow(m_query->value(0).toString());
+            m_joinedRowRead = true;
+        }
+        return m_joinedRow[c];
     }
     return m_query->value(FieldIndex(field));
 }
@@ -305,6 +313,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
     TRowSet set;
     if (!m_query)
         return set;
+    m_joinedRowRead = false;
     if (!m_joined.isEmpty()) {
         for (const TJoinedColumn& c : m_joined)
             set.fields << c.name;
@@ -337,6 +346,7 @@ void TKoruQuery::Close()
     delete m_query;
     m_query = nullptr;
     m_fieldIndex.clear();
+    m_joinedRowRead = false;
     m_eof = true;
 }
 

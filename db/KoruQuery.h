@@ -114,4 +114,7 @@ private:
     bool m_eof = true;
     bool m_firstRowsFirst = false;
     QVector<TJoinedColumn> m_joined;
+    // The current row of a joined query, split once for reading by name.
+    mutable QVector<QVariant> m_joinedRow;
+    mutable bool m_joinedRowRead = false;
 };

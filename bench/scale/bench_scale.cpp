@@ -65,6 +65,14 @@ struct Figures {
 
 int g_missed = 0;
 
+// Collects the statements run while it lives.
+struct StatementLogScope {
+    StatementLogScope(StatementLog& log, QStringList& out) : m_log(log), m_out(out) { m_log.Start(); }
+    ~StatementLogScope() { m_out = m_log.Stop(); }
+    StatementLog& m_log;
+    QStringList& m_out;
+};
+
 // One goal's line: our time against psql's, ratio of the medians.
 void ratioLine(const char* what, const Figures& ours, const Figures& theirs, double goal)
 {
@@ -126,6 +134,8 @@ public:
                         plainFigures.median(), ours.median() / plainFigures.median());
         }
     }
+
+    StatementLog& Log() { return m_log; }
 
 private:
     PsqlSession& m_psql;
@@ -231,6 +241,29 @@ void openEditor(Bench& bench)
         editor.show();
     }, 1.5);
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
+    // The same statements through the client's own query layer, without a
+    // window: what the driver adds to psql's time.
+    QStringList statements;
+    {
+        StatementLogScope scope(bench.Log(), statements);
+        TFrmUpdTaiyou editor;
+        editor._KNO = 1000000;
+        editor._VERNO = verno;
+        editor.show();
+    }
+    Figures replay;
+    for (int r = 0; r < kRuns; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& s : statements) {
+            TKoruQuery rq;
+            rq.Add(s);
+            rq.Open();
+            rq.FetchAll();
+        }
+        replay.v << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("    the same statements through the client's query layer alone: %.1f ms\n", replay.median());
 }
 }
 

@@ -193,14 +193,34 @@ void JoinUser(TKoruQuery& q, const char* alias, const char* column)
 QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno, int size)
 {
     TKoruQuery q;
-    q.Add(S("SELECT T.\"KNO\", T.\"VERNO\", T.\"ACTKBN\", T.\"DELKBN\", T.\"KACD\", KA.\"KANM\", T.\"ID\","));
-    q.Add(S(" K.\"KNJKANA\", K.\"KNJNAME\", T.\"NDTE\", T.\"TDTE\", T.\"NSYU\", T.\"NYUCNT\", T.\"NYURIYU\","));
-    q.Add(S(" T.\"NYUBEFKEIKA\", T.\"NYUKEIKA\", T.\"TAIJOUHO\", T.\"TAIYAKU\", T.\"TAIHOU\","));
-    q.Add(S(" T.\"SYUDR\", U1.\"USERNM\" AS \"SYUDRNM\", T.\"TANDR1\", U2.\"USERNM\" AS \"TANDR1NM\","));
-    q.Add(S(" T.\"TANDR2\", U3.\"USERNM\" AS \"TANDR2NM\", T.\"TANDR3\", U4.\"USERNM\" AS \"TANDR3NM\","));
-    q.Add(S(" T.\"WDR\", U5.\"USERNM\" AS \"WDRNM\", T.\"WFLG\", T.\"WUSERID\", U6.\"USERNM\" AS \"WUSERNM\", T.\"WDTM\","));
-    q.Add(S(" T.\"SFLG\", T.\"SUSERID\", U7.\"USERNM\" AS \"SUSERNM\", T.\"SDTM\","));
-    q.Add(S(" T.\"KFLG\", T.\"KUSERID\", U8.\"USERNM\" AS \"KUSERNM\", T.\"KDTM\", T.\"VERDTE\""));
+    // Forty fields of each of tens of thousands of summaries: each row
+    // travels as one text, which the driver reads many times faster.
+    using C = TJoinedColumn;
+    const auto col = [](const char* name, const char* expression, C::Type type) {
+        return C{QString::fromLatin1(name), QString::fromLatin1(expression), type};
+    };
+    q.AddJoinedSelect({
+        col("KNO", "T.\"KNO\"", C::Int), col("VERNO", "T.\"VERNO\"", C::Int), col("ACTKBN", "T.\"ACTKBN\"", C::Int),
+        col("DELKBN", "T.\"DELKBN\"", C::Int), col("KACD", "T.\"KACD\"", C::Int), col("KANM", "KA.\"KANM\"", C::Text),
+        col("ID", "T.\"ID\"", C::Int64), col("KNJKANA", "K.\"KNJKANA\"", C::Text),
+        col("KNJNAME", "K.\"KNJNAME\"", C::Text), col("NDTE", "T.\"NDTE\"", C::DateTime),
+        col("TDTE", "T.\"TDTE\"", C::DateTime), col("NSYU", "T.\"NSYU\"", C::Int),
+        col("NYUCNT", "T.\"NYUCNT\"", C::Int), col("NYURIYU", "T.\"NYURIYU\"", C::Text),
+        col("NYUBEFKEIKA", "T.\"NYUBEFKEIKA\"", C::Text), col("NYUKEIKA", "T.\"NYUKEIKA\"", C::Text),
+        col("TAIJOUHO", "T.\"TAIJOUHO\"", C::Text), col("TAIYAKU", "T.\"TAIYAKU\"", C::Text),
+        col("TAIHOU", "T.\"TAIHOU\"", C::Text), col("SYUDR", "T.\"SYUDR\"", C::Text),
+        col("SYUDRNM", "U1.\"USERNM\"", C::Text), col("TANDR1", "T.\"TANDR1\"", C::Text),
+        col("TANDR1NM", "U2.\"USERNM\"", C::Text), col("TANDR2", "T.\"TANDR2\"", C::Text),
+        col("TANDR2NM", "U3.\"USERNM\"", C::Text), col("TANDR3", "T.\"TANDR3\"", C::Text),
+        col("TANDR3NM", "U4.\"USERNM\"", C::Text), col("WDR", "T.\"WDR\"", C::Text),
+        col("WDRNM", "U5.\"USERNM\"", C::Text), col("WFLG", "T.\"WFLG\"", C::Int),
+        col("WUSERID", "T.\"WUSERID\"", C::Text), col("WUSERNM", "U6.\"USERNM\"", C::Text),
+        col("WDTM", "T.\"WDTM\"", C::DateTime), col("SFLG", "T.\"SFLG\"", C::Int),
+        col("SUSERID", "T.\"SUSERID\"", C::Text), col("SUSERNM", "U7.\"USERNM\"", C::Text),
+        col("SDTM", "T.\"SDTM\"", C::DateTime), col("KFLG", "T.\"KFLG\"", C::Int),
+        col("KUSERID", "T.\"KUSERID\"", C::Text), col("KUSERNM", "U8.\"USERNM\"", C::Text),
+        col("KDTM", "T.\"KDTM\"", C::DateTime), col("VERDTE", "T.\"VERDTE\"", C::DateTime),
+    });
     q.Add(S("FROM \"KORU\".\"D_TAIYOU\" T"));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = T.\"KACD\""));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = T.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
