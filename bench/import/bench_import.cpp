@@ -143,6 +143,27 @@ int main(int argc, char** argv)
                     "goal %.1f: %s   (min %.1f / %.1f ms, ratio %.2f)\n",
                     rows, median(ours), median(theirs), kRuns, r, kGoal, r <= kGoal ? "ok" : "MISSED", minimum(ours),
                     minimum(theirs), minimum(ours) / minimum(theirs));
+        // For comparison: the same copy into a table that also keeps the
+        // patient master's indexes on these columns, as the import must.
+        exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
+        exec(QStringLiteral("CREATE INDEX \"BENCH_IMPORT_ID\" ON \"BENCH_IMPORT\" (\"ID\")"));
+        bool trigram = false;
+        {
+            TKoruQuery has;
+            has.Add(QStringLiteral("SELECT COUNT(*) AS \"N\" FROM pg_indexes WHERE schemaname = 'KORU'"
+                                   " AND tablename = 'M_KANJA' AND indexdef LIKE '%gin_trgm_ops%'"));
+            has.Open();
+            trigram = has.AsInteger(QStringLiteral("N")) > 0;
+        }
+        if (trigram)
+            exec(QStringLiteral("CREATE INDEX \"BENCH_IMPORT_KANA\" ON \"BENCH_IMPORT\" USING GIN (\"KNJKANA\" gin_trgm_ops)"));
+        QVector<double> indexed;
+        for (int run = 0; run < kRuns; ++run) {
+            exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
+            indexed << psql.Time({copy});
+        }
+        std::printf("    for comparison, psql \\copy into a table with the master's indexes%s: %.1f ms, ratio %.2f\n",
+                    trigram ? " (ID, trigram on kana)" : " (ID)", median(indexed), median(ours) / median(indexed));
         exec(QStringLiteral("DROP TABLE \"BENCH_IMPORT\""));
         return r <= kGoal ? 0 : 1;
     } catch (const DbError& e) {

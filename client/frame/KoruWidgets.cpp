@@ -403,9 +403,12 @@ bool TKoruGrid::LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown
         SetRowSet(TRowSet());
         q.Open();
         SetRowSet(q.FetchBatch(kFirstRows));
-        if (firstShown)
+        // A long list is drawn now, while the rest is still coming; a short
+        // one is drawn once, when the event loop comes round.
+        if (firstShown) {
             firstShown();
-        viewport()->repaint();
+            viewport()->repaint();
+        }
         while (!q.Eof())
             m_model->AppendRows(q.FetchBatch(kBatchRows).rows);
         QApplication::restoreOverrideCursor();

@@ -142,9 +142,9 @@ public:
     int RowCount() const { return m_model->rowCount(); }
     // Opens the query and shows its rows, with the wait cursor while it
     // runs; an error empties the list and goes to the standard error display.
-    // The rows shown before are released first. The first rows are drawn as
-    // soon as they arrive and `firstShown` runs then; the rest follow in
-    // batches.
+    // The rows shown before are released first. The rows are read in
+    // batches; with `firstShown` (a list that may be long) the first rows are
+    // drawn as soon as they arrive and `firstShown` runs then.
     bool LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown = {});
 
     int CurrentRow() const;

@@ -342,6 +342,13 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
         mail.AddText(p.mail);
         biko.AddText(p.biko);
     }
+    {
+        // A plan made for the parameters' values would read the arrays of
+        // megabytes once more while planning; the generic plan does not.
+        TKoruQuery generic;
+        generic.Add(S("SET LOCAL plan_cache_mode = force_generic_plan"));
+        generic.ExecSQL();
+    }
     TKoruQuery q;
     q.Add(S("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJKANA\", \"KNJNAME\", \"SEX\", \"BIRTH\","));
     q.Add(S(" \"POSTCD\", \"ADR1\", \"ADR2\", \"TEL\", \"KEITAI\", \"FAX\", \"MAIL\", \"BIKO\", \"DELKBN\","));
