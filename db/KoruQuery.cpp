@@ -76,8 +76,8 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
             continue;
         }
         qsizetype length = 0;
-        while (pos < n && p[pos].isDigit())
-            length = length * 10 + p[pos++].digitValue();
+        while (pos < n && p[pos] >= QLatin1Char('0') && p[pos] <= QLatin1Char('9'))
+            length = length * 10 + (p[pos++].unicode() - '0');
         if (pos >= n || p[pos] != QLatin1Char(':'))
             throw broken();
         const qsizetype start = ++pos;
