@@ -236,9 +236,15 @@ int TKoruQuery::FieldIndex(const QString& field) const
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
     if (m_fieldIndex.isEmpty()) {
-        const QSqlRecord rec = m_query->record();
-        for (int c = rec.count() - 1; c >= 0; --c)
-            m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
+        // A joined query's fields are the columns it was built from.
+        if (!m_joined.isEmpty()) {
+            for (int c = m_joined.size() - 1; c >= 0; --c)
+                m_fieldIndex.insert(m_joined[c].name.toUpper(), c);
+        } else {
+            const QSqlRecord rec = m_query->record();
+            for (int c = rec.count() - 1; c >= 0; --c)
+                m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
+        }
     }
     const int i = m_fieldIndex.value(field.toUpper(), -1);
     if (i < 0)
@@ -248,21 +254,14 @@ int TKoruQuery::FieldIndex(const QString& field) const
 
 QVariant TKoruQuery::Field(const QString& field) const
 {
-    if (!m_joined.isEmpty()) {
-        FieldIndex(QStringLiteral("ROWTEXT"));
-        if (m_fieldIndex.size() == 1)
-            for (int c = 0; c < m_joined.size(); ++c)
-                m_fieldIndex.insert(m_joined[c].name.toUpper(), c);
-        const int c = m_fieldIndex.value(field.toUpper(), -1);
-        if (c < 0 || field.compare(QLatin1String("ROWTEXT"), Qt::CaseInsensitive) == 0)
-            throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("フィールド %1 が見つかりません。").arg(field));
-        if (!m_joinedRowRead) {
-            m_joinedRow = SplitJoinedRow(m_query->value(0).toString());
-            m_joinedRowRead = true;
-        }
-        return m_joinedRow[c];
+    const int c = FieldIndex(field);
+    if (m_joined.isEmpty())
+        return m_query->value(c);
+    if (!m_joinedRowRead) {
+        m_joinedRow = SplitJoinedRow(m_query->value(0).toString());
+        m_joinedRowRead = true;
     }
-    return m_query->value(FieldIndex(field));
+    return m_joinedRow[c];
 }
 
 bool TKoruQuery::IsNull(const QString& field) const

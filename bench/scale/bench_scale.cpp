@@ -65,6 +65,17 @@ struct Figures {
 
 int g_missed = 0;
 
+// Rewrites a logged statement of a joined query (its first line, as `build`
+// makes it) with one field per column.
+std::function<QString(QString)> AsPlainColumns(const std::function<void(TKoruQuery&)>& build)
+{
+    return [build](QString s) {
+        TKoruQuery q;
+        build(q);
+        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
+    };
+}
+
 // Collects the statements run while it lives.
 struct StatementLogScope {
     StatementLogScope(StatementLog& log, QStringList& out) : m_log(log), m_out(out) { m_log.Start(); }
@@ -178,11 +189,7 @@ void mainList(Bench& bench)
         first.v << firstShown / 1e6;
         shownMb.v << memoryMb("VmRSS:");
         peakMb.v << memoryMb("VmHWM:");
-    }, 2.0, [](QString s) {
-        TKoruQuery q;
-        BuildSummaryListQuery(q, SummaryFilter());
-        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
-    });
+    }, 2.0, AsPlainColumns([](TKoruQuery& q) { BuildSummaryListQuery(q, SummaryFilter()); }));
     limitLine("main list, default filter: 抽出 until first rows and 件数 shown", first, 1000, "ms");
     limitLine("main list: client memory with the list shown", shownMb, 300, "MB");
     limitLine("main list: client peak memory during re-queries", peakMb, 300, "MB");
@@ -215,11 +222,8 @@ void patientSearch(Bench& bench)
     TFrmSrcKanja dlg;
     dlg.show();
     dlg.edtName->setText(QStringLiteral("ﾔﾏﾀﾞ"));
-    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0, [](QString s) {
-        TKoruQuery q;
-        BuildPatientSearchQuery(q, PatientSearchCondition());
-        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
-    });
+    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0,
+                  AsPlainColumns([](TKoruQuery& q) { BuildPatientSearchQuery(q, PatientSearchCondition()); }));
 }
 
 void openEditor(Bench& bench)
