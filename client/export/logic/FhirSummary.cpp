@@ -504,8 +504,7 @@ private:
     {
         J r = Resource(QStringLiteral("AllergyIntolerance"), QStringLiteral("JP_AllergyIntolerance_eCS"));
         r.insert(QStringLiteral("identifier"),
-                 A{Identifier(kResourceIdSystem,
-                              QStringLiteral("%1^%2^%3-A%4").arg(m_code, m_year, m_key).arg(++m_allergyCount))});
+                 A{InstanceId(QStringLiteral("A%1").arg(++m_allergyCount))});
         r.insert(QStringLiteral("clinicalStatus"),
                  Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-clinical"),
                                 QStringLiteral("active"))));
@@ -534,8 +533,7 @@ private:
     {
         J r = Resource(QStringLiteral("Procedure"), QStringLiteral("JP_Procedure_eCS"));
         r.insert(QStringLiteral("identifier"),
-                 A{Identifier(kResourceIdSystem,
-                              QStringLiteral("%1^%2^%3-P%4").arg(m_code, m_year, m_key).arg(++m_procedureCount))});
+                 A{InstanceId(QStringLiteral("P%1").arg(++m_procedureCount))});
         r.insert(QStringLiteral("status"), QStringLiteral("completed"));
         const QString name = Trimmed(o.OPENM);
         J code{{QStringLiteral("text"), name}};
@@ -581,8 +579,7 @@ private:
     {
         J r = Resource(QStringLiteral("DeviceUseStatement"), QStringLiteral("JP_DeviceUseStatement_eCS"));
         r.insert(QStringLiteral("identifier"),
-                 A{Identifier(kResourceIdSystem,
-                              QStringLiteral("%1^%2^%3-M%4").arg(m_code, m_year, m_key).arg(++m_deviceCount))});
+                 A{InstanceId(QStringLiteral("M%1").arg(++m_deviceCount))});
         r.insert(QStringLiteral("status"), QStringLiteral("active"));
         r.insert(QStringLiteral("subject"), Ref(m_patient));
         if (!IsEmptyDate(dv.ADDDTE))
