@@ -155,9 +155,13 @@ void TKoruQuery::ParamNull(const QString& name)
     m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
 }
 
-QSqlError TKoruQuery::Execute()
+QSqlError TKoruQuery::Execute(const QString& sql, bool bind)
 {
-    Close();
+    delete m_query;
+    m_query = nullptr;
+    m_fieldIndex.clear();
+    m_joinedRowRead = false;
+    m_eof = true;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName) && dmMAIN->WasLost()
         && !dmMAIN->inTransaction()) {
@@ -168,10 +172,11 @@ QSqlError TKoruQuery::Execute()
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
     m_query = new QSqlQuery(db);
     m_query->setForwardOnly(true);
-    if (!m_query->prepare(Sql()))
+    if (!m_query->prepare(sql))
         return m_query->lastError();
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (bind)
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+            m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         return m_query->lastError();
     return QSqlError();
@@ -179,7 +184,8 @@ QSqlError TKoruQuery::Execute()
 
 void TKoruQuery::Prepare()
 {
-    QSqlError e = Execute();
+    Close();
+    QSqlError e = Execute(Sql(), true);
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
@@ -187,48 +193,118 @@ void TKoruQuery::Prepare()
         && TdmMAIN::IsConnectionLost(e)) {
         Close();
         if (dmMAIN->ConnectionLost())
-            e = Execute();
+            e = Execute(Sql(), true);
     }
     if (e.isValid())
         throw sqlError(e);
 }
 
-namespace {
-void SetCursorFraction(const QString& connection, const char* fraction)
-{
-    TKoruQuery q(connection);
-    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '%1', FALSE) AS CTF").arg(QLatin1String(fraction)));
-    q.Open();
-}
-}
-
 void TKoruQuery::Open()
 {
-    if (m_firstRowsFirst) {
-        // The server's default share for a cursor's first rows, for this
-        // statement only.
-        m_firstRowsFirst = false;
-        SetCursorFraction(m_connection, "0.1");
-        try {
-            Open();
-        } catch (...) {
-            SetCursorFraction(m_connection, "1");
-            throw;
-        }
-        SetCursorFraction(m_connection, "1");
+    // A cursor needs the one connection whose transactions are known here.
+    if (m_batchRows > 0 && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)) {
+        OpenCursor();
         return;
     }
+    m_firstRowsFirst = false;
     Prepare();
     m_eof = !m_query->next();
     if (m_eof && m_query->lastError().isValid())
         throw sqlError(m_query->lastError());
 }
 
+void TKoruQuery::OpenCursor()
+{
+    static int serial = 0;
+    const bool firstRowsFirst = m_firstRowsFirst;
+    m_firstRowsFirst = false;
+    Close();
+    for (int attempt = 0;; ++attempt) {
+        m_cursorOwnsTransaction = !dmMAIN->inTransaction();
+        if (m_cursorOwnsTransaction)
+            dmMAIN->begin();
+        m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
+        QSqlError e;
+        // The session plans cursors for their whole result; a list shown
+        // while it arrives is planned for its first rows, for this
+        // transaction only.
+        if (firstRowsFirst)
+            e = Execute(QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.1"), false);
+        if (!e.isValid())
+            e = Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true);
+        if (!e.isValid())
+            break;
+        // A connection lost since the last statement is reopened once and
+        // the cursor declared again, as for a single statement; inside a
+        // transaction of the caller's nothing is retried.
+        const bool retry = attempt == 0 && m_cursorOwnsTransaction && TdmMAIN::IsConnectionLost(e);
+        Close();
+        if (!retry || !dmMAIN->ConnectionLost())
+            throw sqlError(e);
+    }
+    try {
+        FetchFromCursor();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TKoruQuery::FetchFromCursor()
+{
+    const QSqlError e = Execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), false);
+    if (e.isValid())
+        throw sqlError(e);
+    m_cursorRows = 0;
+    m_eof = !Advance();
+}
+
+bool TKoruQuery::Advance()
+{
+    if (m_query->next()) {
+        ++m_cursorRows;
+        return true;
+    }
+    if (m_query->lastError().isValid())
+        throw sqlError(m_query->lastError());
+    if (m_cursor.isEmpty())
+        return false;
+    // A FETCH that gave fewer rows than asked for was the last.
+    if (m_cursorRows < m_batchRows) {
+        CloseCursor();
+        return false;
+    }
+    FetchFromCursor();
+    return !m_eof;
+}
+
+void TKoruQuery::CloseCursor()
+{
+    if (m_cursor.isEmpty())
+        return;
+    delete m_query;
+    m_query = nullptr;
+    const QString cursor = m_cursor;
+    m_cursor.clear();
+    // Ending the transaction closes the cursor; in the caller's transaction
+    // it is closed by name. The cursor only read, so ending its own
+    // transaction cannot lose anything; a failure here is not the reader's.
+    if (m_cursorOwnsTransaction) {
+        dmMAIN->rollback();
+    } else if (dmMAIN->inTransaction()) {
+        const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false);
+        Q_UNUSED(e);
+        delete m_query;
+        m_query = nullptr;
+    }
+    m_cursorOwnsTransaction = false;
+}
+
 void TKoruQuery::Next()
 {
     m_joinedRowRead = false;
     if (m_query && !m_eof)
-        m_eof = !m_query->next();
+        m_eof = !Advance();
 }
 
 int TKoruQuery::FieldIndex(const QString& field) const
@@ -318,7 +394,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
             set.fields << c.name;
         while (!m_eof && set.rows.size() < maxRows) {
             set.rows << SplitJoinedRow(m_query->value(0).toString());
-            m_eof = !m_query->next();
+            m_eof = !Advance();
         }
         if (m_eof)
             Close();
@@ -333,7 +409,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
         for (int i = 0; i < columns; ++i)
             row[i] = m_query->value(i);
         set.rows << std::move(row);
-        m_eof = !m_query->next();
+        m_eof = !Advance();
     }
     if (m_eof)
         Close();
@@ -342,6 +418,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
 
 void TKoruQuery::Close()
 {
+    CloseCursor();
     delete m_query;
     m_query = nullptr;
     m_fieldIndex.clear();

@@ -72,9 +72,20 @@ public:
     void ParamNull(const QString& name);
 
     void Open();
-    // Plans the next Open() for its first rows: for a long list that shows
-    // them while the rest is still coming.
-    void FirstRowsFirst() { m_firstRowsFirst = true; }
+    // Reads the result of the next Open() through a server cursor, `rows` at
+    // a time, so a long list never sits whole in the driver's memory; every
+    // other statement is read whole in one round trip. The cursor lives in a
+    // transaction of its own, or in the one already open, until the last row
+    // is read or the query is closed.
+    void ReadInBatches(int rows = 5000) { m_batchRows = rows; }
+    // Plans the next Open() through a cursor for its first rows: for a long
+    // list that shows them while the rest is still coming.
+    void FirstRowsFirst()
+    {
+        m_firstRowsFirst = true;
+        if (m_batchRows <= 0)
+            ReadInBatches();
+    }
     bool Eof() const { return m_eof; }
     void Next();
     bool IsNull(const QString& field) const;
@@ -100,8 +111,15 @@ public:
 
 private:
     void Prepare();
-    // Prepares, binds and executes; a failure is returned, not thrown.
-    QSqlError Execute();
+    // Prepares, binds (when `bind`) and executes `sql`; a failure is
+    // returned, not thrown.
+    QSqlError Execute(const QString& sql, bool bind);
+    void OpenCursor();
+    // The next row; a cursor's next rows are fetched when its last ones are
+    // used up.
+    bool Advance();
+    void FetchFromCursor();
+    void CloseCursor();
     int FieldIndex(const QString& field) const;
     QVector<QVariant> SplitJoinedRow(const QString& text) const;
 
@@ -113,6 +131,12 @@ private:
     mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
     bool m_firstRowsFirst = false;
+    int m_batchRows = 0;
+    // The cursor being read, if any: its name, whether it began the
+    // transaction it lives in, how many rows its last FETCH gave so far.
+    QString m_cursor;
+    bool m_cursorOwnsTransaction = false;
+    int m_cursorRows = 0;
     QVector<TJoinedColumn> m_joined;
     // The current row of a joined query, split once for reading by name.
     mutable QVector<QVariant> m_joinedRow;

@@ -56,7 +56,11 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
         throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
     if (!IsValidDataSourceName(user))
         throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("ユーザー名に使用できない文字が含まれています。"));
-    db.setDatabaseName(dataSource);
+    // Every statement is sent as one text and read whole in one round trip;
+    // long lists declare cursors of their own (TKoruQuery::ReadInBatches).
+    // The driver's own cursors and prepared statements would cost two round
+    // trips and more for each statement, whatever the data source says.
+    db.setDatabaseName(dataSource + QStringLiteral(";UseDeclareFetch=0;UseServerSidePrepare=0"));
     db.setUserName(user);
     // An empty password is left out, so the data source's own stored
     // password applies instead of an empty one.
@@ -126,9 +130,10 @@ void TdmMAIN::Disconnect()
 
 void TdmMAIN::SetSessionPlanning()
 {
-    // Results are read through cursors, and the server plans a cursor for
-    // its first tenth unless told otherwise; every result here is read to
-    // its end, so plans serve the whole result as a plain query's would.
+    // The server plans a cursor for its first tenth unless told otherwise;
+    // the query layer's cursors are read to their end, so their plans serve
+    // the whole result as a plain query's would. A list shown while it
+    // arrives asks for its first rows itself.
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF"));
     q.Open();

@@ -50,6 +50,9 @@ private:
     // Transactions are begun, committed and rolled back only through the
     // guard, so no path can leave one open.
     friend class TransactionGuard;
+    // A long result read through a cursor of its own needs a transaction for
+    // as long as the cursor lives.
+    friend class TKoruQuery;
     void begin();
     void commit();
     void rollback();

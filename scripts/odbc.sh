@@ -2,8 +2,8 @@
 # Writes an ODBC data source file for the throwaway cluster:
 #   odbc.sh DSN DATABASE  -> $KORU_RUN_DIR/odbc.ini
 # Programs find it through ODBCINI, which the demo and test scripts export.
-# Results are read through a cursor, 5,000 rows at a time, so a long list
-# never sits whole in the driver's memory.
+# The client sets how it reads results itself (each statement in one round
+# trip; long lists through cursors it declares), whatever the data source says.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 dsn=${1:?dsn}; db=${2:?database}
@@ -20,9 +20,6 @@ Driver=$driver
 Servername=127.0.0.1
 Port=$KORU_PGPORT
 Database=$db
-UseServerSidePrepare=1
-UseDeclareFetch=1
-Fetch=5000
 INI
 mv "$ini.new" "$ini"
 echo "$ini"

@@ -1,0 +1,166 @@
+// How the query layer reads: long results through cursors of its own, a
+// batch at a time, inside their own transaction or the caller's; and values
+// that travel inside the statement text come back exactly as they were sent.
+#include "DbError.h"
+#include "KoruQuery.h"
+#include "TestDb.h"
+#include "TransactionGuard.h"
+#include "UntDM.h"
+
+#include <QtTest>
+#include <optional>
+
+namespace {
+// The numbers 1..rows, read through a cursor `batch` rows at a time.
+void Numbers(TKoruQuery& q, int rows, int batch)
+{
+    q.Add(QStringLiteral("SELECT N, 'row ' || N AS T FROM GENERATE_SERIES(1, :ROWS) AS G(N) ORDER BY N"));
+    q.ParamInt(QStringLiteral("ROWS"), rows);
+    q.ReadInBatches(batch);
+}
+
+// Whether the server holds a transaction open on the shared connection.
+bool ServerInTransaction()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT NOW() <> STATEMENT_TIMESTAMP() AS OPEN"));
+    q.Open();
+    return q.AsInteger(QStringLiteral("OPEN")) != 0;
+}
+}
+
+class TestQueryReading : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestDb::Init();
+        TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reading_probe (t text)"));
+        TestDb::Exec(QStringLiteral("GRANT SELECT, INSERT, DELETE ON reading_probe TO \"%1\"").arg(TestDb::AppUser()));
+    }
+
+    // Every row once, in order, whether read by batches or row by row, for
+    // results shorter than, equal to and longer than a batch, and inside a
+    // transaction the caller holds open.
+    void cursorGivesEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<bool>("byBatches");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("none") << 0 << 3 << true << false;
+        QTest::newRow("fewer than a batch") << 2 << 3 << true << false;
+        QTest::newRow("exactly two batches") << 6 << 3 << true << false;
+        QTest::newRow("several batches, row by row") << 10 << 3 << false << false;
+        QTest::newRow("several batches, by larger batches") << 10 << 3 << true << false;
+        QTest::newRow("in the caller's transaction") << 10 << 3 << false << true;
+    }
+    void cursorGivesEveryRowOnce()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, batch);
+        QFETCH(bool, byBatches);
+        QFETCH(bool, inTransaction);
+        std::optional<TransactionGuard> tx;
+        if (inTransaction)
+            tx.emplace();
+        QVector<int> seen;
+        {
+            TKoruQuery q;
+            Numbers(q, rows, batch);
+            q.Open();
+            if (byBatches) {
+                while (!q.Eof())
+                    for (const QVector<QVariant>& row : q.FetchBatch(4).rows)
+                        seen << row[0].toInt();
+            } else {
+                for (; !q.Eof(); q.Next()) {
+                    QCOMPARE(q.AsString(QStringLiteral("T")), QStringLiteral("row %1").arg(q.AsInteger(QStringLiteral("N"))));
+                    seen << q.AsInteger(QStringLiteral("N"));
+                }
+            }
+        }
+        QVector<int> expected;
+        for (int n = 1; n <= rows; ++n)
+            expected << n;
+        QCOMPARE(seen, expected);
+        // The caller's transaction is still the caller's, and usable.
+        QCOMPARE(dmMAIN->inTransaction(), inTransaction);
+        if (tx) {
+            TKoruQuery w;
+            w.Add(QStringLiteral("INSERT INTO reading_probe VALUES ('in')"));
+            w.ExecSQL();
+            tx->rollback();
+        }
+        QVERIFY(!ServerInTransaction());
+    }
+
+    // A cursor left before its end, or whose statement fails, leaves no
+    // transaction behind: the next one begins and commits as usual.
+    void cursorLeftEarlyOrFailingEndsItsTransaction()
+    {
+        {
+            TKoruQuery q;
+            Numbers(q, 10, 3);
+            q.Open();
+            q.Next();
+            QVERIFY(dmMAIN->inTransaction());
+        }
+        QVERIFY(!dmMAIN->inTransaction());
+        QVERIFY(!ServerInTransaction());
+        {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT 1 / (N - 5) AS X FROM GENERATE_SERIES(1, 10) AS G(N)"));
+            q.ReadInBatches(2);
+            bool failed = false;
+            try {
+                q.Open();
+                while (!q.Eof())
+                    q.FetchBatch(100);
+            } catch (const DbError&) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        QVERIFY(!dmMAIN->inTransaction());
+        TransactionGuard tx;
+        TKoruQuery w;
+        w.Add(QStringLiteral("INSERT INTO reading_probe VALUES ('after')"));
+        w.ExecSQL();
+        tx.commit();
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM reading_probe WHERE t = 'after'")).toInt(), 1);
+        TestDb::Exec(QStringLiteral("DELETE FROM reading_probe"));
+    }
+
+    // Values are written into the statement by the driver: none of these can
+    // end the literal, and each comes back unchanged, written and read.
+    void valuesTravelUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien ''x'' \"y\"");
+        QTest::newRow("ending the statement") << QStringLiteral("'); DELETE FROM reading_probe; --");
+        QTest::newRow("backslashes") << QStringLiteral("C:\\temp\\' \\");
+        QTest::newRow("placeholders") << QStringLiteral("? :T $1 $$ {fn x}");
+        QTest::newRow("Japanese and emoji") << QStringLiteral("髙橋　𠮷野🍣～");
+        QTest::newRow("empty") << QString(QLatin1String(""));
+    }
+    void valuesTravelUnchanged()
+    {
+        QFETCH(QString, text);
+        TestDb::Exec(QStringLiteral("DELETE FROM reading_probe"));
+        TestDb::Exec(QStringLiteral("INSERT INTO reading_probe VALUES ('kept')"));
+        TKoruQuery w;
+        w.Add(QStringLiteral("INSERT INTO reading_probe VALUES (:T)"));
+        w.ParamStr(QStringLiteral("T"), text, 100);
+        QCOMPARE(w.ExecSQL(), 1);
+        TKoruQuery r;
+        r.Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM reading_probe WHERE t = :T AND :T = t"));
+        r.ParamStr(QStringLiteral("T"), text, 100);
+        r.Open();
+        QCOMPARE(r.AsInteger(QStringLiteral("CNT")), 1);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM reading_probe")).toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestQueryReading)
+#include "test_query_reading.moc"
