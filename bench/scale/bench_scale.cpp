@@ -293,10 +293,17 @@ int main(int argc, char** argv)
         PsqlSession psql(env("KORU_PSQL", QStringLiteral("psql")), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
         StatementLog log(env("KORU_SERVER_LOG"));
         Bench bench(psql, log);
-        mainList(bench);
-        diseaseSearch(bench);
-        patientSearch(bench);
-        openEditor(bench);
+        // Sections may be named on the command line: list, disease, patient, editor.
+        const QStringList only = app.arguments().mid(1);
+        const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+        if (wanted("list"))
+            mainList(bench);
+        if (wanted("disease"))
+            diseaseSearch(bench);
+        if (wanted("patient"))
+            patientSearch(bench);
+        if (wanted("editor"))
+            openEditor(bench);
         dmMAIN = nullptr;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));
