@@ -350,12 +350,13 @@ StoredState readStored(const QVector<qint64>& ids)
     for (qsizetype from = 0; from < ids.size(); from += kRecordsPerStatement) {
         const qsizetype to = std::min(ids.size(), from + kRecordsPerStatement);
         ArrayText idText = idArray(ids, from, to);
-        // The numbers are joined as a set: a list of tens of thousands in
-        // "= ANY" costs more to plan than to run.
-        // The highest numbers are read before the lock: a patient that
-        // another workstation registers after this read takes the very RNO
-        // the run would give it, and the primary key keeps the run from
-        // writing a second current version (see insertVersions).
+        // Both reads join the numbers as a set: a list of tens of thousands
+        // in "= ANY" costs more to plan than to run.
+        //
+        // The highest RNOs are read before the lock: a patient that another
+        // workstation registers after this read takes the very RNO the run
+        // would give it, and the primary key keeps the run from writing a
+        // second current version (see insertVersions).
         {
             TKoruQuery q;
             q.Add(S("SELECT K.\"ID\", MAX(K.\"RNO\") AS \"RNO\" FROM \"KORU\".\"M_KANJA\" K"));
