@@ -15,9 +15,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
+#include <future>
+#include <thread>
 
 using namespace PatientFixture;
 
@@ -26,6 +31,8 @@ const QString kQuestion = QStringLiteral("実行します。よろしいです�
 const QString kDone = QStringLiteral("取込終了しました。");
 const QString kErrors = QStringLiteral("取込時にエラーがありました。エラーログを表示します。");
 const QString kFailed = QStringLiteral("更新に失敗しました。");
+const QString kConflict =
+    QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。");
 
 enum class Enc { Cp932, Utf8Bom };
 
@@ -263,6 +270,47 @@ private slots:
         QCOMPARE(Count(QStringLiteral("\"ID\" = 8")), 3);
         QCOMPARE(Count(patient(8, 3, QStringLiteral("\"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KNJNAME\" = '戻った患者'"))), 1);
         QCOMPARE(Count(patient(8, 2, QStringLiteral("\"DELKBN\" = 1 AND \"UPDDTM\" IS NULL"))), 1);
+    }
+
+    // Another workstation registers patient 5 and commits only while the
+    // import is writing: the import does not register the patient a second
+    // time, is refused with its own message and keeps nothing.
+    void patientRegisteredElsewhereMeanwhile()
+    {
+        std::promise<bool> registering;
+        bool committed = false;
+        std::thread other([&] {
+            const QString name = QStringLiteral("otherWorkstation");
+            {
+                bool ok = TestDb::OpenOther(name);
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                QSqlQuery q(db);
+                ok = ok && db.transaction()
+                    && q.exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                             " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"));
+                registering.set_value(ok);
+                // Committed once the import waits for this registration.
+                for (int i = 0; ok && i < 200; ++i) {
+                    QSqlQuery waiting(db);
+                    if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
+                        && waiting.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(50);
+                }
+                committed = ok && db.commit();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        const bool opened = registering.get_future().get();
+        MessageRecorder rec;
+        if (opened)
+            importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec);
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(committed);
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, kConflict}));
+        QCOMPARE(Count(QStringLiteral("TRUE")), 1);
+        QCOMPARE(Count(patient(5, 1, QStringLiteral("\"ACTKBN\" = 1 AND \"KNJNAME\" = '他端末の患者'"))), 1);
     }
 
     // A database error at one row undoes the whole run, the superseded

@@ -106,6 +106,8 @@ bool ReadCsvLines(const QString& path, QStringList* lines, QString* error)
 QStringList SplitCsvLine(QStringView line)
 {
     QStringList fields;
+    // Files of a dozen or so columns are the rule: no growing field by field.
+    fields.reserve(16);
     const qsizetype n = line.size();
     qsizetype i = 0;
     auto skipControls = [&] {
@@ -117,12 +119,18 @@ QStringList SplitCsvLine(QStringView line)
         QString field;
         if (i < n && line.at(i) == QLatin1Char('"')) {
             ++i;
-            while (i < n) {
-                const QChar c = line.at(i++);
-                if (c != QLatin1Char('"')) {
-                    field += c;
-                } else if (i < n && line.at(i) == QLatin1Char('"')) {
-                    field += c;
+            // The text between quotes is taken a run at a time.
+            for (;;) {
+                const qsizetype quote = line.indexOf(QLatin1Char('"'), i);
+                if (quote < 0) {
+                    field += line.sliced(i);
+                    i = n;
+                    break;
+                }
+                field += line.sliced(i, quote - i);
+                i = quote + 1;
+                if (i < n && line.at(i) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
                     ++i;
                 } else {
                     break;

@@ -24,6 +24,20 @@ QString trimmed(const QString& text)
     return TrimLeading(TrimTrailing(text));
 }
 
+// An optional sign and ASCII digits: IsNumeric's pattern for a text without
+// blanks at its ends, checked without a regular expression for every row.
+// Whether the number fits 32 bits is toInt's answer, as in IsNumeric.
+bool isSignedDigits(const QString& text)
+{
+    qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    return true;
+}
+
 // The checks of one row, in their order; the first failure is the row's log line.
 class RowChecker {
 public:
@@ -39,14 +53,6 @@ public:
     {
         return Line(what) + value + QStringLiteral("）");
     }
-    // An optional field longer than its column: the log line, else empty.
-    QString TooLong(ImportField f, int maxChars, const char* what) const
-    {
-        if (m_map[f] == 0)
-            return QString();
-        const QString v = Value(f);
-        return CharacterCount(v) > maxChars ? Line(what, v) : QString();
-    }
 
 private:
     const TImportMapping& m_map;
@@ -60,9 +66,10 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
     if (fieldCount < m.HighestColumn())
         return r.Line("件目の項目数が足りません。（", QString::number(fieldCount));
     const QString id = r.Value(ImportField::Id);
-    if (!IsNumeric(id))
+    bool numeric = false;
+    p->id = isSignedDigits(id) ? id.toInt(&numeric) : 0;
+    if (!numeric)
         return r.Line("件目の患者番号が数値ではありません。（", id);
-    p->id = id.toInt();
     if (p->id < 1)
         return r.Line("件目の患者番号が1未満です。（", id);
     p->kana = r.Value(ImportField::Kana);
@@ -101,12 +108,14 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
         {ImportField::Biko, 128, 255, "件目の備考が長すぎます。（", &TPatient::biko},
     };
     for (const Optional& o : optionals) {
-        const QString fault = r.TooLong(o.field, o.maxChars, o.log);
-        if (!fault.isEmpty())
-            return fault;
+        if (m[o.field] == 0)
+            continue;
+        const QString v = r.Value(o.field);
+        if (CharacterCount(v) > o.maxChars)
+            return r.Line(o.log, v);
         // The file format keeps these texts to a byte length in code page
         // 932; the cut falls between characters, never inside one.
-        p->*o.text = Cp932::LeftBytes(r.Value(o.field), o.maxBytes);
+        p->*o.text = Cp932::LeftBytes(v, o.maxBytes);
     }
     return QString();
 }
@@ -124,17 +133,28 @@ int TImportMapping::HighestColumn() const
 
 QDate ParseImportDate(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3 || parts[0].size() != 4 || parts[1].isEmpty() || parts[1].size() > 2 || parts[2].isEmpty()
-        || parts[2].size() > 2)
-        return QDate();
-    int ymd[3];
-    for (int i = 0; i < 3; ++i) {
-        for (const QChar c : parts[i])
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    // Three parts between slashes: four digits, then one or two, then one or two.
+    static constexpr int kMinDigits[3] = {4, 1, 1}, kMaxDigits[3] = {4, 2, 2};
+    int ymd[3] = {0, 0, 0};
+    qsizetype i = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0) {
+            if (i == text.size() || text.at(i) != u'/')
                 return QDate();
-        ymd[i] = parts[i].toInt();
+            ++i;
+        }
+        int digits = 0;
+        for (; i < text.size() && text.at(i) != u'/'; ++i, ++digits) {
+            const QChar c = text.at(i);
+            if (c < u'0' || c > u'9' || digits == kMaxDigits[part])
+                return QDate();
+            ymd[part] = ymd[part] * 10 + (c.unicode() - u'0');
+        }
+        if (digits < kMinDigits[part])
+            return QDate();
     }
+    if (i != text.size())
+        return QDate();
     return QDate(ymd[0], ymd[1], ymd[2]);
 }
 
@@ -150,7 +170,7 @@ TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mappi
         TPatient p;
         const QString fault = CheckRow(checker, mapping, int(fields.size()), &p);
         if (fault.isEmpty())
-            out.records << p;
+            out.records << std::move(p);
         else
             out.log << fault;
     }
@@ -195,14 +215,40 @@ ImportConflict::ImportConflict()
 
 namespace {
 // PostgreSQL array literals, so that a whole batch travels as one parameter
-// per column and one statement writes it.
+// per column and one statement writes it. Built straight into one text per
+// column: a batch holds hundreds of thousands of elements.
 class ArrayText {
 public:
-    explicit ArrayText(qsizetype reserve) { m_text.reserve(reserve); m_text += QLatin1Char('{'); }
+    explicit ArrayText(qsizetype reserve)
+    {
+        m_text.reserve(reserve + 2);
+        m_text += u'{';
+    }
     void AddNumber(qint64 v)
     {
         Separate();
-        m_text += QString::number(v);
+        if (v < 0) {
+            m_text += u'-';
+            v = -v;
+        }
+        char16_t digits[20];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (n > 0)
+            m_text += QChar(digits[--n]);
+    }
+    // A date as yyyy-mm-dd.
+    void AddDate(const QDate& d)
+    {
+        Separate();
+        AddDigits(d.year(), 4);
+        m_text += u'-';
+        AddDigits(d.month(), 2);
+        m_text += u'-';
+        AddDigits(d.day(), 2);
     }
     // A text; empty goes as NULL when `emptyIsNull`.
     void AddText(const QString& v, bool emptyIsNull = true)
@@ -216,15 +262,28 @@ public:
             m_text += v;
             return;
         }
-        m_text += QLatin1Char('"');
-        for (const QChar c : v) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                m_text += QLatin1Char('\\');
-            m_text += c;
+        m_text += u'"';
+        qsizetype done = 0;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const QChar c = v.at(i);
+            if (c != u'"' && c != u'\\')
+                continue;
+            m_text += QStringView(v).sliced(done, i - done);
+            m_text += u'\\';
+            done = i;
         }
-        m_text += QLatin1Char('"');
+        m_text += QStringView(v).sliced(done);
+        m_text += u'"';
     }
-    QString Text() const { return m_text + QLatin1Char('}'); }
+    // The literal, closed; nothing is added after this.
+    const QString& Text()
+    {
+        if (!m_closed) {
+            m_text += u'}';
+            m_closed = true;
+        }
+        return m_text;
+    }
 
 private:
     // Most texts go bare, which keeps the statement small: those the array
@@ -241,19 +300,30 @@ private:
         return false;
     }
 
+    void AddDigits(int v, int width)
+    {
+        char16_t digits[10];
+        for (int i = width - 1; i >= 0; --i) {
+            digits[i] = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+        m_text += QStringView(digits, width);
+    }
+
     void Separate()
     {
         if (m_text.size() > 1)
-            m_text += QLatin1Char(',');
+            m_text += u',';
     }
     QString m_text;
+    bool m_closed = false;
 };
 
 // An array literal as a parameter: every element was checked against its
 // column, the literal's size is its own.
-void paramArray(TKoruQuery& q, const QString& name, const ArrayText& a)
+void paramArray(TKoruQuery& q, const QString& name, ArrayText& a)
 {
-    const QString text = a.Text();
+    const QString& text = a.Text();
     q.ParamStr(name, text, int(text.size()));
 }
 
@@ -265,32 +335,54 @@ ArrayText idArray(const QVector<qint64>& ids, qsizetype from, qsizetype to)
     return a;
 }
 
-QString birthText(const QDate& d)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
-// The current versions of the numbers, locked until the transaction ends so
-// that no other workstation supersedes one of them meanwhile.
-QHash<qint64, TPatient> readCurrent(const QVector<qint64>& ids)
-{
+// What is stored of the file's numbers when the run starts.
+struct StoredState {
+    // The current versions, locked until the transaction ends so that no
+    // other workstation supersedes one of them meanwhile.
     QHash<qint64, TPatient> current;
+    // The highest RNO of each number on file, deleted versions included.
+    QHash<qint64, int> lastRno;
+};
+
+StoredState readStored(const QVector<qint64>& ids)
+{
+    StoredState s;
     for (qsizetype from = 0; from < ids.size(); from += kRecordsPerStatement) {
         const qsizetype to = std::min(ids.size(), from + kRecordsPerStatement);
+        ArrayText idText = idArray(ids, from, to);
+        // Both reads join the numbers as a set: a list of tens of thousands
+        // in "= ANY" costs more to plan than to run.
+        //
+        // The highest RNOs are read before the lock: a patient that another
+        // workstation registers after this read takes the very RNO the run
+        // would give it, and the primary key keeps the run from writing a
+        // second current version (see insertVersions).
+        {
+            TKoruQuery q;
+            q.Add(S("SELECT K.\"ID\", MAX(K.\"RNO\") AS \"RNO\" FROM \"KORU\".\"M_KANJA\" K"));
+            q.Add(S("JOIN (SELECT UNNEST(CAST(:IDS AS BIGINT[])) AS \"ID\") AS I ON K.\"ID\" = I.\"ID\""));
+            q.Add(S("GROUP BY K.\"ID\""));
+            paramArray(q, S("IDS"), idText);
+            for (q.Open(); !q.Eof(); q.Next())
+                s.lastRno.insert(q.AsInt64(S("ID")), q.AsInteger(S("RNO")));
+        }
         TKoruQuery q;
-        q.Add(S("SELECT * FROM \"KORU\".\"M_KANJA\""));
-        q.Add(S("WHERE \"ID\" = ANY (CAST(:IDS AS BIGINT[])) AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
-        q.Add(S("FOR UPDATE"));
-        paramArray(q, S("IDS"), idArray(ids, from, to));
+        q.Add(S("SELECT K.* FROM \"KORU\".\"M_KANJA\" K"));
+        q.Add(S("JOIN (SELECT UNNEST(CAST(:IDS AS BIGINT[])) AS \"ID\") AS I ON K.\"ID\" = I.\"ID\""));
+        q.Add(S("WHERE K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
+        q.Add(S("FOR UPDATE OF K"));
+        paramArray(q, S("IDS"), idText);
         for (q.Open(); !q.Eof(); q.Next()) {
             const TPatient p = PatientFromRow(q);
-            current.insert(p.id, p);
+            s.current.insert(p.id, p);
+            // A current version is the newest of its number, and while it is
+            // locked no other comes after it; it may have been registered
+            // after the highest numbers were read.
+            int& last = s.lastRno[p.id];
+            last = std::max(last, q.AsInteger(S("RNO")));
         }
     }
-    return current;
+    return s;
 }
 
 int supersede(const QVector<qint64>& ids, const QString& userId)
@@ -302,37 +394,36 @@ int supersede(const QVector<qint64>& ids, const QString& userId)
         q.Add(S("UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0, \"UPDDTM\" = NOW(), \"UPDUSERID\" = :UPDUSERID"));
         q.Add(S("WHERE \"ID\" = ANY (CAST(:IDS AS BIGINT[])) AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
         q.ParamStr(S("UPDUSERID"), userId, 24);
-        paramArray(q, S("IDS"), idArray(ids, from, to));
+        ArrayText idText = idArray(ids, from, to);
+        paramArray(q, S("IDS"), idText);
         n += q.ExecSQL();
     }
     return n;
 }
 
-// A record to insert; `current` is false for a version that a later record
-// of the same file supersedes.
+// A record to insert as version `rno` of its number; `current` is false for
+// a version that a later record of the same file supersedes.
 struct NewVersion {
     const TPatient* p;
+    int rno;
     bool current;
 };
 
 int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to, const QString& userId)
 {
     const qsizetype n = to - from;
-    ArrayText id(n * 11), seq(n * 2), act(n * 2), kana(n * 12), name(n * 12), sex(n * 2), birth(n * 13), post(n * 11),
+    ArrayText id(n * 11), rno(n * 2), act(n * 2), kana(n * 12), name(n * 12), sex(n * 2), birth(n * 11), post(n * 11),
         adr1(n * 24), adr2(n * 16), tel(n * 16), keitai(n * 16), fax(n * 16), mail(n * 24), biko(n * 8);
-    // The statement sees the rows of earlier statements, not its own: each
-    // number's versions are counted within the statement.
-    QHash<qint64, int> versionsOf;
     for (qsizetype i = from; i < to; ++i) {
         const NewVersion& v = rows[i];
         const TPatient& p = *v.p;
         id.AddNumber(p.id);
-        seq.AddNumber(++versionsOf[p.id]);
+        rno.AddNumber(v.rno);
         act.AddNumber(v.current ? 1 : 0);
         kana.AddText(p.kana);
         name.AddText(p.name, false);
         sex.AddNumber(p.sex);
-        birth.AddText(birthText(p.birth), false);
+        birth.AddDate(p.birth);
         post.AddText(p.post);
         adr1.AddText(p.adr1);
         adr2.AddText(p.adr2);
@@ -353,16 +444,14 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
     q.Add(S("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJKANA\", \"KNJNAME\", \"SEX\", \"BIRTH\","));
     q.Add(S(" \"POSTCD\", \"ADR1\", \"ADR2\", \"TEL\", \"KEITAI\", \"FAX\", \"MAIL\", \"BIKO\", \"DELKBN\","));
     q.Add(S(" \"INSUSERID\", \"INSDTM\", \"UPDUSERID\", \"UPDDTM\")"));
-    // RNO: after every stored row of the number, deleted ones included.
-    q.Add(S("SELECT R.\"ID\", (SELECT COALESCE(MAX(M.\"RNO\"), 0) FROM \"KORU\".\"M_KANJA\" M WHERE M.\"ID\" = R.\"ID\")"));
-    q.Add(S(" + R.\"SEQ\", R.\"ACT\", R.\"KANA\", R.\"NAME\", R.\"SEX\","));
+    q.Add(S("SELECT R.\"ID\", R.\"RNO\", R.\"ACT\", R.\"KANA\", R.\"NAME\", R.\"SEX\","));
     q.Add(S(" R.\"BIRTH\", R.\"POST\", R.\"ADR1\", R.\"ADR2\", R.\"TEL\", R.\"KEITAI\", R.\"FAX\", R.\"MAIL\", R.\"BIKO\", 0,"));
     q.Add(S(" CAST(:INSUSERID AS VARCHAR), NOW(),"));
     q.Add(S(" CASE WHEN R.\"ACT\" = 1 THEN NULL ELSE CAST(:INSUSERID AS VARCHAR) END,"));
     q.Add(S(" CASE WHEN R.\"ACT\" = 1 THEN NULL ELSE NOW() END"));
     // The arrays are unnested side by side in the select list: as fast as
     // the rows can be inserted, where a function in FROM is many times slower.
-    q.Add(S("FROM (SELECT UNNEST(CAST(:ID AS BIGINT[])) AS \"ID\", UNNEST(CAST(:SEQ AS INTEGER[])) AS \"SEQ\","));
+    q.Add(S("FROM (SELECT UNNEST(CAST(:ID AS BIGINT[])) AS \"ID\", UNNEST(CAST(:RNO AS INTEGER[])) AS \"RNO\","));
     q.Add(S(" UNNEST(CAST(:ACT AS INTEGER[])) AS \"ACT\", UNNEST(CAST(:KANA AS TEXT[])) AS \"KANA\","));
     q.Add(S(" UNNEST(CAST(:NAME AS TEXT[])) AS \"NAME\", UNNEST(CAST(:SEX AS INTEGER[])) AS \"SEX\","));
     // A date becomes midnight of the session's zone, as TO_TIMESTAMP makes it.
@@ -371,13 +460,14 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
     q.Add(S(" UNNEST(CAST(:TEL AS TEXT[])) AS \"TEL\", UNNEST(CAST(:KEITAI AS TEXT[])) AS \"KEITAI\","));
     q.Add(S(" UNNEST(CAST(:FAX AS TEXT[])) AS \"FAX\", UNNEST(CAST(:MAIL AS TEXT[])) AS \"MAIL\","));
     q.Add(S(" UNNEST(CAST(:BIKO AS TEXT[])) AS \"BIKO\") AS R"));
-    // Two current versions of one number must never exist: a patient that
-    // another workstation registered since it was read is not inserted again.
-    q.Add(S("WHERE NOT EXISTS (SELECT 1 FROM \"KORU\".\"M_KANJA\" K"));
-    q.Add(S(" WHERE K.\"ID\" = R.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0)"));
+    // The version numbers come from the locked read at the start. A patient
+    // that another workstation registered since then holds the number this
+    // run would give it: the row is left out, and the short count tells the
+    // caller, so that two current versions of one number never exist.
+    q.Add(S("ON CONFLICT (\"ID\", \"RNO\") DO NOTHING"));
     q.ParamStr(S("INSUSERID"), userId, 24);
     paramArray(q, S("ID"), id);
-    paramArray(q, S("SEQ"), seq);
+    paramArray(q, S("RNO"), rno);
     paramArray(q, S("ACT"), act);
     paramArray(q, S("KANA"), kana);
     paramArray(q, S("NAME"), name);
@@ -408,7 +498,7 @@ TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, 
                 seen.insert(p.id);
                 ids << p.id;
             }
-        const QHash<qint64, TPatient> current = readCurrent(ids);
+        StoredState stored = readStored(ids);
 
         // The records in file order against what is current at that point:
         // the stored version, or the one an earlier record of the file made.
@@ -418,10 +508,10 @@ TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, 
         QVector<qint64> storedToSupersede;
         for (const TPatient& p : records) {
             const auto made = madeByFile.constFind(p.id);
-            const auto stored = current.constFind(p.id);
+            const auto current = stored.current.constFind(p.id);
             const TPatient* now = made != madeByFile.cend() ? inserts[*made].p
-                                  : stored != current.cend() ? &*stored
-                                                             : nullptr;
+                                  : current != stored.current.cend() ? &*current
+                                                                     : nullptr;
             if (now) {
                 if (!overwrite || SamePatient(*now, p, true))
                     continue;
@@ -431,8 +521,11 @@ TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, 
                     storedToSupersede << p.id;
                 ++counts.superseded;
             }
+            // RNO: after every stored row of the number, deleted ones
+            // included, and after the versions this file made before.
+            int& last = stored.lastRno[p.id];
             madeByFile.insert(p.id, inserts.size());
-            inserts << NewVersion{&p, true};
+            inserts << NewVersion{&p, ++last, true};
         }
 
         if (supersede(storedToSupersede, userId) != storedToSupersede.size())
