@@ -56,11 +56,12 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
         throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
     if (!IsValidDataSourceName(user))
         throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("ユーザー名に使用できない文字が含まれています。"));
-    // Every statement is sent as one text and read whole in one round trip;
-    // long lists declare cursors of their own (TKoruQuery::ReadInBatches).
-    // The driver's own cursors and prepared statements would cost two round
-    // trips and more for each statement, whatever the data source says.
-    db.setDatabaseName(dataSource + QStringLiteral(";UseDeclareFetch=0;UseServerSidePrepare=0"));
+    // Results come whole with their statement; long lists declare cursors
+    // of their own (TKoruQuery::ReadInBatches). The driver's own cursors
+    // would wrap every SELECT in further round trips and write its values
+    // into the statement text; with prepared statements on the server every
+    // value travels apart from the SQL, whatever the data source says.
+    db.setDatabaseName(dataSource + QStringLiteral(";UseDeclareFetch=0;UseServerSidePrepare=1"));
     db.setUserName(user);
     // An empty password is left out, so the data source's own stored
     // password applies instead of an empty one.

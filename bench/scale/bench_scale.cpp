@@ -13,6 +13,7 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientSearch.h"
+#include "PrintFonts.h"
 #include "PsqlSession.h"
 #include "Session.h"
 #include "StatementLog.h"
@@ -274,6 +275,8 @@ void openEditor(Bench& bench)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The windows' fonts as the client sets them up at start.
+    koru::print::RegisterPrintFonts();
     // Messages (a doctor no longer listed, say) are answered, not shown.
     Msg::SetPresenter([](Msg::Kind, const QString& text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -1,6 +1,6 @@
 // How the query layer reads: long results through cursors of its own, a
 // batch at a time, inside their own transaction or the caller's; and values
-// that travel inside the statement text come back exactly as they were sent.
+// come back exactly as they were sent, whatever characters they hold.
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "TestDb.h"
@@ -132,8 +132,8 @@ private slots:
         TestDb::Exec(QStringLiteral("DELETE FROM reading_probe"));
     }
 
-    // Values are written into the statement by the driver: none of these can
-    // end the literal, and each comes back unchanged, written and read.
+    // Values travel apart from the statement: none of these can change what
+    // it does, and each comes back unchanged, written and read.
     void valuesTravelUnchanged_data()
     {
         QTest::addColumn<QString>("text");
