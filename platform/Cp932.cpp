@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace {
 QChar mapped(QChar c)
@@ -59,28 +61,87 @@ QString Cp932::MapJisStyle(const QString& text)
     return out;
 }
 
-QByteArray Cp932::Encode(const QString& text, QStringList* unencodable)
+namespace {
+// The code of every character of the basic plane, worked out once through the
+// converter (with the round-trip check) and kept: an export encodes millions
+// of characters, nearly all of them from a few thousand distinct ones. Bit 31
+// marks an entry as known, bit 30 a character without a code, bits 16-17 the
+// number of bytes, the low bits the bytes, first byte highest. Filling an
+// entry twice gives the same value, so threads may share the table.
+constexpr quint32 kKnown = 0x80000000u;
+constexpr quint32 kNoCode = 0x40000000u;
+std::atomic<quint32> g_codes[0x10000];
+
+quint32 codeOf(char16_t c)
 {
-    const QString t = MapJisStyle(text);
-    QStringEncoder enc("CP932", QStringConverter::Flag::Stateless);
-    QByteArray whole = enc.encode(t);
-    if (!enc.hasError()) {
-        QStringDecoder dec("CP932", QStringConverter::Flag::Stateless);
-        if (!dec.hasError() && dec.decode(whole) == t)
-            return whole;
-    }
-    // Some character has no code: go character by character to find it.
-    QByteArray out;
-    for (const QString& ch : characters(t)) {
-        const QByteArray b = encodeOne(ch);
-        if (b.isEmpty()) {
-            out += '?';
+    quint32 v = g_codes[c].load(std::memory_order_relaxed);
+    if (v != 0)
+        return v;
+    const QByteArray b = encodeOne(QString(mapped(QChar(c))));
+    if (b.isEmpty() || b.size() > 2)
+        v = kKnown | kNoCode;
+    else if (b.size() == 1)
+        v = kKnown | (1u << 16) | quint8(b[0]);
+    else
+        v = kKnown | (2u << 16) | (quint32(quint8(b[0])) << 8) | quint8(b[1]);
+    g_codes[c].store(v, std::memory_order_relaxed);
+    return v;
+}
+}
+
+void Cp932::AppendEncoded(QByteArray& out, QStringView text, QStringList* unencodable)
+{
+    // No character takes more than two bytes: room is made once, and what
+    // is not used is given back at the end.
+    const qsizetype start = out.size();
+    out.resize(start + 2 * text.size());
+    char* p = out.data() + start;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isSurrogate(c)) {
+            // Outside the basic plane (or a broken pair): the converter
+            // decides, character by character, as it is rare.
+            const qsizetype len =
+                QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 1;
+            const QString ch = text.mid(i, len).toString();
+            const QByteArray b = encodeOne(ch);
+            i += len - 1;
+            if (b.isEmpty()) {
+                *p++ = '?';
+                if (unencodable)
+                    *unencodable << ch;
+                continue;
+            }
+            // Room for the bytes beyond the two per unit already made.
+            const qsizetype at = p - out.constData();
+            if (b.size() > 2 * len) {
+                out.resize(out.size() + b.size());
+                p = out.data() + at;
+            }
+            std::memcpy(p, b.constData(), size_t(b.size()));
+            p += b.size();
+            continue;
+        }
+        const quint32 v = codeOf(c);
+        if (v & kNoCode) {
+            *p++ = '?';
             if (unencodable)
-                *unencodable << ch;
+                *unencodable << QString(mapped(QChar(c)));
+        } else if ((v >> 16 & 3) == 1) {
+            *p++ = char(v);
         } else {
-            out += b;
+            *p++ = char(v >> 8);
+            *p++ = char(v);
         }
     }
+    out.resize(p - out.constData());
+}
+
+QByteArray Cp932::Encode(const QString& text, QStringList* unencodable)
+{
+    QByteArray out;
+    AppendEncoded(out, text, unencodable);
     return out;
 }
 
@@ -131,7 +192,7 @@ Cp932::TWriter::~TWriter() = default;
 void Cp932::TWriter::AddLine(const QString& line)
 {
     QStringList bad;
-    m_bytes += Encode(line, &bad);
+    AppendEncoded(m_bytes, line, &bad);
     m_bytes += "\r\n";
     if (m_file && m_bytes.size() >= kStreamChunk)
         Flush();
@@ -184,7 +245,8 @@ void Cp932::TWriter::Flush()
 {
     // A failed write is remembered by the file and reported at Commit.
     m_file->write(m_bytes);
-    m_bytes.clear();
+    // Emptied but kept at its size: the next piece fills the same memory.
+    m_bytes.resize(0);
 }
 
 bool Cp932::TWriter::Commit(QString* error)

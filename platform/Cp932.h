@@ -20,6 +20,8 @@ QString MapJisStyle(const QString& text);
 // Encodes the text; each character without a code becomes "?" and is added
 // to `unencodable` (when given).
 QByteArray Encode(const QString& text, QStringList* unencodable = nullptr);
+// The same, appended to `out`.
+void AppendEncoded(QByteArray& out, QStringView text, QStringList* unencodable = nullptr);
 
 // Number of bytes the text takes in code page 932.
 int ByteLength(const QString& text);

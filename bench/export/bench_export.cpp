@@ -111,9 +111,14 @@ int main(int argc, char* argv[])
             for (const QStringList& l : SummaryCsv::HeaderLines(f))
                 file.AddRow(l);
             lines = 0;
+            TCsvLine line;
+            const QString place = QStringLiteral("管理番号 ");
             SummaryCsv::Read(f, [&](const QVector<TrecCsv>& rows) {
-                for (const TrecCsv& r : rows)
-                    file.AddRow(SummaryCsv::Line(r, f.elapsedTo));
+                for (const TrecCsv& r : rows) {
+                    line.Clear();
+                    SummaryCsv::AddLine(line, r, f.elapsedTo);
+                    file.AddLine(line, place + QString::number(r.KNO));
+                }
                 lines += rows.size();
                 return true;
             });

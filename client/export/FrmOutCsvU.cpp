@@ -165,6 +165,9 @@ void TFrmOutCsv::bbtnCSVClick()
 {
     const SummaryCsvFilter f = Filter();
     TCsvFile file;
+    // One line buffer for all lines: ten years of summaries are millions of fields.
+    TCsvLine line;
+    const QString place = S("管理番号 ");
     bool any = false;
     bool opened = false;
     QString error;
@@ -183,8 +186,11 @@ void TFrmOutCsv::bbtnCSVClick()
                 opened = true;
                 AddLines(file, SummaryCsv::HeaderLines(f));
             }
-            for (const TrecCsv& r : rows)
-                file.AddRow(SummaryCsv::Line(r, f.elapsedTo), S("管理番号 %1").arg(r.KNO));
+            for (const TrecCsv& r : rows) {
+                line.Clear();
+                SummaryCsv::AddLine(line, r, f.elapsedTo);
+                file.AddLine(line, place + QString::number(r.KNO));
+            }
             return true;
         });
     } catch (const DbError& e) {

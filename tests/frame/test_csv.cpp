@@ -1,10 +1,14 @@
 // The CSV unit: the forms a field is written in, the whole file in code page
 // 932, and the one writer every CSV file of the client goes through.
+#include "CommonU.h"
 #include "CsvU.h"
 #include "CsvWriterU.h"
 #include "TestDb.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
+#include <limits>
 
 class TestCsv : public QObject {
     Q_OBJECT
@@ -38,6 +42,75 @@ private slots:
             : form == "quoted4"                ? CsvQuoted(text, 4)
                                                : CsvEscaped(text);
         QCOMPARE(got, written);
+    }
+
+    // A line built in one buffer holds the very fields the helpers make.
+    void lineFieldsAsTheHelpersMakeThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral(" \u3000\t");
+        QTest::newRow("plain") << QStringLiteral("abc 123");
+        QTest::newRow("quotes") << QStringLiteral("\"a\"\"b\"");
+        QTest::newRow("commas and every kind of break")
+            << QStringLiteral("a,b\r\nc\rd\ne\r\r\nf\n\rg,");
+        QTest::newRow("trimmed around breaks") << QStringLiteral("\u3000 \r\n退院,\"時\"\r\n ");
+        QTest::newRow("outside the basic plane") << QStringLiteral("\U00020BB7野家,\U0001F600");
+    }
+    void lineFieldsAsTheHelpersMakeThem()
+    {
+        QFETCH(QString, text);
+        const QString nl = QStringLiteral("\\n");
+        TCsvLine line;
+        line.Bare(QStringLiteral("x"));
+        line.Clear();
+        line.Quoted(text).QuotedField(text, nl).QuotedField(text, QStringLiteral("\"")).Bare(text);
+        const QStringList fields{CsvQuoted(text), CsvQuoted(CsvField(text, nl)),
+                                 CsvQuoted(CsvField(text, QStringLiteral("\""))), text};
+        QCOMPARE(line.Fields(), fields);
+        QCOMPARE(line.Text(), fields.join(QLatin1Char(',')));
+    }
+
+    void lineNumbersAndDates()
+    {
+        TCsvLine line;
+        line.Number(0).Number(-1234567890123LL).Number(std::numeric_limits<qint64>::min()).Date(QDate())
+            .Date(QDate(1899, 12, 30)).Date(QDate(1900, 1, 1)).Date(QDate(2024, 2, 9)).Date(QDate(12345, 6, 7));
+        QCOMPARE(line.Fields(), (QStringList{QStringLiteral("0"), QStringLiteral("-1234567890123"),
+                                            QString::number(std::numeric_limits<qint64>::min()), QString(),
+                                            QString(), QStringLiteral("1900/01/01"), QStringLiteral("2024/02/09"),
+                                            DateText(QDate(12345, 6, 7))}));
+    }
+
+    // Codes are kept once worked out; every character of the basic plane
+    // still gets what the converter gives it, checked on the way back.
+    void everyCharacterEncodedAsTheConverterDoes()
+    {
+        QByteArray expected;
+        QString all;
+        QStringList expectedBad;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QString ch{QChar(char16_t(c))};
+            all += ch;
+            const QString mapped = Cp932::MapJisStyle(ch);
+            QStringEncoder enc("CP932", QStringConverter::Flag::Stateless);
+            const QByteArray b = enc.encode(mapped);
+            QStringDecoder dec("CP932", QStringConverter::Flag::Stateless);
+            if (!enc.hasError() && !b.isEmpty() && dec.decode(b) == mapped && !dec.hasError()) {
+                expected += b;
+            } else {
+                expected += '?';
+                expectedBad << mapped;
+            }
+        }
+        QStringList bad;
+        QCOMPARE(Cp932::Encode(all, &bad), expected);
+        QCOMPARE(bad, expectedBad);
+        // Whole texts as before: ASCII, Japanese, mapped forms, pairs.
+        QCOMPARE(Cp932::Encode(QStringLiteral("A1,\"あ〜−\U00020BB7\r\n")),
+                 QByteArray("A1,\"\x82\xA0\x81\x60\x81\x7C?\r\n"));
     }
 
     void fileIsLinesOfFieldsEachEndedByCrLf()

@@ -15,9 +15,9 @@ namespace {
 const QString kAll = S("全て");
 
 // Texts keep their line breaks and commas out of the field as "\n".
-QString Prepared(const QString& text)
+void Prepared(TCsvLine& out, const QString& text)
 {
-    return CsvQuoted(CsvField(text, S("\\n")));
+    out.QuotedField(text, u"\\n");
 }
 
 QString Bare(qint64 n)
@@ -25,9 +25,12 @@ QString Bare(qint64 n)
     return QString::number(n);
 }
 
-QString DateField(const QDateTime& t)
+void DateField(TCsvLine& out, const QDateTime& t)
 {
-    return t.isValid() ? DateText(t.date()) : QString();
+    if (t.isValid())
+        out.Date(t.date());
+    else
+        out.Bare({});
 }
 
 bool HasDischarge(const TrecCsv& r)
@@ -71,55 +74,64 @@ void AddQuotedNames(QStringList& out, const char* const* names, int count)
 
 // A workflow mark: its text, who set it and when, and the days from the
 // discharge; five empty fields when it is not set.
-void AddMark(QStringList& out, const TrecCsv& r, int flag, const char* done, const QString& user,
+void AddMark(TCsvLine& out, const TrecCsv& r, int flag, QStringView done, const QString& user,
              const QString& userName, const QDateTime& at)
 {
     if (flag == 0) {
-        out << S("\"\"") << S("\"\"") << S("\"\"") << QString() << QString();
+        out.Quoted({}).Quoted({}).Quoted({}).Bare({}).Bare({});
         return;
     }
-    out << CsvQuoted(QString::fromUtf8(done)) << CsvQuoted(user) << CsvQuoted(userName) << DateField(at)
-        << (HasDischarge(r) ? Bare(SummaryCsv::ElapsedDays(r.TDTE, at)) : QString());
+    out.Quoted(done).Quoted(user).Quoted(userName);
+    DateField(out, at);
+    if (HasDischarge(r))
+        out.Number(SummaryCsv::ElapsedDays(r.TDTE, at));
+    else
+        out.Bare({});
 }
 
-void AddDiagnosis(QStringList& out, const TrecCsvByo* b)
+void AddDiagnosis(TCsvLine& out, const TrecCsvByo* b)
 {
     if (!b) {
-        out << QString() << S("\"\"") << S("\"\"") << QString();
+        out.Bare({}).Quoted({}).Quoted({}).Bare({});
         for (int i = 0; i < 7; ++i)
-            out << S("\"\"");
+            out.Quoted({});
         return;
     }
-    out << Bare(b->SNO) << CsvQuoted(b->SNO1) << CsvQuoted(b->SNO2) << DateText(b->ADDDTE) << CsvQuoted(b->BKNO)
-        << CsvQuoted(b->BYONM) << CsvQuoted(b->DISTKBN == 1 ? S("疑い") : QString()) << CsvQuoted(Onset::Text(b->HJIKI))
-        << CsvQuoted(OutcomeText(b->TENKI)) << Prepared(b->BIKO) << CsvQuoted(b->ICD102013);
+    out.Number(b->SNO).Quoted(b->SNO1).Quoted(b->SNO2).Date(b->ADDDTE).Quoted(b->BKNO).Quoted(b->BYONM);
+    out.Quoted(b->DISTKBN == 1 ? QStringView(u"疑い") : QStringView());
+    out.Quoted(b->HJIKI.isEmpty() ? QString() : Onset::Text(b->HJIKI)).Quoted(OutcomeText(b->TENKI));
+    Prepared(out, b->BIKO);
+    out.Quoted(b->ICD102013);
 }
 
-void AddProcedure(QStringList& out, const TrecCsvOpe* o)
+void AddProcedure(TCsvLine& out, const TrecCsvOpe* o)
 {
     if (!o) {
-        out << QString();
+        out.Bare({});
         for (int i = 0; i < 11; ++i)
-            out << S("\"\"");
+            out.Quoted({});
         return;
     }
-    out << DateText(o->OPEDTE);
-    for (const QString& v : {o->OPENM, o->OPEDR1, o->OPEDR1NM, o->OPEDR2, o->OPEDR2NM, o->JYO1, o->JYO1NM, o->JYO2,
-                             o->JYO2NM})
-        out << CsvQuoted(v);
-    out << Prepared(o->COMM) << CsvQuoted(o->KCODE);
+    out.Date(o->OPEDTE);
+    for (const QString* v : {&o->OPENM, &o->OPEDR1, &o->OPEDR1NM, &o->OPEDR2, &o->OPEDR2NM, &o->JYO1, &o->JYO1NM,
+                             &o->JYO2, &o->JYO2NM})
+        out.Quoted(*v);
+    Prepared(out, o->COMM);
+    out.Quoted(o->KCODE);
 }
 
 // ---- reading ----
 
-QString Str(const TKoruQuery& q, const char* field)
+// A value of a fetched row. Rows are read by position: looking each field up
+// by name costs more than the rest of reading it.
+QDateTime When(const QVariant& v)
 {
-    return q.AsString(QString::fromLatin1(field));
+    return v.isNull() ? QDateTime() : v.toDateTime();
 }
 
-QDateTime When(const TKoruQuery& q, const char* field)
+QDate Day(const QVariant& v)
 {
-    return q.IsNull(QString::fromLatin1(field)) ? QDateTime() : q.AsDateTime(QString::fromLatin1(field));
+    return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date();
 }
 
 void AddConditions(TKoruQuery& q, const SummaryCsvFilter& f)
@@ -190,6 +202,14 @@ void JoinUser(TKoruQuery& q, const char* alias, const char* column)
               .arg(QString::fromLatin1(alias), QString::fromLatin1(column)));
 }
 
+// The columns of a summary's line, in the order of the select list.
+enum Column {
+    cKNO, cVERNO, cACTKBN, cDELKBN, cKACD, cKANM, cID, cKNJKANA, cKNJNAME, cNDTE, cTDTE, cNSYU, cNYUCNT,
+    cNYURIYU, cNYUBEFKEIKA, cNYUKEIKA, cTAIJOUHO, cTAIYAKU, cTAIHOU, cSYUDR, cSYUDRNM, cTANDR1, cTANDR1NM,
+    cTANDR2, cTANDR2NM, cTANDR3, cTANDR3NM, cWDR, cWDRNM, cWFLG, cWUSERID, cWUSERNM, cWDTM, cSFLG, cSUSERID,
+    cSUSERNM, cSDTM, cKFLG, cKUSERID, cKUSERNM, cKDTM, cVERDTE, cColumns
+};
+
 QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno, int size)
 {
     TKoruQuery q;
@@ -199,7 +219,7 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
     const auto col = [](const char* name, const char* expression, C::Type type) {
         return C{QString::fromLatin1(name), QString::fromLatin1(expression), type};
     };
-    q.AddJoinedSelect({
+    const QVector<TJoinedColumn> columns{
         col("KNO", "T.\"KNO\"", C::Int), col("VERNO", "T.\"VERNO\"", C::Int), col("ACTKBN", "T.\"ACTKBN\"", C::Int),
         col("DELKBN", "T.\"DELKBN\"", C::Int), col("KACD", "T.\"KACD\"", C::Int), col("KANM", "KA.\"KANM\"", C::Text),
         col("ID", "T.\"ID\"", C::Int64), col("KNJKANA", "K.\"KNJKANA\"", C::Text),
@@ -220,7 +240,9 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
         col("SDTM", "T.\"SDTM\"", C::DateTime), col("KFLG", "T.\"KFLG\"", C::Int),
         col("KUSERID", "T.\"KUSERID\"", C::Text), col("KUSERNM", "U8.\"USERNM\"", C::Text),
         col("KDTM", "T.\"KDTM\"", C::DateTime), col("VERDTE", "T.\"VERDTE\"", C::DateTime),
-    });
+    };
+    Q_ASSERT(columns.size() == cColumns);
+    q.AddJoinedSelect(columns);
     q.Add(S("FROM \"KORU\".\"D_TAIYOU\" T"));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = T.\"KACD\""));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = T.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
@@ -240,55 +262,59 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
         q.ParamInt(S("LASTVERNO"), lastVerno);
     }
     q.Add(S("ORDER BY T.\"KNO\" DESC, T.\"VERNO\" DESC LIMIT %1").arg(size));
+    q.Open();
+    const TRowSet set = q.FetchAll();
     QVector<TrecCsv> rows;
-    for (q.Open(); !q.Eof(); q.Next()) {
+    rows.reserve(set.rowCount());
+    for (const QVector<QVariant>& v : set.rows) {
         TrecCsv r;
-        r.KNO = q.AsInteger(S("KNO"));
-        r.VERNO = q.AsInteger(S("VERNO"));
-        r.ACTKBN = q.AsInteger(S("ACTKBN"));
-        r.DELKBN = q.AsInteger(S("DELKBN"));
-        r.KACD = q.AsInteger(S("KACD"));
-        r.KANM = Str(q, "KANM");
-        r.ID = q.AsInt64(S("ID"));
-        r.KNJKANA = Str(q, "KNJKANA");
-        r.KNJNM = Str(q, "KNJNAME");
-        r.NDTE = When(q, "NDTE");
-        r.TDTE = When(q, "TDTE");
-        r.NSYU = q.AsInteger(S("NSYU"));
-        r.NYUCNT = q.AsInteger(S("NYUCNT"));
-        r.NYURIYU = Str(q, "NYURIYU");
-        r.NYUBEFKEIKA = Str(q, "NYUBEFKEIKA");
-        r.NYUKEIKA = Str(q, "NYUKEIKA");
-        r.TAIJOUHO = Str(q, "TAIJOUHO");
-        r.TAIYAKU = Str(q, "TAIYAKU");
-        r.TAIHOU = Str(q, "TAIHOU");
-        r.SYUDR = Str(q, "SYUDR");
-        r.SYUDRNM = Str(q, "SYUDRNM");
-        r.TANDR1 = Str(q, "TANDR1");
-        r.TANDR1NM = Str(q, "TANDR1NM");
-        r.TANDR2 = Str(q, "TANDR2");
-        r.TANDR2NM = Str(q, "TANDR2NM");
-        r.TANDR3 = Str(q, "TANDR3");
-        r.TANDR3NM = Str(q, "TANDR3NM");
-        r.WDR = Str(q, "WDR");
-        r.WDRNM = Str(q, "WDRNM");
-        r.WFLG = q.AsInteger(S("WFLG"));
-        r.WUSERID = Str(q, "WUSERID");
-        r.WUSERNM = Str(q, "WUSERNM");
-        r.WDTM = When(q, "WDTM");
-        r.SFLG = q.AsInteger(S("SFLG"));
-        r.SUSERID = Str(q, "SUSERID");
-        r.SUSERNM = Str(q, "SUSERNM");
-        r.SDTM = When(q, "SDTM");
-        r.KFLG = q.AsInteger(S("KFLG"));
-        r.KUSERID = Str(q, "KUSERID");
-        r.KUSERNM = Str(q, "KUSERNM");
-        r.KDTM = When(q, "KDTM");
-        r.VERDTE = When(q, "VERDTE");
-        rows << r;
+        r.KNO = v[cKNO].toInt();
+        r.VERNO = v[cVERNO].toInt();
+        r.ACTKBN = v[cACTKBN].toInt();
+        r.DELKBN = v[cDELKBN].toInt();
+        r.KACD = v[cKACD].toInt();
+        r.KANM = v[cKANM].toString();
+        r.ID = v[cID].toLongLong();
+        r.KNJKANA = v[cKNJKANA].toString();
+        r.KNJNM = v[cKNJNAME].toString();
+        r.NDTE = When(v[cNDTE]);
+        r.TDTE = When(v[cTDTE]);
+        r.NSYU = v[cNSYU].toInt();
+        r.NYUCNT = v[cNYUCNT].toInt();
+        r.NYURIYU = v[cNYURIYU].toString();
+        r.NYUBEFKEIKA = v[cNYUBEFKEIKA].toString();
+        r.NYUKEIKA = v[cNYUKEIKA].toString();
+        r.TAIJOUHO = v[cTAIJOUHO].toString();
+        r.TAIYAKU = v[cTAIYAKU].toString();
+        r.TAIHOU = v[cTAIHOU].toString();
+        r.SYUDR = v[cSYUDR].toString();
+        r.SYUDRNM = v[cSYUDRNM].toString();
+        r.TANDR1 = v[cTANDR1].toString();
+        r.TANDR1NM = v[cTANDR1NM].toString();
+        r.TANDR2 = v[cTANDR2].toString();
+        r.TANDR2NM = v[cTANDR2NM].toString();
+        r.TANDR3 = v[cTANDR3].toString();
+        r.TANDR3NM = v[cTANDR3NM].toString();
+        r.WDR = v[cWDR].toString();
+        r.WDRNM = v[cWDRNM].toString();
+        r.WFLG = v[cWFLG].toInt();
+        r.WUSERID = v[cWUSERID].toString();
+        r.WUSERNM = v[cWUSERNM].toString();
+        r.WDTM = When(v[cWDTM]);
+        r.SFLG = v[cSFLG].toInt();
+        r.SUSERID = v[cSUSERID].toString();
+        r.SUSERNM = v[cSUSERNM].toString();
+        r.SDTM = When(v[cSDTM]);
+        r.KFLG = v[cKFLG].toInt();
+        r.KUSERID = v[cKUSERID].toString();
+        r.KUSERNM = v[cKUSERNM].toString();
+        r.KDTM = When(v[cKDTM]);
+        r.VERDTE = When(v[cVERDTE]);
+        rows << std::move(r);
     }
     return rows;
 }
+
 
 // The batch's summary numbers as an array literal for = ANY: numbers only,
 // made here, never typed text.
@@ -306,18 +332,30 @@ quint64 Key(int kno, int verno)
     return (quint64(quint32(kno)) << 32) | quint32(verno);
 }
 
+TJoinedColumn Joined(const char* name, const char* expression, TJoinedColumn::Type type)
+{
+    return TJoinedColumn{QString::fromLatin1(name), QString::fromLatin1(expression), type};
+}
+
 // Diagnoses and procedures of a whole batch in one query each, instead of
-// two round trips per summary.
+// two round trips per summary; their rows travel as one text each too.
 void ReadLinks(QVector<TrecCsv>& rows)
 {
     QHash<quint64, TrecCsv*> byKey;
     for (TrecCsv& r : rows)
         byKey.insert(Key(r.KNO, r.VERNO), &r);
     const QString numbers = NumberArray(rows);
+    using C = TJoinedColumn;
     {
+        enum { cKNO, cVERNO, cSNO, cSNO1, cSNO2, cADDDTE, cBKNO, cBYONM, cDISTKBN, cHJIKI, cTENKI, cBIKO, cICD };
         TKoruQuery q;
-        q.Add(S("SELECT TB.\"KNO\", TB.\"VERNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", KB.\"ADDDTE\", KB.\"BKNO\","));
-        q.Add(S(" KB.\"BYONM\", KB.\"DISTKBN\", KB.\"HJIKI\", KB.\"TENKI\", KB.\"BIKO\", NM.\"ICD102013\""));
+        q.AddJoinedSelect({Joined("KNO", "TB.\"KNO\"", C::Int), Joined("VERNO", "TB.\"VERNO\"", C::Int),
+                           Joined("SNO", "TB.\"SNO\"", C::Int), Joined("SNO1", "TB.\"SNO1\"", C::Text),
+                           Joined("SNO2", "TB.\"SNO2\"", C::Text), Joined("ADDDTE", "KB.\"ADDDTE\"", C::DateTime),
+                           Joined("BKNO", "KB.\"BKNO\"", C::Text), Joined("BYONM", "KB.\"BYONM\"", C::Text),
+                           Joined("DISTKBN", "KB.\"DISTKBN\"", C::Int), Joined("HJIKI", "KB.\"HJIKI\"", C::Text),
+                           Joined("TENKI", "KB.\"TENKI\"", C::Int), Joined("BIKO", "KB.\"BIKO\"", C::Text),
+                           Joined("ICD102013", "NM.\"ICD102013\"", C::Text)});
         q.Add(S("FROM \"KORU\".\"D_TAIBYO\" TB"));
         q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = TB.\"KNO\" AND T.\"VERNO\" = TB.\"VERNO\""));
         q.Add(S("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = T.\"ID\" AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
@@ -325,29 +363,38 @@ void ReadLinks(QVector<TrecCsv>& rows)
         q.Add(S("WHERE TB.\"KNO\" = ANY(CAST(:KNOS AS integer[]))"));
         q.Add(S("ORDER BY TB.\"KNO\", TB.\"VERNO\", TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\""));
         q.ParamStr(S("KNOS"), numbers, numbers.size());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            TrecCsv* r = byKey.value(Key(q.AsInteger(S("KNO")), q.AsInteger(S("VERNO"))));
+        q.Open();
+        for (const QVector<QVariant>& v : q.FetchAll().rows) {
+            TrecCsv* r = byKey.value(Key(v[cKNO].toInt(), v[cVERNO].toInt()));
             if (!r || r->aryBYO.size() >= SummaryCsv::kDiagnosisSlots)
                 continue;
             TrecCsvByo b;
-            b.SNO = q.AsInteger(S("SNO"));
-            b.SNO1 = Str(q, "SNO1");
-            b.SNO2 = Str(q, "SNO2");
-            b.ADDDTE = q.AsDate(S("ADDDTE"));
-            b.BKNO = Str(q, "BKNO");
-            b.BYONM = Str(q, "BYONM");
-            b.DISTKBN = q.AsInteger(S("DISTKBN"));
-            b.HJIKI = Str(q, "HJIKI");
-            b.TENKI = q.AsInteger(S("TENKI"));
-            b.BIKO = Str(q, "BIKO");
-            b.ICD102013 = Str(q, "ICD102013");
+            b.SNO = v[cSNO].toInt();
+            b.SNO1 = v[cSNO1].toString();
+            b.SNO2 = v[cSNO2].toString();
+            b.ADDDTE = Day(v[cADDDTE]);
+            b.BKNO = v[cBKNO].toString();
+            b.BYONM = v[cBYONM].toString();
+            b.DISTKBN = v[cDISTKBN].toInt();
+            b.HJIKI = v[cHJIKI].toString();
+            b.TENKI = v[cTENKI].toInt();
+            b.BIKO = v[cBIKO].toString();
+            b.ICD102013 = v[cICD].toString();
             r->aryBYO << b;
         }
     }
+    enum { cKNO, cVERNO, cOPEDTE, cOPENM, cKCODE, cCOMM, cOPEDR1, cOPEDR2, cJYO1, cJYO2, cOPEDR1NM, cOPEDR2NM,
+           cJYO1NM, cJYO2NM };
     TKoruQuery q;
-    q.Add(S("SELECT P.\"KNO\", P.\"VERNO\", KO.\"OPEDTE\", KO.\"OPENM\", KO.\"KCODE\", KO.\"COMM\","));
-    q.Add(S(" KO.\"OPEDR1\", KO.\"OPEDR2\", KO.\"JYO1\", KO.\"JYO2\","));
-    q.Add(OperationStaffColumns());
+    // The staff's names come from the joins JoinOperationStaff adds under
+    // the aliases U1, U2, J1 and J2.
+    q.AddJoinedSelect({Joined("KNO", "P.\"KNO\"", C::Int), Joined("VERNO", "P.\"VERNO\"", C::Int),
+                       Joined("OPEDTE", "KO.\"OPEDTE\"", C::DateTime), Joined("OPENM", "KO.\"OPENM\"", C::Text),
+                       Joined("KCODE", "KO.\"KCODE\"", C::Text), Joined("COMM", "KO.\"COMM\"", C::Text),
+                       Joined("OPEDR1", "KO.\"OPEDR1\"", C::Text), Joined("OPEDR2", "KO.\"OPEDR2\"", C::Text),
+                       Joined("JYO1", "KO.\"JYO1\"", C::Text), Joined("JYO2", "KO.\"JYO2\"", C::Text),
+                       Joined("OPEDR1NM", "U1.\"USERNM\"", C::Text), Joined("OPEDR2NM", "U2.\"USERNM\"", C::Text),
+                       Joined("JYO1NM", "J1.\"USERNM\"", C::Text), Joined("JYO2NM", "J2.\"USERNM\"", C::Text)});
     q.Add(S("FROM \"KORU\".\"D_TAIOPE\" P"));
     q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = P.\"KNO\" AND T.\"VERNO\" = P.\"VERNO\""));
     q.Add(S("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = T.\"ID\" AND KO.\"ONO\" = P.\"ONO\" AND KO.\"DELKBN\" = 0"));
@@ -356,23 +403,24 @@ void ReadLinks(QVector<TrecCsv>& rows)
     // Which two of more procedures are taken is fixed: the earliest.
     q.Add(S("ORDER BY P.\"KNO\", P.\"VERNO\", KO.\"OPEDTE\", P.\"ONO\""));
     q.ParamStr(S("KNOS"), numbers, numbers.size());
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TrecCsv* r = byKey.value(Key(q.AsInteger(S("KNO")), q.AsInteger(S("VERNO"))));
+    q.Open();
+    for (const QVector<QVariant>& v : q.FetchAll().rows) {
+        TrecCsv* r = byKey.value(Key(v[cKNO].toInt(), v[cVERNO].toInt()));
         if (!r || r->aryOPE.size() >= SummaryCsv::kProcedureSlots)
             continue;
         TrecCsvOpe o;
-        o.OPEDTE = q.AsDate(S("OPEDTE"));
-        o.OPENM = Str(q, "OPENM");
-        o.KCODE = Str(q, "KCODE");
-        o.COMM = Str(q, "COMM");
-        o.OPEDR1 = Str(q, "OPEDR1");
-        o.OPEDR1NM = Str(q, "OPEDR1NM");
-        o.OPEDR2 = Str(q, "OPEDR2");
-        o.OPEDR2NM = Str(q, "OPEDR2NM");
-        o.JYO1 = Str(q, "JYO1");
-        o.JYO1NM = Str(q, "JYO1NM");
-        o.JYO2 = Str(q, "JYO2");
-        o.JYO2NM = Str(q, "JYO2NM");
+        o.OPEDTE = Day(v[cOPEDTE]);
+        o.OPENM = v[cOPENM].toString();
+        o.KCODE = v[cKCODE].toString();
+        o.COMM = v[cCOMM].toString();
+        o.OPEDR1 = v[cOPEDR1].toString();
+        o.OPEDR1NM = v[cOPEDR1NM].toString();
+        o.OPEDR2 = v[cOPEDR2].toString();
+        o.OPEDR2NM = v[cOPEDR2NM].toString();
+        o.JYO1 = v[cJYO1].toString();
+        o.JYO1NM = v[cJYO1NM].toString();
+        o.JYO2 = v[cJYO2].toString();
+        o.JYO2NM = v[cJYO2NM].toString();
         r->aryOPE << o;
     }
 }
@@ -414,27 +462,41 @@ QVector<QStringList> HeaderLines(const SummaryCsvFilter& f)
 
 QStringList Line(const TrecCsv& r, const QDate& elapsedTo)
 {
+    TCsvLine line;
+    AddLine(line, r, elapsedTo);
+    return line.Fields();
+}
+
+void AddLine(TCsvLine& out, const TrecCsv& r, const QDate& elapsedTo)
+{
     const bool discharged = HasDischarge(r);
-    QStringList out;
-    out << Bare(r.KNO) << Bare(r.VERNO) << DateField(r.VERDTE) << CsvQuoted(r.ACTKBN == 0 ? S("旧Version") : QString())
-        << CsvQuoted(r.DELKBN != 0 ? S("削除済") : QString()) << Bare(r.KACD) << CsvQuoted(r.KANM) << Bare(r.ID)
-        << CsvQuoted(r.KNJKANA) << CsvQuoted(r.KNJNM) << DateField(r.NDTE)
-        << (discharged ? DateField(r.TDTE) : QString()) << CsvQuoted(r.NSYU == 1 ? S("予定外") : S("定例"))
-        << Bare(r.NYUCNT);
-    for (const QString& t : {r.NYURIYU, r.NYUBEFKEIKA, r.NYUKEIKA, r.TAIJOUHO, r.TAIYAKU, r.TAIHOU})
-        out << Prepared(t);
-    for (const QString& v : {r.SYUDR, r.SYUDRNM, r.TANDR1, r.TANDR1NM, r.TANDR2, r.TANDR2NM, r.TANDR3, r.TANDR3NM,
-                             r.WDR, r.WDRNM})
-        out << CsvQuoted(v);
-    AddMark(out, r, r.WFLG, "記載済", r.WUSERID, r.WUSERNM, r.WDTM);
-    AddMark(out, r, r.SFLG, "承認済", r.SUSERID, r.SUSERNM, r.SDTM);
-    AddMark(out, r, r.KFLG, "完成確認済", r.KUSERID, r.KUSERNM, r.KDTM);
-    out << (discharged ? Bare(ElapsedDays(r.TDTE, QDateTime(elapsedTo, QTime(0, 0)))) : QString());
+    out.Number(r.KNO).Number(r.VERNO);
+    DateField(out, r.VERDTE);
+    out.Quoted(r.ACTKBN == 0 ? QStringView(u"旧Version") : QStringView());
+    out.Quoted(r.DELKBN != 0 ? QStringView(u"削除済") : QStringView());
+    out.Number(r.KACD).Quoted(r.KANM).Number(r.ID).Quoted(r.KNJKANA).Quoted(r.KNJNM);
+    DateField(out, r.NDTE);
+    if (discharged)
+        DateField(out, r.TDTE);
+    else
+        out.Bare({});
+    out.Quoted(r.NSYU == 1 ? QStringView(u"予定外") : QStringView(u"定例")).Number(r.NYUCNT);
+    for (const QString* t : {&r.NYURIYU, &r.NYUBEFKEIKA, &r.NYUKEIKA, &r.TAIJOUHO, &r.TAIYAKU, &r.TAIHOU})
+        Prepared(out, *t);
+    for (const QString* v : {&r.SYUDR, &r.SYUDRNM, &r.TANDR1, &r.TANDR1NM, &r.TANDR2, &r.TANDR2NM, &r.TANDR3,
+                             &r.TANDR3NM, &r.WDR, &r.WDRNM})
+        out.Quoted(*v);
+    AddMark(out, r, r.WFLG, u"記載済", r.WUSERID, r.WUSERNM, r.WDTM);
+    AddMark(out, r, r.SFLG, u"承認済", r.SUSERID, r.SUSERNM, r.SDTM);
+    AddMark(out, r, r.KFLG, u"完成確認済", r.KUSERID, r.KUSERNM, r.KDTM);
+    if (discharged)
+        out.Number(ElapsedDays(r.TDTE, QDateTime(elapsedTo, QTime(0, 0))));
+    else
+        out.Bare({});
     for (int i = 0; i < kDiagnosisSlots; ++i)
         AddDiagnosis(out, i < r.aryBYO.size() ? &r.aryBYO[i] : nullptr);
     for (int i = 0; i < kProcedureSlots; ++i)
         AddProcedure(out, i < r.aryOPE.size() ? &r.aryOPE[i] : nullptr);
-    return out;
 }
 
 void Read(const SummaryCsvFilter& f, const std::function<bool(const QVector<TrecCsv>&)>& batch, int batchSize)

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <functional>
 
+class TCsvLine;
+
 // The discharge summaries chosen by the export's conditions, as the lines of
 // "退院サマリCSV.csv": a header block naming the conditions, then one line of
 // 114 fields per summary version. No window here.
@@ -63,6 +65,8 @@ inline constexpr int kProcedureSlots = 2;
 QVector<QStringList> HeaderLines(const SummaryCsvFilter& f);
 // The 114 fields of one summary.
 QStringList Line(const TrecCsv& r, const QDate& elapsedTo);
+// The same line added to `out`, for writing many lines without a string per field.
+void AddLine(TCsvLine& out, const TrecCsv& r, const QDate& elapsedTo);
 // Whole days from `from` to `to`, cut toward zero.
 int ElapsedDays(const QDateTime& from, const QDateTime& to);
 
