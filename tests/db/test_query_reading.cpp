@@ -7,6 +7,8 @@
 #include "TransactionGuard.h"
 #include "UntDM.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <optional>
 
@@ -19,13 +21,21 @@ void Numbers(TKoruQuery& q, int rows, int batch)
     q.ReadInBatches(batch);
 }
 
-// Whether the server holds a transaction open on the shared connection.
+const QString kOther = QStringLiteral("KoruTestOther");
+
+// Whether the server holds a transaction open on the shared connection, as
+// another connection sees it.
 bool ServerInTransaction()
 {
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT NOW() <> STATEMENT_TIMESTAMP() AS OPEN"));
+    q.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
     q.Open();
-    return q.AsInteger(QStringLiteral("OPEN")) != 0;
+    const int pid = q.AsInteger(QStringLiteral("PID"));
+    q.Close();
+    QSqlQuery other(QSqlDatabase::database(kOther));
+    if (!other.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid)) || !other.next())
+        return true;
+    return other.value(0).toString() != QLatin1String("idle");
 }
 }
 
@@ -37,6 +47,7 @@ private slots:
         TestDb::Init();
         TestDb::Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reading_probe (t text)"));
         TestDb::Exec(QStringLiteral("GRANT SELECT, INSERT, DELETE ON reading_probe TO \"%1\"").arg(TestDb::AppUser()));
+        QVERIFY(TestDb::OpenOther(kOther));
     }
 
     // Every row once, in order, whether read by batches or row by row, for
@@ -105,6 +116,7 @@ private slots:
             q.Open();
             q.Next();
             QVERIFY(dmMAIN->inTransaction());
+            QVERIFY(ServerInTransaction());
         }
         QVERIFY(!dmMAIN->inTransaction());
         QVERIFY(!ServerInTransaction());
