@@ -206,7 +206,6 @@ void TKoruQuery::Open()
         OpenCursor();
         return;
     }
-    m_firstRowsFirst = false;
     Prepare();
     m_eof = !m_query->next();
     if (m_eof && m_query->lastError().isValid())
@@ -216,22 +215,15 @@ void TKoruQuery::Open()
 void TKoruQuery::OpenCursor()
 {
     static int serial = 0;
-    const bool firstRowsFirst = m_firstRowsFirst;
-    m_firstRowsFirst = false;
     Close();
     for (int attempt = 0;; ++attempt) {
         m_cursorOwnsTransaction = !dmMAIN->inTransaction();
         if (m_cursorOwnsTransaction)
             dmMAIN->begin();
         m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
-        QSqlError e;
-        // The session plans cursors for their whole result; a list shown
-        // while it arrives is planned for its first rows, for this
-        // transaction only.
-        if (firstRowsFirst)
-            e = Execute(QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.1"), false);
-        if (!e.isValid())
-            e = Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true);
+        // The session plans cursors for their whole result.
+        const QSqlError e =
+            Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true);
         if (!e.isValid())
             break;
         // A connection lost since the last statement is reopened once and

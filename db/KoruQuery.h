@@ -78,14 +78,6 @@ public:
     // transaction of its own, or in the one already open, until the last row
     // is read or the query is closed.
     void ReadInBatches(int rows = 5000) { m_batchRows = rows; }
-    // Plans the next Open() through a cursor for its first rows: for a long
-    // list that shows them while the rest is still coming.
-    void FirstRowsFirst()
-    {
-        m_firstRowsFirst = true;
-        if (m_batchRows <= 0)
-            ReadInBatches();
-    }
     bool Eof() const { return m_eof; }
     void Next();
     bool IsNull(const QString& field) const;
@@ -130,7 +122,6 @@ private:
     // Field positions by name, worked out once per result.
     mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;
-    bool m_firstRowsFirst = false;
     int m_batchRows = 0;
     // The cursor being read, if any: its name, whether it began the
     // transaction it lives in, how many rows its last FETCH gave so far.

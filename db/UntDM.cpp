@@ -133,8 +133,7 @@ void TdmMAIN::SetSessionPlanning()
 {
     // The server plans a cursor for its first tenth unless told otherwise;
     // the query layer's cursors are read to their end, so their plans serve
-    // the whole result as a plain query's would. A list shown while it
-    // arrives asks for its first rows itself.
+    // the whole result as a plain query's would.
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF"));
     q.Open();

@@ -392,15 +392,28 @@ void TKoruGrid::SetRowSet(TRowSet set)
         SelectRow(0);
 }
 
+bool TKoruGrid::Load(const std::function<void()>& work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        SetRowSet(TRowSet());
+        work();
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const DbError& e) {
+        QApplication::restoreOverrideCursor();
+        SetRowSet(TRowSet());
+        Msg::Error(e.displayText());
+        return false;
+    }
+}
+
 bool TKoruGrid::LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown)
 {
     // A screenful arrives at once; the rest in batches that keep the
     // driver's and the grid's share of memory small.
     constexpr int kFirstRows = 100;
-    constexpr int kBatchRows = 5000;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        SetRowSet(TRowSet());
+    return Load([&] {
         q.Open();
         SetRowSet(q.FetchBatch(kFirstRows));
         // A long list is drawn now, while the rest is still coming; a short
@@ -410,15 +423,33 @@ bool TKoruGrid::LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown
             viewport()->repaint();
         }
         while (!q.Eof())
-            m_model->AppendRows(q.FetchBatch(kBatchRows).rows);
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const DbError& e) {
-        QApplication::restoreOverrideCursor();
-        SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
-        return false;
-    }
+            m_model->AppendRows(q.FetchBatch(kLoadBatchRows).rows);
+    });
+}
+
+bool TKoruGrid::LoadQueryInTwo(TKoruQuery& first, int firstRows,
+                               const std::function<void(TKoruQuery&, const QStringList&, const QVector<QVariant>&)>& buildRest,
+                               const std::function<void()>& firstShown)
+{
+    return Load([&] {
+        first.Open();
+        TRowSet head = first.FetchAll();
+        const QStringList fields = head.fields;
+        const QVector<QVariant> last = head.rows.isEmpty() ? QVector<QVariant>() : head.rows.last();
+        const bool more = head.rowCount() >= firstRows;
+        SetRowSet(std::move(head));
+        if (firstShown)
+            firstShown();
+        viewport()->repaint();
+        if (!more)
+            return;
+        TKoruQuery rest;
+        buildRest(rest, fields, last);
+        rest.ReadInBatches(kLoadBatchRows);
+        rest.Open();
+        while (!rest.Eof())
+            m_model->AppendRows(rest.FetchBatch(kLoadBatchRows).rows);
+    });
 }
 
 int TKoruGrid::CurrentRow() const

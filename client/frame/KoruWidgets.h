@@ -146,6 +146,15 @@ public:
     // batches; with `firstShown` (a list that may be long) the first rows are
     // drawn as soon as they arrive and `firstShown` runs then.
     bool LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown = {});
+    // Loads a long list in two statements: `first` gives at most `firstRows`
+    // rows and is planned for them, shown at once (then `firstShown` runs);
+    // `buildRest` makes the statement for the rows after the last of them
+    // (given with the field names), planned for its whole result and read
+    // through a cursor while it is appended. Errors are shown; false then.
+    bool LoadQueryInTwo(TKoruQuery& first, int firstRows,
+                        const std::function<void(TKoruQuery& rest, const QStringList& fields,
+                                                 const QVector<QVariant>& lastRow)>& buildRest,
+                        const std::function<void()>& firstShown);
 
     int CurrentRow() const;
     void SelectRow(int row);
@@ -188,6 +197,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    static constexpr int kLoadBatchRows = 5000;
+    // Empties the list and runs `work` under the wait cursor; an error
+    // empties it again and is shown.
+    bool Load(const std::function<void()>& work);
+
     void ApplyFit();
     TRowSetModel* m_model;
     QString m_oldField;

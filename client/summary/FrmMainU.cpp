@@ -496,13 +496,27 @@ void TFrmMain::RunListQuery()
         Msg::Error(e.displayText());
         return;
     }
+    // A screenful comes from a statement planned for it; the rest from one
+    // planned for the whole list, which a plan for the first rows would
+    // make twice as slow.
+    constexpr int kFirstRows = 100;
     TKoruQuery q;
-    BuildSummaryListQuery(q, filter);
-    q.FirstRowsFirst();
-    dbgMei->LoadQuery(q, [this, &numbers, expected] {
-        lblKENSU->setText(numbers.toString(expected));
-        lblKENSU->repaint();
-    });
+    SummaryListPart head;
+    head.first = kFirstRows;
+    BuildSummaryListQuery(q, filter, head);
+    dbgMei->LoadQueryInTwo(
+        q, kFirstRows,
+        [&filter](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
+            SummaryListPart after;
+            after.after = true;
+            after.afterKno = last.value(int(fields.indexOf(QStringLiteral("KNO")))).toInt();
+            after.afterVerno = last.value(int(fields.indexOf(QStringLiteral("VERNO")))).toInt();
+            BuildSummaryListQuery(rest, filter, after);
+        },
+        [this, &numbers, expected] {
+            lblKENSU->setText(numbers.toString(expected));
+            lblKENSU->repaint();
+        });
     lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QtTest>
@@ -302,6 +303,45 @@ private slots:
         m_main->dbgMei->TitleClick(2);
         QCOMPARE(knos(), QStringLiteral("4,2,5,3,1"));
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"NYURIYU\" = '理由' || \"KNO\""));
+    }
+
+    // A list longer than the screenful read first: every row once, in the
+    // list's order, across the two statements; the versions of a summary
+    // that straddle the boundary included, with the hidden ones left out.
+    void longListIsWholeAndInOrder()
+    {
+        const auto cleanup = qScopeGuard([] {
+            TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" >= 1000"));
+        });
+        // Summaries 1000..1299 on distinct admission days; 1201 has three
+        // versions, of which the last is current, and 1150 is deleted.
+        for (int kno = 1000; kno < 1300; ++kno) {
+            const QString ndte = QStringLiteral("CURRENT_DATE - %1").arg(kno - 990);
+            if (kno == 1201) {
+                insertSummary({kno, 1, 0, 0, 1, 300, ndte, kNotDischarged, 0, 0, 0, "doc1", ""});
+                insertSummary({kno, 2, 0, 0, 1, 300, ndte, kNotDischarged, 0, 0, 0, "doc1", ""});
+            }
+            insertSummary({kno, kno == 1201 ? 3 : 1, 1, kno == 1150 ? 1 : 0, 1, 300, ndte, kNotDischarged, 0, 0, 0,
+                           "doc1", ""});
+        }
+        QStringList expected;
+        for (int kno = 1299; kno >= 1000; --kno)
+            if (kno != 1150)
+                expected << QString::number(kno);
+        expected << QStringLiteral("5,4,3,2,1");
+        QTest::mouseClick(m_main->bbtnFilter, Qt::LeftButton);
+        QCOMPARE(knos(), expected.join(QLatin1Char(',')));
+        QCOMPARE(m_main->lblKENSU->text(), QStringLiteral("304"));
+        // With the history shown, every version of 1201 in descending order.
+        m_main->cbDispDel->setChecked(true);
+        QTest::mouseClick(m_main->bbtnFilter, Qt::LeftButton);
+        const TRowSet& rows = m_main->dbgMei->RowSet();
+        QStringList versions;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(r, "KNO").toInt() == 1201)
+                versions << rows.value(r, "VERNO").toString();
+        QCOMPARE(versions.join(QLatin1Char(',')), QStringLiteral("3,2,1"));
+        QCOMPARE(rows.rowCount(), 300 + 2 + 7);
     }
 
 private:

@@ -89,7 +89,7 @@ void AddConditions(TKoruQuery& q, const SummaryFilter& f)
 }
 }
 
-void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
+void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryListPart& part)
 {
     q.Clear();
     // Only what the grid shows, its colours and the commands read: the long
@@ -124,7 +124,17 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f)
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = D.\"SYUDR\""));
     AddConditions(q, f);
+    if (part.after) {
+        // The list's order is that of the key, so the rest is a range of it.
+        q.Add(QStringLiteral("AND (D.\"KNO\", D.\"VERNO\") < (:AFTERKNO, :AFTERVERNO)"));
+        q.ParamInt(QStringLiteral("AFTERKNO"), part.afterKno);
+        q.ParamInt(QStringLiteral("AFTERVERNO"), part.afterVerno);
+    }
     q.Add(QStringLiteral("ORDER BY D.\"KNO\" DESC, D.\"VERNO\" DESC"));
+    if (part.first > 0) {
+        q.Add(QStringLiteral("LIMIT :FIRST"));
+        q.ParamInt(QStringLiteral("FIRST"), part.first);
+    }
 }
 
 void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f)

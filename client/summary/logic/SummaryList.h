@@ -20,7 +20,17 @@ struct SummaryFilter {
     bool dispDel = false;
 };
 
+// Which rows of the list a statement reads, in list order: all of them, the
+// first `first`, or (with `after`) those after the summary version
+// afterKno/afterVerno.
+struct SummaryListPart {
+    int first = 0;
+    bool after = false;
+    int afterKno = 0;
+    int afterVerno = 0;
+};
+
 // Builds the list statement with every condition of the filter.
-void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f);
+void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryListPart& part = SummaryListPart());
 // Builds the statement that counts the rows of the list (CNT).
 void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f);
