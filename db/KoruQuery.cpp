@@ -155,13 +155,18 @@ void TKoruQuery::ParamNull(const QString& name)
     m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
 }
 
-QSqlError TKoruQuery::Execute(const QString& sql, bool bind)
+void TKoruQuery::ResetStatement()
 {
     delete m_query;
     m_query = nullptr;
     m_fieldIndex.clear();
     m_joinedRowRead = false;
     m_eof = true;
+}
+
+QSqlError TKoruQuery::Execute(const QString& sql, bool bind)
+{
+    ResetStatement();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName) && dmMAIN->WasLost()
         && !dmMAIN->inTransaction()) {
@@ -207,9 +212,7 @@ void TKoruQuery::Open()
         return;
     }
     Prepare();
-    m_eof = !m_query->next();
-    if (m_eof && m_query->lastError().isValid())
-        throw sqlError(m_query->lastError());
+    m_eof = !Advance();
 }
 
 void TKoruQuery::OpenCursor()
@@ -274,8 +277,7 @@ void TKoruQuery::CloseCursor()
 {
     if (m_cursor.isEmpty())
         return;
-    delete m_query;
-    m_query = nullptr;
+    ResetStatement();
     const QString cursor = m_cursor;
     m_cursor.clear();
     // Ending the transaction closes the cursor; in the caller's transaction
@@ -286,8 +288,7 @@ void TKoruQuery::CloseCursor()
     } else if (dmMAIN->inTransaction()) {
         const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false);
         Q_UNUSED(e);
-        delete m_query;
-        m_query = nullptr;
+        ResetStatement();
     }
     m_cursorOwnsTransaction = false;
 }
@@ -411,11 +412,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
 void TKoruQuery::Close()
 {
     CloseCursor();
-    delete m_query;
-    m_query = nullptr;
-    m_fieldIndex.clear();
-    m_joinedRowRead = false;
-    m_eof = true;
+    ResetStatement();
 }
 
 int TKoruQuery::ExecSQL()

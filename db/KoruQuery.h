@@ -103,6 +103,8 @@ public:
 
 private:
     void Prepare();
+    // Forgets the statement and its result.
+    void ResetStatement();
     // Prepares, binds (when `bind`) and executes `sql`; a failure is
     // returned, not thrown.
     QSqlError Execute(const QString& sql, bool bind);

@@ -77,14 +77,6 @@ std::function<QString(QString)> AsPlainColumns(const std::function<void(TKoruQue
     };
 }
 
-// Collects the statements run while it lives.
-struct StatementLogScope {
-    StatementLogScope(StatementLog& log, QStringList& out) : m_log(log), m_out(out) { m_log.Start(); }
-    ~StatementLogScope() { m_out = m_log.Stop(); }
-    StatementLog& m_log;
-    QStringList& m_out;
-};
-
 // One goal's line: our time against psql's, ratio of the medians.
 void ratioLine(const char* what, const Figures& ours, const Figures& theirs, double goal)
 {
@@ -248,14 +240,14 @@ void openEditor(Bench& bench)
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
     // The same statements through the client's own query layer, without a
     // window: what the driver adds to psql's time.
-    QStringList statements;
+    bench.Log().Start();
     {
-        StatementLogScope scope(bench.Log(), statements);
         TFrmUpdTaiyou editor;
         editor._KNO = 1000000;
         editor._VERNO = verno;
         editor.show();
     }
+    const QStringList statements = bench.Log().Stop();
     Figures replay;
     for (int r = 0; r < kRuns; ++r) {
         QElapsedTimer t;

@@ -408,22 +408,11 @@ bool TKoruGrid::Load(const std::function<void()>& work)
     }
 }
 
-bool TKoruGrid::LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown)
+bool TKoruGrid::LoadQuery(TKoruQuery& q)
 {
-    // A screenful arrives at once; the rest in batches that keep the
-    // driver's and the grid's share of memory small.
-    constexpr int kFirstRows = 100;
     return Load([&] {
         q.Open();
-        SetRowSet(q.FetchBatch(kFirstRows));
-        // A long list is drawn now, while the rest is still coming; a short
-        // one is drawn once, when the event loop comes round.
-        if (firstShown) {
-            firstShown();
-            viewport()->repaint();
-        }
-        while (!q.Eof())
-            m_model->AppendRows(q.FetchBatch(kLoadBatchRows).rows);
+        SetRowSet(q.FetchAll());
     });
 }
 

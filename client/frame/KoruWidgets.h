@@ -142,10 +142,8 @@ public:
     int RowCount() const { return m_model->rowCount(); }
     // Opens the query and shows its rows, with the wait cursor while it
     // runs; an error empties the list and goes to the standard error display.
-    // The rows shown before are released first. The rows are read in
-    // batches; with `firstShown` (a list that may be long) the first rows are
-    // drawn as soon as they arrive and `firstShown` runs then.
-    bool LoadQuery(TKoruQuery& q, const std::function<void()>& firstShown = {});
+    // The rows shown before are released first.
+    bool LoadQuery(TKoruQuery& q);
     // Loads a long list in two statements: `first` gives at most `firstRows`
     // rows and is planned for them, shown at once (then `firstShown` runs);
     // `buildRest` makes the statement for the rows after the last of them

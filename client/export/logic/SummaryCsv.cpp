@@ -20,17 +20,17 @@ void Prepared(TCsvLine& out, const QString& text)
     out.QuotedField(text, u"\\n");
 }
 
-QString Bare(qint64 n)
-{
-    return QString::number(n);
-}
-
 void DateField(TCsvLine& out, const QDateTime& t)
 {
     if (t.isValid())
         out.Date(t.date());
     else
         out.Bare({});
+}
+
+QString Bare(qint64 n)
+{
+    return QString::number(n);
 }
 
 bool HasDischarge(const TrecCsv& r)
@@ -202,6 +202,11 @@ void JoinUser(TKoruQuery& q, const char* alias, const char* column)
               .arg(QString::fromLatin1(alias), QString::fromLatin1(column)));
 }
 
+TJoinedColumn Joined(const char* name, const char* expression, TJoinedColumn::Type type)
+{
+    return TJoinedColumn{QString::fromLatin1(name), QString::fromLatin1(expression), type};
+}
+
 // The columns of a summary's line, in the order of the select list.
 enum Column {
     cKNO, cVERNO, cACTKBN, cDELKBN, cKACD, cKANM, cID, cKNJKANA, cKNJNAME, cNDTE, cTDTE, cNSYU, cNYUCNT,
@@ -216,30 +221,49 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
     // Forty fields of each of tens of thousands of summaries: each row
     // travels as one text, which the driver reads many times faster.
     using C = TJoinedColumn;
-    const auto col = [](const char* name, const char* expression, C::Type type) {
-        return C{QString::fromLatin1(name), QString::fromLatin1(expression), type};
-    };
     const QVector<TJoinedColumn> columns{
-        col("KNO", "T.\"KNO\"", C::Int), col("VERNO", "T.\"VERNO\"", C::Int), col("ACTKBN", "T.\"ACTKBN\"", C::Int),
-        col("DELKBN", "T.\"DELKBN\"", C::Int), col("KACD", "T.\"KACD\"", C::Int), col("KANM", "KA.\"KANM\"", C::Text),
-        col("ID", "T.\"ID\"", C::Int64), col("KNJKANA", "K.\"KNJKANA\"", C::Text),
-        col("KNJNAME", "K.\"KNJNAME\"", C::Text), col("NDTE", "T.\"NDTE\"", C::DateTime),
-        col("TDTE", "T.\"TDTE\"", C::DateTime), col("NSYU", "T.\"NSYU\"", C::Int),
-        col("NYUCNT", "T.\"NYUCNT\"", C::Int), col("NYURIYU", "T.\"NYURIYU\"", C::Text),
-        col("NYUBEFKEIKA", "T.\"NYUBEFKEIKA\"", C::Text), col("NYUKEIKA", "T.\"NYUKEIKA\"", C::Text),
-        col("TAIJOUHO", "T.\"TAIJOUHO\"", C::Text), col("TAIYAKU", "T.\"TAIYAKU\"", C::Text),
-        col("TAIHOU", "T.\"TAIHOU\"", C::Text), col("SYUDR", "T.\"SYUDR\"", C::Text),
-        col("SYUDRNM", "U1.\"USERNM\"", C::Text), col("TANDR1", "T.\"TANDR1\"", C::Text),
-        col("TANDR1NM", "U2.\"USERNM\"", C::Text), col("TANDR2", "T.\"TANDR2\"", C::Text),
-        col("TANDR2NM", "U3.\"USERNM\"", C::Text), col("TANDR3", "T.\"TANDR3\"", C::Text),
-        col("TANDR3NM", "U4.\"USERNM\"", C::Text), col("WDR", "T.\"WDR\"", C::Text),
-        col("WDRNM", "U5.\"USERNM\"", C::Text), col("WFLG", "T.\"WFLG\"", C::Int),
-        col("WUSERID", "T.\"WUSERID\"", C::Text), col("WUSERNM", "U6.\"USERNM\"", C::Text),
-        col("WDTM", "T.\"WDTM\"", C::DateTime), col("SFLG", "T.\"SFLG\"", C::Int),
-        col("SUSERID", "T.\"SUSERID\"", C::Text), col("SUSERNM", "U7.\"USERNM\"", C::Text),
-        col("SDTM", "T.\"SDTM\"", C::DateTime), col("KFLG", "T.\"KFLG\"", C::Int),
-        col("KUSERID", "T.\"KUSERID\"", C::Text), col("KUSERNM", "U8.\"USERNM\"", C::Text),
-        col("KDTM", "T.\"KDTM\"", C::DateTime), col("VERDTE", "T.\"VERDTE\"", C::DateTime),
+        Joined("KNO", "T.\"KNO\"", C::Int),
+        Joined("VERNO", "T.\"VERNO\"", C::Int),
+        Joined("ACTKBN", "T.\"ACTKBN\"", C::Int),
+        Joined("DELKBN", "T.\"DELKBN\"", C::Int),
+        Joined("KACD", "T.\"KACD\"", C::Int),
+        Joined("KANM", "KA.\"KANM\"", C::Text),
+        Joined("ID", "T.\"ID\"", C::Int64),
+        Joined("KNJKANA", "K.\"KNJKANA\"", C::Text),
+        Joined("KNJNAME", "K.\"KNJNAME\"", C::Text),
+        Joined("NDTE", "T.\"NDTE\"", C::DateTime),
+        Joined("TDTE", "T.\"TDTE\"", C::DateTime),
+        Joined("NSYU", "T.\"NSYU\"", C::Int),
+        Joined("NYUCNT", "T.\"NYUCNT\"", C::Int),
+        Joined("NYURIYU", "T.\"NYURIYU\"", C::Text),
+        Joined("NYUBEFKEIKA", "T.\"NYUBEFKEIKA\"", C::Text),
+        Joined("NYUKEIKA", "T.\"NYUKEIKA\"", C::Text),
+        Joined("TAIJOUHO", "T.\"TAIJOUHO\"", C::Text),
+        Joined("TAIYAKU", "T.\"TAIYAKU\"", C::Text),
+        Joined("TAIHOU", "T.\"TAIHOU\"", C::Text),
+        Joined("SYUDR", "T.\"SYUDR\"", C::Text),
+        Joined("SYUDRNM", "U1.\"USERNM\"", C::Text),
+        Joined("TANDR1", "T.\"TANDR1\"", C::Text),
+        Joined("TANDR1NM", "U2.\"USERNM\"", C::Text),
+        Joined("TANDR2", "T.\"TANDR2\"", C::Text),
+        Joined("TANDR2NM", "U3.\"USERNM\"", C::Text),
+        Joined("TANDR3", "T.\"TANDR3\"", C::Text),
+        Joined("TANDR3NM", "U4.\"USERNM\"", C::Text),
+        Joined("WDR", "T.\"WDR\"", C::Text),
+        Joined("WDRNM", "U5.\"USERNM\"", C::Text),
+        Joined("WFLG", "T.\"WFLG\"", C::Int),
+        Joined("WUSERID", "T.\"WUSERID\"", C::Text),
+        Joined("WUSERNM", "U6.\"USERNM\"", C::Text),
+        Joined("WDTM", "T.\"WDTM\"", C::DateTime),
+        Joined("SFLG", "T.\"SFLG\"", C::Int),
+        Joined("SUSERID", "T.\"SUSERID\"", C::Text),
+        Joined("SUSERNM", "U7.\"USERNM\"", C::Text),
+        Joined("SDTM", "T.\"SDTM\"", C::DateTime),
+        Joined("KFLG", "T.\"KFLG\"", C::Int),
+        Joined("KUSERID", "T.\"KUSERID\"", C::Text),
+        Joined("KUSERNM", "U8.\"USERNM\"", C::Text),
+        Joined("KDTM", "T.\"KDTM\"", C::DateTime),
+        Joined("VERDTE", "T.\"VERDTE\"", C::DateTime),
     };
     Q_ASSERT(columns.size() == cColumns);
     q.AddJoinedSelect(columns);
@@ -315,7 +339,6 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
     return rows;
 }
 
-
 // The batch's summary numbers as an array literal for = ANY: numbers only,
 // made here, never typed text.
 QString NumberArray(const QVector<TrecCsv>& rows)
@@ -330,11 +353,6 @@ QString NumberArray(const QVector<TrecCsv>& rows)
 quint64 Key(int kno, int verno)
 {
     return (quint64(quint32(kno)) << 32) | quint32(verno);
-}
-
-TJoinedColumn Joined(const char* name, const char* expression, TJoinedColumn::Type type)
-{
-    return TJoinedColumn{QString::fromLatin1(name), QString::fromLatin1(expression), type};
 }
 
 // Diagnoses and procedures of a whole batch in one query each, instead of

@@ -1,6 +1,8 @@
 #include "CsvU.h"
 #include "CommonU.h"
 
+#include <charconv>
+
 namespace {
 // Every kind of line break as CR LF, so one replacement catches them all.
 QString crLfBreaks(const QString& text)
@@ -88,16 +90,7 @@ TCsvLine& TCsvLine::Number(qint64 n)
 {
     Next();
     char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (n < 0)
-        *--p = '-';
-    m_text += QLatin1StringView(p, end - p);
+    m_text += QLatin1StringView(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     return *this;
 }
 

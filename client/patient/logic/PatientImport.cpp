@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace {
 const QString kSection = QStringLiteral("IMPKANJA");
@@ -227,18 +228,8 @@ public:
     void AddNumber(qint64 v)
     {
         Separate();
-        if (v < 0) {
-            m_text += u'-';
-            v = -v;
-        }
-        char16_t digits[20];
-        int n = 0;
-        do {
-            digits[n++] = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v > 0);
-        while (n > 0)
-            m_text += QChar(digits[--n]);
+        char digits[24];
+        m_text += QLatin1StringView(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     }
     // A date as yyyy-mm-dd.
     void AddDate(const QDate& d)
