@@ -17,6 +17,84 @@ DbError sqlError(const QSqlError& e)
         text = e.text();
     return DbError(QStringLiteral("EOleException"), text);
 }
+
+// Statements of the shared connection kept prepared on the server once run,
+// by SQL text. Running one again skips the server's parse and description
+// round trips and the DEALLOCATE when it is freed, which for the short
+// statements of searches and windows is about half their time. At most one
+// idle statement is kept per text, and the least recently used ones go
+// first when there are too many.
+class PreparedStatements {
+public:
+    static PreparedStatements& Instance()
+    {
+        static PreparedStatements cache;
+        return cache;
+    }
+    // None is freed at exit: the connection and its driver may be gone by
+    // then, and the server drops them with the session.
+    ~PreparedStatements() = default;
+
+    // Each opening of the connection is a new generation: a statement
+    // prepared in an earlier one is never taken back.
+    quint64 Generation() const { return m_generation; }
+
+    QSqlQuery* Take(const QString& sql)
+    {
+        const auto it = m_idle.find(sql);
+        if (it == m_idle.end())
+            return nullptr;
+        QSqlQuery* q = it->query;
+        m_idle.erase(it);
+        return q;
+    }
+
+    void Give(const QString& sql, QSqlQuery* q, quint64 generation)
+    {
+        if (generation != m_generation || m_idle.contains(sql)) {
+            delete q;
+            return;
+        }
+        q->finish();
+        // Values stay bound to a statement until the next run; a megabyte
+        // array of an import should not wait there.
+        const int bound = int(q->boundValues().size());
+        for (int i = 0; i < bound; ++i)
+            q->bindValue(i, QVariant());
+        if (m_idle.size() >= kCapacity) {
+            auto oldest = m_idle.begin();
+            for (auto it = m_idle.begin(); it != m_idle.end(); ++it)
+                if (it->lastUse < oldest->lastUse)
+                    oldest = it;
+            delete oldest->query;
+            m_idle.erase(oldest);
+        }
+        m_idle.insert(sql, Idle{q, ++m_clock});
+    }
+
+    void Forget()
+    {
+        for (const Idle& i : std::as_const(m_idle))
+            delete i.query;
+        m_idle.clear();
+        ++m_generation;
+    }
+
+private:
+    static constexpr int kCapacity = 200;
+    struct Idle {
+        QSqlQuery* query;
+        quint64 lastUse;
+    };
+    QHash<QString, Idle> m_idle;
+    quint64 m_clock = 0;
+    quint64 m_generation = 1;
+};
+}
+
+void TKoruQuery::ForgetPreparedStatements()
+{
+    PreparedStatements::Instance().Forget();
 }
 
 TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) {}
@@ -157,14 +235,19 @@ void TKoruQuery::ParamNull(const QString& name)
 
 void TKoruQuery::ResetStatement()
 {
-    delete m_query;
+    // A statement that failed is not kept: the server may have dropped it.
+    if (m_query && !m_keptSql.isEmpty() && !m_query->lastError().isValid())
+        PreparedStatements::Instance().Give(m_keptSql, m_query, m_keptGeneration);
+    else
+        delete m_query;
     m_query = nullptr;
+    m_keptSql.clear();
     m_fieldIndex.clear();
     m_joinedRowRead = false;
     m_eof = true;
 }
 
-QSqlError TKoruQuery::Execute(const QString& sql, bool bind)
+QSqlError TKoruQuery::Execute(const QString& sql, bool bind, bool keep)
 {
     ResetStatement();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -175,22 +258,49 @@ QSqlError TKoruQuery::Execute(const QString& sql, bool bind)
     }
     if (!db.isOpen())
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
-    m_query = new QSqlQuery(db);
-    m_query->setForwardOnly(true);
-    if (!m_query->prepare(sql))
-        return m_query->lastError();
+    // Only the shared connection's life is known here.
+    keep = keep && m_connection == QLatin1String(TdmMAIN::kConnectionName);
+    bool wasKept = false;
+    QSqlError e = Run(db, sql, bind, keep, &wasKept);
+    // A kept statement the server no longer accepts as it was prepared (a
+    // table or type it names was dropped and made anew, or its result
+    // changed) is prepared afresh, once. The driver rolls a failed statement
+    // back on its own, so a transaction it ran in goes on.
+    if (e.isValid() && wasKept && !TdmMAIN::IsConnectionLost(e))
+        e = Run(db, sql, bind, keep, nullptr);
+    return e;
+}
+
+QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind, bool keep, bool* wasKept)
+{
+    ResetStatement();
+    PreparedStatements& prepared = PreparedStatements::Instance();
+    const quint64 generation = prepared.Generation();
+    m_query = keep && wasKept ? prepared.Take(sql) : nullptr;
+    if (wasKept)
+        *wasKept = m_query != nullptr;
+    if (!m_query) {
+        m_query = new QSqlQuery(db);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            return m_query->lastError();
+    }
     if (bind)
         for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
             m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         return m_query->lastError();
+    if (keep) {
+        m_keptSql = sql;
+        m_keptGeneration = generation;
+    }
     return QSqlError();
 }
 
 void TKoruQuery::Prepare()
 {
     Close();
-    QSqlError e = Execute(Sql(), true);
+    QSqlError e = Execute(Sql(), true, true);
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
@@ -198,7 +308,7 @@ void TKoruQuery::Prepare()
         && TdmMAIN::IsConnectionLost(e)) {
         Close();
         if (dmMAIN->ConnectionLost())
-            e = Execute(Sql(), true);
+            e = Execute(Sql(), true, true);
     }
     if (e.isValid())
         throw sqlError(e);
@@ -226,7 +336,7 @@ void TKoruQuery::OpenCursor()
         m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
         // The session plans cursors for their whole result.
         const QSqlError e =
-            Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true);
+            Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true, false);
         if (!e.isValid())
             break;
         // A connection lost since the last statement is reopened once and
@@ -247,7 +357,7 @@ void TKoruQuery::OpenCursor()
 
 void TKoruQuery::FetchFromCursor()
 {
-    const QSqlError e = Execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), false);
+    const QSqlError e = Execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), false, false);
     if (e.isValid())
         throw sqlError(e);
     m_cursorRows = 0;
@@ -286,7 +396,7 @@ void TKoruQuery::CloseCursor()
     if (m_cursorOwnsTransaction) {
         dmMAIN->rollback();
     } else if (dmMAIN->inTransaction()) {
-        const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false);
+        const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false, false);
         Q_UNUSED(e);
         ResetStatement();
     }

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -101,13 +102,23 @@ public:
     static QDate ZeroDate() { return QDate(1899, 12, 30); }
     static QString DateText(const QDate& d);
 
+    // Forgets the statements kept prepared on the shared connection; called
+    // whenever that connection closes, since they die with it.
+    static void ForgetPreparedStatements();
+
 private:
     void Prepare();
     // Forgets the statement and its result.
     void ResetStatement();
     // Prepares, binds (when `bind`) and executes `sql`; a failure is
-    // returned, not thrown.
-    QSqlError Execute(const QString& sql, bool bind);
+    // returned, not thrown. With `keep`, a statement of the shared
+    // connection stays prepared on the server for its next run; statements
+    // that name a cursor are never run twice and are not kept.
+    QSqlError Execute(const QString& sql, bool bind, bool keep);
+    // One try of Execute: with `keep`, the statement is kept prepared once
+    // done with, and one kept from before is taken when `wasKept` asks
+    // whether there was one.
+    QSqlError Run(const QSqlDatabase& db, const QString& sql, bool bind, bool keep, bool* wasKept);
     void OpenCursor();
     // The next row; a cursor's next rows are fetched when its last ones are
     // used up.
@@ -121,6 +132,10 @@ private:
     QStringList m_lines;
     QHash<QString, QVariant> m_params;
     QSqlQuery* m_query = nullptr;
+    // The SQL text m_query is kept prepared under when it is done with, and
+    // the connection's life it was prepared in; empty when it is not kept.
+    QString m_keptSql;
+    quint64 m_keptGeneration = 0;
     // Field positions by name, worked out once per result.
     mutable QHash<QString, int> m_fieldIndex;
     bool m_eof = true;

@@ -63,6 +63,7 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
     // value travels apart from the SQL, whatever the data source says.
     db.setDatabaseName(dataSource + QStringLiteral(";UseDeclareFetch=0;UseServerSidePrepare=1"));
     db.setUserName(user);
+    TKoruQuery::ForgetPreparedStatements();
     // An empty password is left out, so the data source's own stored
     // password applies instead of an empty one.
     db.setPassword(password.isEmpty() ? QString() : QuoteOdbcValue(password));
@@ -104,6 +105,7 @@ bool TdmMAIN::ConnectionLost()
 void TdmMAIN::Reconnect()
 {
     QSqlDatabase db = ADOCPOST();
+    TKoruQuery::ForgetPreparedStatements();
     db.close();
     m_inTransaction = false;
     // The data source, user and password set at the first connect stay on
@@ -123,6 +125,7 @@ bool TdmMAIN::Connected() const
 void TdmMAIN::Disconnect()
 {
     QSqlDatabase db = ADOCPOST();
+    TKoruQuery::ForgetPreparedStatements();
     if (db.isOpen())
         db.close();
     m_inTransaction = false;

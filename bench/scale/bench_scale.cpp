@@ -33,7 +33,7 @@
 #include <functional>
 
 namespace {
-constexpr int kRuns = 3;
+const int kRuns = qEnvironmentVariableIsSet("KORU_BENCH_RUNS") ? qEnvironmentVariableIntValue("KORU_BENCH_RUNS") : 3;
 
 QString env(const char* name, const QString& fallback = QString())
 {

@@ -144,6 +144,72 @@ private slots:
         TestDb::Exec(QStringLiteral("DELETE FROM reading_probe"));
     }
 
+    // A statement run again is taken prepared from its last run, with only
+    // this run's values: one left unset is NULL, not the last run's.
+    void statementsStayPreparedWithFreshValues()
+    {
+        const QString sql = QStringLiteral("SELECT CAST(:V AS INTEGER) AS V /* kept probe */");
+        for (int v : {7, 8, -1}) {
+            TKoruQuery q;
+            q.Add(sql);
+            if (v >= 0)
+                q.ParamInt(QStringLiteral("V"), v);
+            q.Open();
+            if (v >= 0)
+                QCOMPARE(q.AsInteger(QStringLiteral("V")), v);
+            else
+                QVERIFY(q.IsNull(QStringLiteral("V")));
+        }
+        TKoruQuery count;
+        count.Add(QStringLiteral("SELECT COUNT(*) AS N FROM PG_PREPARED_STATEMENTS WHERE STATEMENT LIKE '%kept' || ' probe%'"));
+        count.Open();
+        QCOMPARE(count.AsInteger(QStringLiteral("N")), 1);
+    }
+
+    // A kept statement whose table was dropped and made anew with another
+    // shape, or whose session the server ended, runs again as written, on
+    // its own and inside a transaction that then goes on.
+    void keptStatementsSurviveChangesAndLostSessions()
+    {
+        const auto remake = [](const QString& columns) {
+            TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS kept_probe"));
+            TestDb::Exec(QStringLiteral("CREATE TABLE kept_probe (%1)").arg(columns));
+            TestDb::Exec(QStringLiteral("INSERT INTO kept_probe (a) VALUES (1)"));
+            TestDb::Exec(QStringLiteral("GRANT SELECT, INSERT ON kept_probe TO \"%1\"").arg(TestDb::AppUser()));
+        };
+        const auto columnsRead = [] {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT * FROM kept_probe WHERE a = :A"));
+            q.ParamInt(QStringLiteral("A"), 1);
+            q.Open();
+            return q.FetchAll().fields.size();
+        };
+        remake(QStringLiteral("a int"));
+        QCOMPARE(columnsRead(), qsizetype(1));
+        remake(QStringLiteral("a int, b text"));
+        QCOMPARE(columnsRead(), qsizetype(2));
+        {
+            TransactionGuard tx;
+            remake(QStringLiteral("a int, b text, c date"));
+            QCOMPARE(columnsRead(), qsizetype(3));
+            TKoruQuery w;
+            w.Add(QStringLiteral("INSERT INTO kept_probe (a) VALUES (2)"));
+            w.ExecSQL();
+            tx.commit();
+        }
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM kept_probe")).toInt(), 2);
+
+        TKoruQuery pid;
+        pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
+        pid.Open();
+        QSqlQuery other(QSqlDatabase::database(kOther));
+        QVERIFY(other.exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID")))));
+        pid.Close();
+        QTest::qWait(100);
+        QCOMPARE(columnsRead(), qsizetype(3));
+        TestDb::Exec(QStringLiteral("DROP TABLE kept_probe"));
+    }
+
     // Values travel apart from the statement: none of these can change what
     // it does, and each comes back unchanged, written and read.
     void valuesTravelUnchanged_data()
