@@ -2,7 +2,8 @@
 // empty patient master, as the import window runs it (read and decode the
 // file, check every row, write the records in one transaction), against
 // psql's \copy of the same file into a table of the same columns, timed
-// inside one psql session. Three runs; minimum and median of each.
+// inside one psql session. Five runs, each of ours followed by one of psql;
+// minimum and median of each.
 // Run it with bench/import/run.sh.
 #include "Cp932.h"
 #include "CsvReadU.h"
@@ -22,7 +23,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr double kGoal = 5.0;
 
 QString env(const char* name, const QString& fallback = QString())

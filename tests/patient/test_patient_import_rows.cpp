@@ -220,6 +220,39 @@ private slots:
         QVERIFY(rows.log[0].startsWith(QStringLiteral("1件目の項目数が足りません。（3）")));
         QVERIFY(rows.log[1].startsWith(QStringLiteral("2件目の")));
     }
+
+    // A long file keeps its order in the records and in the log, with and
+    // without a header, whatever part of it a fault falls in.
+    void longFileKeepsItsOrder_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("without header") << false;
+        QTest::newRow("with header") << true;
+    }
+    void longFileKeepsItsOrder()
+    {
+        QFETCH(bool, header);
+        constexpr int kRows = 12001;
+        const QList<int> faulty = {1, 6000, 6001, 6002, kRows};
+        QStringList lines;
+        if (header)
+            lines << QStringLiteral("番号,かな,氏名");
+        for (int row = 1; row <= kRows; ++row)
+            lines << lineWith(1, faulty.contains(row) ? QStringLiteral("x%1").arg(row) : QString::number(row));
+        const TImportRows rows = ReadImportRows(lines, allMapped(), header);
+        QStringList expectedLog;
+        for (int row : faulty)
+            expectedLog << QStringLiteral("%1件目の患者番号が数値ではありません。（x%1）").arg(row);
+        QCOMPARE(rows.log, expectedLog);
+        QCOMPARE(rows.records.size(), kRows - faulty.size());
+        int expectedId = 0;
+        for (const TPatient& p : rows.records) {
+            do
+                ++expectedId;
+            while (faulty.contains(expectedId));
+            QCOMPARE(p.id, expectedId);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPatientImportRows)

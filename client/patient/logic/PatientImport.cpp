@@ -10,8 +10,11 @@
 
 #include <QHash>
 #include <QSet>
+
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <future>
 
 namespace {
 const QString kSection = QStringLiteral("IMPKANJA");
@@ -159,13 +162,27 @@ QDate ParseImportDate(const QString& text)
     return QDate(ymd[0], ymd[1], ymd[2]);
 }
 
-TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mapping, bool header)
+namespace {
+// Runs `first` here and `second` on another core at once; both are done
+// when it returns, and an exception of either comes through.
+void BothAtOnce(const std::function<void()>& first, const std::function<void()>& second)
 {
-    TImportRows out;
-    out.records.reserve(lines.size());
-    int row = 0;
-    for (qsizetype i = header ? 1 : 0; i < lines.size(); ++i) {
-        ++row;
+    auto other = std::async(std::launch::async, second);
+    try {
+        first();
+    } catch (...) {
+        other.wait();
+        throw;
+    }
+    other.get();
+}
+
+void checkRows(const QStringList& lines, const TImportMapping& mapping, qsizetype from, qsizetype to, int firstRow,
+               TImportRows& out)
+{
+    out.records.reserve(to - from);
+    int row = firstRow;
+    for (qsizetype i = from; i < to; ++i, ++row) {
         const QStringList fields = SplitCsvLine(lines[i]);
         const RowChecker checker(mapping, row, fields);
         TPatient p;
@@ -175,6 +192,26 @@ TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mappi
         else
             out.log << fault;
     }
+}
+}
+
+TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mapping, bool header)
+{
+    TImportRows out;
+    const qsizetype first = header ? 1 : 0;
+    const qsizetype count = std::max<qsizetype>(0, lines.size() - first);
+    // Every row is checked on its own, so a long file is checked in two
+    // halves at once; the records and log lines keep the file's order.
+    if (count < 5000) {
+        checkRows(lines, mapping, first, lines.size(), 1, out);
+        return out;
+    }
+    const qsizetype middle = first + count / 2;
+    TImportRows later;
+    BothAtOnce([&] { checkRows(lines, mapping, first, middle, 1, out); },
+               [&] { checkRows(lines, mapping, middle, lines.size(), int(middle - first) + 1, later); });
+    out.records.append(std::move(later.records));
+    out.log.append(later.log);
     return out;
 }
 
@@ -347,7 +384,7 @@ StoredState readStored(const QVector<qint64>& ids)
         // The highest RNOs are read before the lock: a patient that another
         // workstation registers after this read takes the very RNO the run
         // would give it, and the primary key keeps the run from writing a
-        // second current version (see insertVersions).
+        // second current version (see WriteImportRows).
         {
             TKoruQuery q;
             q.Add(S("SELECT K.\"ID\", MAX(K.\"RNO\") AS \"RNO\" FROM \"KORU\".\"M_KANJA\" K"));
@@ -400,30 +437,39 @@ struct NewVersion {
     bool current;
 };
 
-int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to, const QString& userId)
+void insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to, const QString& userId)
 {
     const qsizetype n = to - from;
     ArrayText id(n * 11), rno(n * 2), act(n * 2), kana(n * 12), name(n * 12), sex(n * 2), birth(n * 11), post(n * 11),
         adr1(n * 24), adr2(n * 16), tel(n * 16), keitai(n * 16), fax(n * 16), mail(n * 24), biko(n * 8);
-    for (qsizetype i = from; i < to; ++i) {
-        const NewVersion& v = rows[i];
-        const TPatient& p = *v.p;
-        id.AddNumber(p.id);
-        rno.AddNumber(v.rno);
-        act.AddNumber(v.current ? 1 : 0);
-        kana.AddText(p.kana);
-        name.AddText(p.name, false);
-        sex.AddNumber(p.sex);
-        birth.AddDate(p.birth);
-        post.AddText(p.post);
-        adr1.AddText(p.adr1);
-        adr2.AddText(p.adr2);
-        tel.AddText(p.tel);
-        keitai.AddText(p.keitai);
-        fax.AddText(p.fax);
-        mail.AddText(p.mail);
-        biko.AddText(p.biko);
-    }
+    // The arrays of megabytes are built on two cores at once.
+    BothAtOnce(
+        [&] {
+            for (qsizetype i = from; i < to; ++i) {
+                const NewVersion& v = rows[i];
+                const TPatient& p = *v.p;
+                id.AddNumber(p.id);
+                rno.AddNumber(v.rno);
+                act.AddNumber(v.current ? 1 : 0);
+                kana.AddText(p.kana);
+                name.AddText(p.name, false);
+                sex.AddNumber(p.sex);
+                birth.AddDate(p.birth);
+            }
+        },
+        [&] {
+            for (qsizetype i = from; i < to; ++i) {
+                const TPatient& p = *rows[i].p;
+                post.AddText(p.post);
+                adr1.AddText(p.adr1);
+                adr2.AddText(p.adr2);
+                tel.AddText(p.tel);
+                keitai.AddText(p.keitai);
+                fax.AddText(p.fax);
+                mail.AddText(p.mail);
+                biko.AddText(p.biko);
+            }
+        });
     {
         // A plan made for the parameters' values would read the arrays of
         // megabytes once more while planning; the generic plan does not.
@@ -451,11 +497,6 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
     q.Add(S(" UNNEST(CAST(:TEL AS TEXT[])) AS \"TEL\", UNNEST(CAST(:KEITAI AS TEXT[])) AS \"KEITAI\","));
     q.Add(S(" UNNEST(CAST(:FAX AS TEXT[])) AS \"FAX\", UNNEST(CAST(:MAIL AS TEXT[])) AS \"MAIL\","));
     q.Add(S(" UNNEST(CAST(:BIKO AS TEXT[])) AS \"BIKO\") AS R"));
-    // The version numbers come from the locked read at the start. A patient
-    // that another workstation registered since then holds the number this
-    // run would give it: the row is left out, and the short count tells the
-    // caller, so that two current versions of one number never exist.
-    q.Add(S("ON CONFLICT (\"ID\", \"RNO\") DO NOTHING"));
     q.ParamStr(S("INSUSERID"), userId, 24);
     paramArray(q, S("ID"), id);
     paramArray(q, S("RNO"), rno);
@@ -472,7 +513,30 @@ int insertVersions(const QVector<NewVersion>& rows, qsizetype from, qsizetype to
     paramArray(q, S("FAX"), fax);
     paramArray(q, S("MAIL"), mail);
     paramArray(q, S("BIKO"), biko);
-    return q.ExecSQL();
+    q.ExecSQL();
+}
+
+// After a refused insert: whether another workstation has registered one of
+// the versions meanwhile, under the number the locked read gave it.
+bool versionTaken(const QVector<NewVersion>& rows, qsizetype from, qsizetype to)
+{
+    try {
+        ArrayText id((to - from) * 11), rno((to - from) * 2);
+        for (qsizetype i = from; i < to; ++i) {
+            id.AddNumber(rows[i].p->id);
+            rno.AddNumber(rows[i].rno);
+        }
+        TKoruQuery q;
+        q.Add(S("SELECT COUNT(*) AS \"N\" FROM \"KORU\".\"M_KANJA\" K"));
+        q.Add(S("JOIN (SELECT UNNEST(CAST(:ID AS BIGINT[])) AS \"ID\", UNNEST(CAST(:RNO AS INTEGER[])) AS \"RNO\") AS R"));
+        q.Add(S(" ON K.\"ID\" = R.\"ID\" AND K.\"RNO\" = R.\"RNO\""));
+        paramArray(q, S("ID"), id);
+        paramArray(q, S("RNO"), rno);
+        q.Open();
+        return q.AsInteger(S("N")) > 0;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 }
 
@@ -523,8 +587,18 @@ TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, 
             throw ImportConflict();
         for (qsizetype from = 0; from < inserts.size(); from += kRecordsPerStatement) {
             const qsizetype to = std::min(inserts.size(), from + kRecordsPerStatement);
-            if (insertVersions(inserts, from, to, userId) != to - from)
-                throw ImportConflict();
+            // The version numbers come from the locked read at the start. A
+            // patient that another workstation registered since then holds
+            // the number this run would give it, and the primary key refuses
+            // the insert, so that two current versions of one number never
+            // exist.
+            try {
+                insertVersions(inserts, from, to, userId);
+            } catch (const DbError&) {
+                if (versionTaken(inserts, from, to))
+                    throw ImportConflict();
+                throw;
+            }
         }
         counts.inserted = int(inserts.size());
     });
