@@ -137,8 +137,14 @@ void TdmMAIN::SetSessionPlanning()
     // The server plans a cursor for its first tenth unless told otherwise;
     // the query layer's cursors are read to their end, so their plans serve
     // the whole result as a plain query's would.
+    //
+    // Statements stay prepared for their next run (TKoruQuery), and from
+    // the sixth run the server may keep one plan made without the values:
+    // for a page that continues after the last key read, that plan reads
+    // the whole table each time. Every run is planned for its own values.
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF"));
+    q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF,"
+                         " SET_CONFIG('plan_cache_mode', 'force_custom_plan', FALSE) AS PCM"));
     q.Open();
 }
 

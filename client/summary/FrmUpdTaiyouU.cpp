@@ -29,11 +29,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,9 +54,55 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QS
     return c;
 }
 
+// Lays a memo's text out only while the memo is on screen. A summary's
+// texts run to thousands of characters a line, which the memo, scrolling
+// sideways rather than wrapping, measures whole each time it is given a
+// text; the memos of the tab not shown wait until it is. Their text is in
+// the document all the time.
+class OnScreenLayout : public QPlainTextDocumentLayout {
+public:
+    OnScreenLayout(QTextDocument* doc, QPlainTextEdit* memo) : QPlainTextDocumentLayout(doc), m_memo(memo)
+    {
+        memo->installEventFilter(this);
+    }
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        return OffScreen() ? QRectF() : QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        if (OffScreen()) {
+            m_changed = true;
+            return;
+        }
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && watched == m_memo && m_changed) {
+            m_changed = false;
+            QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
+        }
+        return false;
+    }
+
+private:
+    bool OffScreen() const { return !m_memo->isVisible(); }
+
+    QPlainTextEdit* m_memo;
+    bool m_changed = false;
+};
+
 QPlainTextEdit* memo(QWidget* parent, const char* name)
 {
     auto* m = new QPlainTextEdit(parent);
+    auto* doc = new QTextDocument(m);
+    doc->setDocumentLayout(new OnScreenLayout(doc, m));
+    m->setDocument(doc);
     m->setObjectName(QLatin1String(name));
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -21,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QScrollBar>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -386,6 +387,42 @@ private slots:
         QVERIFY(!again->dtpTDTE->Checked());
         QCOMPARE(again->dtpTDTE->Date(), QDate(2024, 4, 4));
         QCOMPARE(again->memNYUBEFKEIKA->toPlainText(), QStringLiteral("　一行目\n二行目\n"));
+    }
+
+    // A text of a long line and many short ones put in a memo on the tab
+    // not shown, as the stored texts on opening or a copied summary later:
+    // the memo holds it at once, shows it whole once its tab is chosen,
+    // scrolling both ways, and takes typing at its start.
+    void longTextOnTheOtherTab_data()
+    {
+        QTest::addColumn<bool>("tabSeenBefore");
+        QTest::newRow("on opening") << false;
+        QTest::newRow("after the tab was seen") << true;
+    }
+    void longTextOnTheOtherTab()
+    {
+        QFETCH(bool, tabSeenBefore);
+        Summary(1, 1);
+        const QString text = QString(1500, QChar(0x75C5)) + QStringLiteral("\n行").repeated(200);
+        if (!tabSeenBefore)
+            TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"TAIJOUHO\" = '%1' WHERE \"KNO\" = 1").arg(text));
+        auto e = openEditor(1, 1);
+        QCOMPARE(e->pgcText->currentIndex(), 0);
+        if (tabSeenBefore) {
+            e->pgcText->setCurrentIndex(1);
+            QApplication::processEvents();
+            e->pgcText->setCurrentIndex(0);
+            QApplication::processEvents();
+            setMemoText(e->memTAIJOUHO, text);
+        }
+        QCOMPARE(e->memTAIJOUHO->toPlainText(), text);
+        e->pgcText->setCurrentIndex(1);
+        QApplication::processEvents();
+        QVERIFY(e->memTAIJOUHO->horizontalScrollBar()->maximum() > e->memTAIJOUHO->viewport()->width());
+        QCOMPARE(e->memTAIJOUHO->verticalScrollBar()->maximum() + e->memTAIJOUHO->verticalScrollBar()->pageStep(), 201);
+        e->memTAIJOUHO->setFocus();
+        QTest::keyClicks(e->memTAIJOUHO, QStringLiteral("A"));
+        QCOMPARE(e->memTAIJOUHO->toPlainText(), QStringLiteral("A") + text);
     }
 
     void closing_data()
