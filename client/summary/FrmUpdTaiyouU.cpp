@@ -54,16 +54,27 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QS
     return c;
 }
 
-// Lays a memo's text out only while the memo is on screen. A summary's
-// texts run to thousands of characters a line, which the memo, scrolling
-// sideways rather than wrapping, measures whole each time it is given a
-// text; the memos of the tab not shown wait until it is. Their text is in
-// the document all the time.
+// Lays a memo's text out only while the memo is on screen, and once for a
+// new text. A summary's texts run to thousands of characters a line, which
+// the memo, scrolling sideways rather than wrapping, measures whole each
+// time it is given a text and again when it selects the text to set its
+// format; the memos of the tab not shown wait until it is. Their text is
+// in the document all the time.
 class OnScreenLayout : public QPlainTextDocumentLayout {
 public:
     OnScreenLayout(QTextDocument* doc, QPlainTextEdit* memo) : QPlainTextDocumentLayout(doc), m_memo(memo)
     {
         memo->installEventFilter(this);
+    }
+
+    // Lays nothing out until the text is in.
+    void SetText(const QString& text)
+    {
+        m_settingText = true;
+        m_memo->setPlainText(text);
+        m_settingText = false;
+        if (!OffScreen())
+            CatchUp();
     }
 
     QRectF blockBoundingRect(const QTextBlock& block) const override
@@ -83,18 +94,26 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && watched == m_memo && m_changed) {
-            m_changed = false;
-            QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
-        }
+        if (e->type() == QEvent::Show && watched == m_memo)
+            CatchUp();
         return false;
     }
 
 private:
-    bool OffScreen() const { return !m_memo->isVisible(); }
+    bool OffScreen() const { return m_settingText || !m_memo->isVisible(); }
+
+    // The changes held back, as one change of the whole text.
+    void CatchUp()
+    {
+        if (!m_changed)
+            return;
+        m_changed = false;
+        QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
+    }
 
     QPlainTextEdit* m_memo;
     bool m_changed = false;
+    bool m_settingText = false;
 };
 
 QPlainTextEdit* memo(QWidget* parent, const char* name)
@@ -157,7 +176,10 @@ void setMemoText(QPlainTextEdit* memo, QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    memo->setPlainText(text);
+    if (auto* layout = dynamic_cast<OnScreenLayout*>(memo->document()->documentLayout()))
+        layout->SetText(text);
+    else
+        memo->setPlainText(text);
 }
 
 TEditorLinks& TFrmUpdTaiyou::Links()
