@@ -112,7 +112,7 @@ void TKoruQuery::Clear()
     m_joined.clear();
 }
 
-void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns)
+void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLength length)
 {
     // Every value as <characters>:<text>, a NULL as "~".
     QStringList parts;
@@ -122,7 +122,14 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns)
                                  : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
         parts << QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '~')").arg(text);
     }
-    Add(QStringLiteral("SELECT ") + parts.join(QStringLiteral(" || ")) + QStringLiteral(" AS \"ROWTEXT\""));
+    // The driver hands a short row over as VARCHAR in one piece of its own
+    // size, where TEXT goes through a buffer of 8,190 characters cleared for
+    // every row: a list of short rows reads about a third faster. Rows that
+    // carry long texts read faster as TEXT.
+    const QString row = parts.join(QStringLiteral(" || "));
+    Add(QStringLiteral("SELECT ")
+        + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
+        + QStringLiteral(" AS \"ROWTEXT\""));
     m_joined = columns;
 }
 

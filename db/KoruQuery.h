@@ -49,12 +49,15 @@ public:
     void Clear();
     TKoruQuery& Add(const QString& line);
     QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
+    // How long the joined text of a row runs: a few hundred characters, or
+    // thousands where the row carries a summary's texts.
+    enum class RowLength { Short, Long };
     // Adds "SELECT" with the columns of a long list joined into one text per
     // row, which FetchBatch splits back into typed fields named as given. The
     // driver's cost is per field and row, not per byte, so a list of many
     // rows reads several times faster this way. Each value travels with its
     // length, so no character of a text can break the split.
-    void AddJoinedSelect(const QVector<TJoinedColumn>& columns);
+    void AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLength length = RowLength::Short);
     const QVector<TJoinedColumn>& JoinedColumns() const { return m_joined; }
     // The same columns as a plain SELECT line, one field each.
     static QString PlainSelect(const QVector<TJoinedColumn>& columns);

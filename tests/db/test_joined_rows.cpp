@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TKoruQuery::RowLength)
+
 class TestJoinedRows : public QObject {
     Q_OBJECT
 private slots:
@@ -13,17 +15,24 @@ private slots:
 
     void valuesComeBackAsAPlainReadGivesThem_data()
     {
+        using L = TKoruQuery::RowLength;
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString(QLatin1String(""));
-        QTest::newRow("digits and colons") << QStringLiteral("12:34:~");
-        QTest::newRow("tilde alone") << QStringLiteral("~");
-        QTest::newRow("separators and line breaks") << QStringLiteral("a\x1f" "b\x1e" "c\r\nd,\"e\"");
-        QTest::newRow("outside the BMP") << QStringLiteral("𠮷野家🍣と髙橋");
-        QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ");
+        QTest::addColumn<L>("length");
+        QTest::newRow("empty") << QString(QLatin1String("")) << L::Short;
+        QTest::newRow("digits and colons") << QStringLiteral("12:34:~") << L::Short;
+        QTest::newRow("tilde alone") << QStringLiteral("~") << L::Short;
+        QTest::newRow("separators and line breaks") << QStringLiteral("a\x1f" "b\x1e" "c\r\nd,\"e\"") << L::Short;
+        QTest::newRow("outside the BMP") << QStringLiteral("𠮷野家🍣と髙橋") << L::Short;
+        QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ") << L::Short;
+        // Longer than the driver's pieces of 8,190 characters, either way.
+        const QString longText = QStringLiteral("経過🍣\r\n").repeated(4000);
+        QTest::newRow("long text in a list of short rows") << longText << L::Short;
+        QTest::newRow("long text in a list of long rows") << longText << L::Long;
     }
     void valuesComeBackAsAPlainReadGivesThem()
     {
         QFETCH(QString, text);
+        QFETCH(TKoruQuery::RowLength, length);
         const QString values = QStringLiteral("(CAST(:T AS TEXT), 7, CAST(9000000000 AS BIGINT),"
                                               " TIMESTAMPTZ '2026-12-15 23:59:58', CAST(NULL AS TEXT)),"
                                               " (NULL, NULL, NULL, NULL, :T)");
@@ -35,11 +44,11 @@ private slots:
         const auto read = [&](bool joined) {
             TKoruQuery q;
             if (joined)
-                q.AddJoinedSelect(columns);
+                q.AddJoinedSelect(columns, length);
             else
                 q.Add(TKoruQuery::PlainSelect(columns));
             q.Add(QStringLiteral("FROM (VALUES %1) AS V(T, I, L, D, U)").arg(values));
-            q.ParamStr(QStringLiteral("T"), text, 100);
+            q.ParamStr(QStringLiteral("T"), text, 30000);
             q.Open();
             return q.FetchAll();
         };

@@ -266,7 +266,8 @@ QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno
         Joined("VERDTE", "T.\"VERDTE\"", C::DateTime),
     };
     Q_ASSERT(columns.size() == cColumns);
-    q.AddJoinedSelect(columns);
+    // The row carries the summary's five texts.
+    q.AddJoinedSelect(columns, TKoruQuery::RowLength::Long);
     q.Add(S("FROM \"KORU\".\"D_TAIYOU\" T"));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = T.\"KACD\""));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = T.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
