@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 const int kRuns = qEnvironmentVariableIsSet("KORU_BENCH_RUNS") ? qEnvironmentVariableIntValue("KORU_BENCH_RUNS") : 3;
@@ -226,18 +227,49 @@ void openEditor(Bench& bench)
     q.Open();
     const int verno = q.AsInteger(QStringLiteral("VERNO"));
     q.Close();
-    Figures construction;
-    bench.Compare("opening the editor on a summary with 20 diagnoses", [&] {
+    // Opening ends when the window is shown; closing it is the user's later
+    // step, so its teardown is timed apart.
+    Figures construction, teardown, layout, paint;
+    std::unique_ptr<TFrmUpdTaiyou> open;
+    const auto close = [&] {
         QElapsedTimer t;
         t.start();
-        TFrmUpdTaiyou editor;
+        open.reset();
+        teardown.v << t.nsecsElapsed() / 1e6;
+    };
+    bench.Compare("opening the editor on a summary with 20 diagnoses", [&] {
+        if (open)
+            close();
+        QElapsedTimer t;
+        t.start();
+        open = std::make_unique<TFrmUpdTaiyou>();
         construction.v << t.nsecsElapsed() / 1e6;
-        editor._KNO = 1000000;
-        editor._VERNO = verno;
-        editor._RECOV = false;
-        editor.show();
+        open->_KNO = 1000000;
+        open->_VERNO = verno;
+        open->_RECOV = false;
+        open->show();
     }, 1.5);
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
+    // Not in the figure above: the layout pass Qt runs once the loaded
+    // window is back in the event loop, and painting it.
+    for (int r = 0; r < kRuns; ++r) {
+        open.reset();
+        open = std::make_unique<TFrmUpdTaiyou>();
+        open->_KNO = 1000000;
+        open->_VERNO = verno;
+        open->_RECOV = false;
+        open->show();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendPostedEvents();
+        layout.v << t.nsecsElapsed() / 1e6;
+        t.restart();
+        open->grab();
+        paint.v << t.nsecsElapsed() / 1e6;
+    }
+    close();
+    std::printf("    after it is shown: its layout pass %.1f ms, painting the whole window %.1f ms; closing it %.1f ms\n",
+                layout.median(), paint.median(), teardown.median());
     // The same statements through the client's own query layer, without a
     // window: what the driver adds to psql's time.
     bench.Log().Start();

@@ -7,6 +7,7 @@
 #include "FrmSelOldCopyU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "StatementPlans.h"
 #include "PatientRecord.h"
 #include "PersonalTemplates.h"
 #include "Schema.h"
@@ -538,6 +539,8 @@ QPushButton* TFrmUpdTaiyou::MarkButton(MarkKind kind) const
 
 void TFrmUpdTaiyou::InitEditor()
 {
+    // Every read of opening picks its rows by key.
+    KeyedReads keyed;
     dbgTAIBYO->ResetSort();
     dbgOPE->ResetSort();
     FslDR.clear();
@@ -934,6 +937,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
         return false;
     }
     _VERNO += 1;
+    KeyedReads keyed;
     LoadSummary();
     LoadGrids();
     ShowPatientHeader();

@@ -3,6 +3,7 @@
 // come back exactly as they were sent, whatever characters they hold.
 #include "DbError.h"
 #include "KoruQuery.h"
+#include "StatementPlans.h"
 #include "TestDb.h"
 #include "TransactionGuard.h"
 #include "UntDM.h"
@@ -208,6 +209,67 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(columnsRead(), qsizetype(3));
         TestDb::Exec(QStringLiteral("DROP TABLE kept_probe"));
+    }
+
+    // Inside a scope of keyed reads a kept statement is planned once for all
+    // its values; outside (and after the outermost nested scope ends) every
+    // run is planned for its own. A session lost inside the scope comes back
+    // planning every run, and the scope's end does not fail.
+    void keyedReadsPlanOnceInTheirScope()
+    {
+        const QString sql = QStringLiteral("SELECT CAST(:V AS INTEGER) + 1 AS V /* keyed probe */");
+        const auto run = [&sql](int v) {
+            TKoruQuery q;
+            q.Add(sql);
+            q.ParamInt(QStringLiteral("V"), v);
+            q.Open();
+            QCOMPARE(q.AsInteger(QStringLiteral("V")), v + 1);
+        };
+        // Generic and custom plans made so far for the probe statement.
+        const auto plans = [] {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT GENERIC_PLANS AS G, CUSTOM_PLANS AS C FROM PG_PREPARED_STATEMENTS"
+                                 " WHERE STATEMENT LIKE '%keyed' || ' probe%'"));
+            q.Open();
+            return q.Eof() ? qMakePair(0, 0) : qMakePair(q.AsInteger(QStringLiteral("G")), q.AsInteger(QStringLiteral("C")));
+        };
+        const auto mode = [] {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT CURRENT_SETTING('plan_cache_mode') AS M"));
+            q.Open();
+            return q.AsString(QStringLiteral("M"));
+        };
+        run(1);
+        QCOMPARE(plans(), qMakePair(0, 1));
+        {
+            KeyedReads outer;
+            {
+                KeyedReads inner;
+                run(2);
+                run(3);
+            }
+            QCOMPARE(mode(), QStringLiteral("force_generic_plan"));
+            run(4);
+        }
+        // One plan made without values served the three runs in the scope.
+        QCOMPARE(plans(), qMakePair(3, 1));
+        QCOMPARE(mode(), QStringLiteral("force_custom_plan"));
+        run(5);
+        QCOMPARE(plans(), qMakePair(3, 2));
+
+        {
+            KeyedReads keyed;
+            TKoruQuery pid;
+            pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
+            pid.Open();
+            QSqlQuery other(QSqlDatabase::database(kOther));
+            QVERIFY(other.exec(
+                QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID")))));
+            pid.Close();
+            QTest::qWait(100);
+            run(6);
+        }
+        QCOMPARE(mode(), QStringLiteral("force_custom_plan"));
     }
 
     // Values travel apart from the statement: none of these can change what
