@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -239,6 +240,10 @@ void TFrmUpdTaiyou::BuildUi()
     cmbTANDR2 = fixedList(pnlHeader, "cmbTANDR2");
     cmbTANDR3 = fixedList(pnlHeader, "cmbTANDR3");
     cmbWDR = fixedList(pnlHeader, "cmbWDR");
+    // The five doctor lists offer the same names: one list serves them all.
+    auto* doctorNames = new QStringListModel(this);
+    for (int i = 0; i < kDoctorCount; ++i)
+        DoctorList(i)->setModel(doctorNames);
     const QString srcHint = QStringLiteral("検索する場合使用してください。");
     bbtnSrcSyudr = CommandButton(pnlHeader, "bbtnSrcSyudr", QStringLiteral("…"), srcHint);
     bbtnSrcTandr1 = CommandButton(pnlHeader, "bbtnSrcTandr1", QStringLiteral("…"), srcHint);
@@ -613,21 +618,18 @@ void TFrmUpdTaiyou::LoadDoctorLists()
 {
     FslDR.clear();
     FslDR << QString();
-    for (int i = 0; i < kDoctorCount; ++i) {
-        DoctorList(i)->clear();
-        DoctorList(i)->addItem(QString());
-    }
+    QStringList names{QString()};
     try {
         const TRowSet doctors =
             SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
         for (int r = 0; r < doctors.rowCount(); ++r) {
             FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
-            for (int i = 0; i < kDoctorCount; ++i)
-                DoctorList(i)->addItem(doctors.value(r, QStringLiteral("USERNM")).toString());
+            names << doctors.value(r, QStringLiteral("USERNM")).toString();
         }
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
+    static_cast<QStringListModel*>(cmbSYUDR->model())->setStringList(names);
     for (int i = 0; i < kDoctorCount; ++i)
         DoctorList(i)->setCurrentIndex(0);
 }
