@@ -53,6 +53,10 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QS
     c->setEditable(false);
     c->setToolTip(hint);
     c->setMinimumWidth(140);
+    // Its width is the form's, not the longest name's: measuring every one
+    // of a hundred doctors' names in five lists, each time a summary is
+    // loaded, took longer than laying out the rest of the window.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
 
@@ -560,8 +564,12 @@ void TFrmUpdTaiyou::InitEditor()
         Msg::Error(e.displayText());
     }
     lblDelOld->setVisible(false);
-    pnlLeft->setVisible(false);
-    pnlRight->setVisible(false);
+    // A new summary shows its texts and lists once its header is saved; a
+    // stored one shows them at once, so they stay where the layout put them.
+    if (_KNO == 0) {
+        pnlLeft->setVisible(false);
+        pnlRight->setVisible(false);
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen())
         splMain->setSizes({screen->size().width() * 60 / 100, screen->size().width() * 40 / 100});
 
