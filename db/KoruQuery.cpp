@@ -3,6 +3,8 @@
 #include "StoredText.h"
 #include "UntDM.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -141,6 +143,33 @@ QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
 }
 
+namespace {
+// A local date and time from its 14 digits, yyyyMMddHHmmss. Making one asks
+// the C library for the zone's offset at that moment; a list holds the same
+// few thousand days many times over, so each is made once per thread and
+// copied after.
+QDateTime LocalDateTime(QStringView digits)
+{
+    const auto make = [digits] {
+        return QDateTime(QDate(digits.mid(0, 4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt()),
+                         QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
+    };
+    quint64 key = 0;
+    for (const QChar ch : digits) {
+        if (digits.size() != 14 || !ch.isDigit())
+            return make();
+        key = key * 10 + quint64(ch.unicode() - '0');
+    }
+    thread_local QHash<quint64, QDateTime> made;
+    const auto it = made.constFind(key);
+    if (it != made.cend())
+        return *it;
+    if (made.size() >= 100000)
+        made.clear();
+    return *made.insert(key, make());
+}
+}
+
 QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
 {
     QVector<QVariant> row(m_joined.size());
@@ -178,10 +207,7 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
         case TJoinedColumn::Text: row[c] = value.toString(); break;
         case TJoinedColumn::Int: row[c] = value.toInt(); break;
         case TJoinedColumn::Int64: row[c] = value.toLongLong(); break;
-        case TJoinedColumn::DateTime:
-            row[c] = QDateTime(QDate(value.mid(0, 4).toInt(), value.mid(4, 2).toInt(), value.mid(6, 2).toInt()),
-                               QTime(value.mid(8, 2).toInt(), value.mid(10, 2).toInt(), value.mid(12, 2).toInt()));
-            break;
+        case TJoinedColumn::DateTime: row[c] = LocalDateTime(value); break;
         }
     }
     return row;

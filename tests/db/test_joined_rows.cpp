@@ -67,6 +67,29 @@ private slots:
         QCOMPARE(joined.rows[0][3].toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
     }
 
+    // A list's dates and times, most of them met many times over, each come
+    // back as a plain read gives it.
+    void repeatedTimesComeBackAsAPlainReadGivesThem()
+    {
+        const QVector<TJoinedColumn> columns = {{QStringLiteral("D"), QStringLiteral("G.D"), TJoinedColumn::DateTime}};
+        const auto read = [&](bool joined) {
+            TKoruQuery q;
+            if (joined)
+                q.AddJoinedSelect(columns);
+            else
+                q.Add(TKoruQuery::PlainSelect(columns));
+            q.Add(QStringLiteral("FROM (SELECT TIMESTAMPTZ '1999-12-31 00:00:00' + (N % 97) * INTERVAL '1 day 1 hour 1 second'"
+                                 " AS D FROM GENERATE_SERIES(1, 2000) AS S(N)) AS G"));
+            q.Open();
+            return q.FetchAll();
+        };
+        const TRowSet joined = read(true);
+        const TRowSet plain = read(false);
+        QCOMPARE(joined.rowCount(), 2000);
+        for (int r = 0; r < joined.rowCount(); ++r)
+            QCOMPARE(joined.rows[r][0].toDateTime(), plain.rows[r][0].toDateTime());
+    }
+
     // A field read by name from a joined query, as the commands read the current row.
     void fieldByName()
     {
