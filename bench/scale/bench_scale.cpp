@@ -318,6 +318,18 @@ int main(int argc, char** argv)
         // own session.
         dm.Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruHospital")), QStringLiteral("postgres"), env("PGPASSWORD"));
         PsqlSession psql(env("KORU_PSQL", QStringLiteral("psql")), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+        // A server process that has never freed a block of several
+        // megabytes hands the memory of each statement back to the system
+        // and faults it in again for the next: a few ms more for a statement
+        // that plans a join of ten tables. Both sessions start from the state
+        // a working session is in, whichever sections run.
+        const QString settle = QStringLiteral("SELECT LENGTH(REPEAT('x', 8000000)) AS N");
+        psql.Time({settle});
+        {
+            TKoruQuery q;
+            q.Add(settle);
+            q.Open();
+        }
         StatementLog log(env("KORU_SERVER_LOG"));
         Bench bench(psql, log);
         // Sections may be named on the command line: list, disease, patient, editor.
