@@ -112,6 +112,7 @@ void TKoruQuery::Clear()
     m_lines.clear();
     m_params.clear();
     m_joined.clear();
+    m_allInOne = false;
 }
 
 void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLength length)
@@ -133,6 +134,17 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLengt
         + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
         + QStringLiteral(" AS \"ROWTEXT\""));
     m_joined = columns;
+    m_allInOne = length == RowLength::ShortAllInOne;
+}
+
+QString TKoruQuery::SentSql() const
+{
+    if (!m_allInOne)
+        return Sql();
+    // Without an order of its own the aggregate takes the rows in the order
+    // the inner query gives them.
+    return QStringLiteral("SELECT STRING_AGG(\"ROWTEXT\", '') AS \"ROWTEXT\" FROM (\n") + Sql()
+           + QStringLiteral("\n) AS \"LISTROWS\"");
 }
 
 QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
@@ -172,10 +184,13 @@ QDateTime LocalDateTime(QStringView digits)
 
 QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
 {
-    QVector<QVariant> row(m_joined.size());
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
     qsizetype pos = 0;
+    return SplitJoinedRow(text.constData(), text.size(), pos);
+}
+
+QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const
+{
+    QVector<QVariant> row(m_joined.size());
     const auto broken = [] {
         return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。"));
     };
@@ -277,6 +292,9 @@ void TKoruQuery::ResetStatement()
     m_keptSql.clear();
     m_fieldIndex.clear();
     m_joinedRowRead = false;
+    m_readAllInOne = false;
+    m_allRows.clear();
+    m_allRowAt = 0;
     m_eof = true;
 }
 
@@ -333,7 +351,7 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
 void TKoruQuery::Prepare()
 {
     Close();
-    QSqlError e = Execute(Sql(), true, true);
+    QSqlError e = Execute(SentSql(), true, true);
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
@@ -341,7 +359,7 @@ void TKoruQuery::Prepare()
         && TdmMAIN::IsConnectionLost(e)) {
         Close();
         if (dmMAIN->ConnectionLost())
-            e = Execute(Sql(), true, true);
+            e = Execute(SentSql(), true, true);
     }
     if (e.isValid())
         throw sqlError(e);
@@ -355,7 +373,30 @@ void TKoruQuery::Open()
         return;
     }
     Prepare();
+    if (m_allInOne) {
+        ReadAllInOne();
+        return;
+    }
     m_eof = !Advance();
+}
+
+void TKoruQuery::ReadAllInOne()
+{
+    try {
+        if (!m_query->next() && m_query->lastError().isValid())
+            throw sqlError(m_query->lastError());
+        // No rows give no text at all.
+        const QString text = m_query->isValid() ? m_query->value(0).toString() : QString();
+        qsizetype pos = 0;
+        while (pos < text.size())
+            m_allRows << SplitJoinedRow(text.constData(), text.size(), pos);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    m_readAllInOne = true;
+    m_allRowAt = 0;
+    m_eof = m_allRows.isEmpty();
 }
 
 void TKoruQuery::OpenCursor()
@@ -399,6 +440,8 @@ void TKoruQuery::FetchFromCursor()
 
 bool TKoruQuery::Advance()
 {
+    if (m_readAllInOne)
+        return ++m_allRowAt < m_allRows.size();
     if (m_query->next()) {
         ++m_cursorRows;
         return true;
@@ -469,6 +512,8 @@ QVariant TKoruQuery::Field(const QString& field) const
     const int c = FieldIndex(field);
     if (m_joined.isEmpty())
         return m_query->value(c);
+    if (m_readAllInOne)
+        return m_allRows[m_allRowAt][c];
     if (!m_joinedRowRead) {
         m_joinedRow = SplitJoinedRow(m_query->value(0).toString());
         m_joinedRowRead = true;
@@ -529,7 +574,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
         for (const TJoinedColumn& c : m_joined)
             set.fields << c.name;
         while (!m_eof && set.rows.size() < maxRows) {
-            set.rows << SplitJoinedRow(m_query->value(0).toString());
+            set.rows << (m_readAllInOne ? std::move(m_allRows[m_allRowAt]) : SplitJoinedRow(m_query->value(0).toString()));
             m_eof = !Advance();
         }
         if (m_eof)

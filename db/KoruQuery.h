@@ -50,8 +50,11 @@ public:
     TKoruQuery& Add(const QString& line);
     QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
     // How long the joined text of a row runs: a few hundred characters, or
-    // thousands where the row carries a summary's texts.
-    enum class RowLength { Short, Long };
+    // thousands where the row carries a summary's texts. Short rows of a
+    // list read whole (not through a cursor) can also travel all in one
+    // text: the driver's cost per value then falls away, and the server
+    // joins them in the order the query gives.
+    enum class RowLength { Short, Long, ShortAllInOne };
     // Adds "SELECT" with the columns of a long list joined into one text per
     // row, which FetchBatch splits back into typed fields named as given. The
     // driver's cost is per field and row, not per byte, so a list of many
@@ -123,6 +126,8 @@ private:
     // whether there was one.
     QSqlError Run(const QSqlDatabase& db, const QString& sql, bool bind, bool keep, bool* wasKept);
     void OpenCursor();
+    // Reads the one text of a list asked for all in one and splits its rows.
+    void ReadAllInOne();
     // The next row; a cursor's next rows are fetched when its last ones are
     // used up.
     bool Advance();
@@ -130,6 +135,10 @@ private:
     void CloseCursor();
     int FieldIndex(const QString& field) const;
     QVector<QVariant> SplitJoinedRow(const QString& text) const;
+    // Splits the joined row that starts at `pos`, leaving `pos` after it.
+    QVector<QVariant> SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const;
+    // The statement as sent: a list read all in one text is wrapped.
+    QString SentSql() const;
 
     QString m_connection;
     QStringList m_lines;
@@ -152,4 +161,10 @@ private:
     // The current row of a joined query, split once for reading by name.
     mutable QVector<QVariant> m_joinedRow;
     mutable bool m_joinedRowRead = false;
+    // Whether the joined rows are asked for all in one text, and, once it was
+    // read, its rows and the current one.
+    bool m_allInOne = false;
+    bool m_readAllInOne = false;
+    QList<QVector<QVariant>> m_allRows;
+    qsizetype m_allRowAt = 0;
 };

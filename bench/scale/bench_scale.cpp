@@ -74,6 +74,9 @@ std::function<QString(QString)> AsPlainColumns(const std::function<void(TKoruQue
     return [build](QString s) {
         TKoruQuery q;
         build(q);
+        // Rows sent all in one text are wrapped in one line before and after.
+        if (s.startsWith(QLatin1String("SELECT STRING_AGG(")))
+            s = s.section(QLatin1Char('\n'), 1, -2);
         return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
     };
 }

@@ -28,6 +28,8 @@ private slots:
         const QString longText = QStringLiteral("経過🍣\r\n").repeated(4000);
         QTest::newRow("long text in a list of short rows") << longText << L::Short;
         QTest::newRow("long text in a list of long rows") << longText << L::Long;
+        QTest::newRow("long text, all rows in one text") << longText << L::ShortAllInOne;
+        QTest::newRow("outside the BMP, all rows in one text") << QStringLiteral("𠮷野家🍣と髙橋~1:") << L::ShortAllInOne;
     }
     void valuesComeBackAsAPlainReadGivesThem()
     {
@@ -88,6 +90,44 @@ private slots:
         QCOMPARE(joined.rowCount(), 2000);
         for (int r = 0; r < joined.rowCount(); ++r)
             QCOMPARE(joined.rows[r][0].toDateTime(), plain.rows[r][0].toDateTime());
+    }
+
+    // Rows that travel all in one text come back in the query's order, read
+    // whole or one at a time by name; no rows give none.
+    void allInOneKeepsTheOrder()
+    {
+        const QVector<TJoinedColumn> columns = {{QStringLiteral("N"), QStringLiteral("G.N"), TJoinedColumn::Int},
+                                                {QStringLiteral("T"), QStringLiteral("G.T"), TJoinedColumn::Text}};
+        const auto query = [&](TKoruQuery& q, bool joined, int rows) {
+            if (joined)
+                q.AddJoinedSelect(columns, TKoruQuery::RowLength::ShortAllInOne);
+            else
+                q.Add(TKoruQuery::PlainSelect(columns));
+            q.Add(QStringLiteral("FROM (SELECT N, REPEAT('ｱ', N % 7) || N AS T FROM GENERATE_SERIES(1, :ROWS) AS S(N)) AS G"));
+            q.Add(QStringLiteral("ORDER BY (G.N * 7919) % 5003 DESC, G.N"));
+            q.ParamInt(QStringLiteral("ROWS"), rows);
+            q.Open();
+        };
+        TKoruQuery joined, plain;
+        query(joined, true, 5000);
+        query(plain, false, 5000);
+        const TRowSet a = joined.FetchAll(), b = plain.FetchAll();
+        QCOMPARE(a.fields, b.fields);
+        QCOMPARE(a.rowCount(), 5000);
+        for (int r = 0; r < a.rowCount(); ++r)
+            QVERIFY2(a.rows[r] == b.rows[r], qPrintable(QString::number(r)));
+
+        TKoruQuery byName;
+        query(byName, true, 3);
+        QStringList read;
+        for (; !byName.Eof(); byName.Next())
+            read << QString::number(byName.AsInteger(QStringLiteral("N"))) + byName.AsString(QStringLiteral("T"));
+        QCOMPARE(read, (QStringList{QStringLiteral("3ｱｱｱ3"), QStringLiteral("1ｱ1"), QStringLiteral("2ｱｱ2")}));
+
+        TKoruQuery none;
+        query(none, true, 0);
+        QVERIFY(none.Eof());
+        QCOMPARE(none.FetchAll().rowCount(), 0);
     }
 
     // A field read by name from a joined query, as the commands read the current row.

@@ -6,7 +6,7 @@
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
 {
     // A search by a common kana may list thousands of patients: each row
-    // travels as one text.
+    // is joined into one text, and all of them travel as one.
     using C = TJoinedColumn;
     q.AddJoinedSelect({
         {S("ID"), S("\"ID\""), C::Int64},
@@ -19,7 +19,7 @@ void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
         {S("TEL"), S("\"TEL\""), C::Text},
         {S("BIRTH"), S("\"BIRTH\""), C::DateTime},
         {S("KEITAI"), S("\"KEITAI\""), C::Text},
-    });
+    }, TKoruQuery::RowLength::ShortAllInOne);
     q.Add(S("FROM \"KORU\".\"M_KANJA\""));
     q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
     const QString kana = c.kana.trimmed();
