@@ -30,6 +30,15 @@ if [ "${summaries:-0}" -lt 100000 ]; then
   "$KORU_SHARED_DIR/bench/make-hospital-db.sh" koru_hospital KoruHospital
 else
   KORU_ADMIN_PASSWORD=benchadm1 "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruHospital --copy-departments no >/dev/null
+  # The setup tool's update loads the disease master it carries, a small one
+  # here; the hospital's is the full master of the shared data, as when built.
+  master=${KORU_DISEASE_MASTER:-$KORU_SHARED_DIR/data/disease-master-full.csv}
+  psql -X -q -v ON_ERROR_STOP=1 -v master="$(realpath "$master")" <<'SQL'
+BEGIN;
+DELETE FROM "KORU"."M_NMAIN";
+COPY "KORU"."M_NMAIN" FROM :'master' WITH (FORMAT csv, ENCODING 'UTF8');
+COMMIT;
+SQL
 fi
 # Fresh statistics for the planner, as autovacuum would have after a day.
 psql -X -q -c 'VACUUM ANALYZE'

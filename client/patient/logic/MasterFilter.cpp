@@ -48,7 +48,9 @@ const QStringList& DiseaseFields()
 
 // The master's rows meeting the conditions as the server reads them. The
 // driver's cost is per field, not per byte: the five columns travel joined
-// by a unit separator as one field per row and are split here.
+// by a unit separator as one field per row and are split here. As VARCHAR
+// the driver hands a row over in one piece of its own size; as TEXT it went
+// through a buffer of 8,190 characters cleared for every row.
 TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& icd10)
 {
     const QStringList& fields = DiseaseFields();
@@ -56,7 +58,7 @@ TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& ic
     for (const QString& f : fields)
         parts << QStringLiteral("COALESCE(\"%1\", '')").arg(f);
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT %1 AS \"ROWTEXT\"").arg(parts.join(QStringLiteral(" || CHR(31) || "))));
+    q.Add(QStringLiteral("SELECT CAST(%1 AS VARCHAR) AS \"ROWTEXT\"").arg(parts.join(QStringLiteral(" || CHR(31) || "))));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_NMAIN\" WHERE 1 = 1"));
     // ILIKE folds case on the server as the workstation does; the rows are
     // checked again by the workstation's rules, which have the last word.
