@@ -7,13 +7,13 @@
 namespace {
 int g_depth = 0;
 
-void setPlanMode(const char* sql)
+void setPlanMode(const char* mode)
 {
     if (!dmMAIN || !dmMAIN->Connected())
         return;
     try {
         TKoruQuery q;
-        q.Add(QLatin1String(sql));
+        q.Add(QStringLiteral("SELECT SET_CONFIG('plan_cache_mode', '%1', FALSE) AS PCM").arg(QLatin1String(mode)));
         q.Open();
     } catch (const DbError&) {
         // The statements then run as they would without this scope.
@@ -24,12 +24,12 @@ void setPlanMode(const char* sql)
 KeyedReads::KeyedReads() : m_outermost(g_depth++ == 0)
 {
     if (m_outermost)
-        setPlanMode("SELECT SET_CONFIG('plan_cache_mode', 'force_generic_plan', FALSE) AS PCM");
+        setPlanMode("force_generic_plan");
 }
 
 KeyedReads::~KeyedReads()
 {
     --g_depth;
     if (m_outermost)
-        setPlanMode("SELECT SET_CONFIG('plan_cache_mode', 'force_custom_plan', FALSE) AS PCM");
+        setPlanMode(kPlanEveryRun);
 }

@@ -10,6 +10,9 @@
 // It sets the session's plan mode and puts it back when it ends (nested
 // ones leave it to the outermost). A failure to set or restore it changes
 // nothing the caller sees: a reopened connection plans every run again.
+// The session's plan mode outside such a scope, set when the connection opens.
+inline constexpr const char* kPlanEveryRun = "force_custom_plan";
+
 class KeyedReads {
 public:
     KeyedReads();

@@ -2,6 +2,7 @@
 #include "ConnectFailure.h"
 #include "DbError.h"
 #include "KoruQuery.h"
+#include "StatementPlans.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,7 +145,8 @@ void TdmMAIN::SetSessionPlanning()
     // the whole table each time. Every run is planned for its own values.
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT SET_CONFIG('cursor_tuple_fraction', '1', FALSE) AS CTF,"
-                         " SET_CONFIG('plan_cache_mode', 'force_custom_plan', FALSE) AS PCM"));
+                         " SET_CONFIG('plan_cache_mode', '%1', FALSE) AS PCM")
+              .arg(QLatin1String(kPlanEveryRun)));
     q.Open();
 }
 

@@ -240,7 +240,8 @@ void openEditor(Bench& bench)
         open.reset();
         teardown.v << t.nsecsElapsed() / 1e6;
     };
-    bench.Compare("opening the editor on a summary with 20 diagnoses", [&] {
+    // Builds the editor, timing that part, and shows it on the summary.
+    const auto openOne = [&] {
         if (open)
             close();
         QElapsedTimer t;
@@ -251,17 +252,13 @@ void openEditor(Bench& bench)
         open->_VERNO = verno;
         open->_RECOV = false;
         open->show();
-    }, 1.5);
+    };
+    bench.Compare("opening the editor on a summary with 20 diagnoses", openOne, 1.5);
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
     // Not in the figure above: the layout pass Qt runs once the loaded
     // window is back in the event loop, and painting it.
     for (int r = 0; r < kRuns; ++r) {
-        open.reset();
-        open = std::make_unique<TFrmUpdTaiyou>();
-        open->_KNO = 1000000;
-        open->_VERNO = verno;
-        open->_RECOV = false;
-        open->show();
+        openOne();
         QElapsedTimer t;
         t.start();
         QCoreApplication::sendPostedEvents();
@@ -270,18 +267,11 @@ void openEditor(Bench& bench)
         open->grab();
         paint.v << t.nsecsElapsed() / 1e6;
     }
-    close();
-    std::printf("    after it is shown: its layout pass %.1f ms, painting the whole window %.1f ms; closing it %.1f ms\n",
-                layout.median(), paint.median(), teardown.median());
     // The same statements through the client's own query layer, without a
     // window: what the driver adds to psql's time.
     bench.Log().Start();
-    {
-        TFrmUpdTaiyou editor;
-        editor._KNO = 1000000;
-        editor._VERNO = verno;
-        editor.show();
-    }
+    openOne();
+    close();
     const QStringList statements = bench.Log().Stop();
     Figures replay;
     for (int r = 0; r < kRuns; ++r) {
@@ -295,6 +285,8 @@ void openEditor(Bench& bench)
         }
         replay.v << t.nsecsElapsed() / 1e6;
     }
+    std::printf("    after it is shown: its layout pass %.1f ms, painting the whole window %.1f ms; closing it %.1f ms\n",
+                layout.median(), paint.median(), teardown.median());
     std::printf("    the same statements through the client's query layer alone: %.1f ms\n", replay.median());
 }
 }

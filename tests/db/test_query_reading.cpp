@@ -38,6 +38,20 @@ bool ServerInTransaction()
         return true;
     return other.value(0).toString() != QLatin1String("idle");
 }
+
+// The server ends the shared connection's session, as a restart would.
+bool EndOwnSession()
+{
+    TKoruQuery pid;
+    pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
+    pid.Open();
+    QSqlQuery other(QSqlDatabase::database(kOther));
+    const bool ended =
+        other.exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID"))));
+    pid.Close();
+    QTest::qWait(100);
+    return ended;
+}
 }
 
 class TestQueryReading : public QObject {
@@ -200,13 +214,7 @@ private slots:
         }
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM kept_probe")).toInt(), 2);
 
-        TKoruQuery pid;
-        pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
-        pid.Open();
-        QSqlQuery other(QSqlDatabase::database(kOther));
-        QVERIFY(other.exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID")))));
-        pid.Close();
-        QTest::qWait(100);
+        QVERIFY(EndOwnSession());
         QCOMPARE(columnsRead(), qsizetype(3));
         TestDb::Exec(QStringLiteral("DROP TABLE kept_probe"));
     }
@@ -259,14 +267,7 @@ private slots:
 
         {
             KeyedReads keyed;
-            TKoruQuery pid;
-            pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
-            pid.Open();
-            QSqlQuery other(QSqlDatabase::database(kOther));
-            QVERIFY(other.exec(
-                QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID")))));
-            pid.Close();
-            QTest::qWait(100);
+            QVERIFY(EndOwnSession());
             run(6);
         }
         QCOMPARE(mode(), QStringLiteral("force_custom_plan"));

@@ -20,8 +20,8 @@
 #include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QScrollBar>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <memory>
