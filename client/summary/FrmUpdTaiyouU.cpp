@@ -35,28 +35,51 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace {
 const int kTextLimit = 2000;
 const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
 
+// A list whose width is the form's, not its longest item's: measuring every
+// one of a hundred doctors' names in five lists, each time a summary is
+// loaded, took longer than laying out the rest of the window. Its size is
+// the one QComboBox gives for AdjustToMinimumContentsLengthWithIcon with no
+// minimum length; it is worked out here because setting that policy builds
+// the list's popup at once, for every list of every editor opened.
+class FormWidthList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QSize sizeHint() const override { return FormSize(); }
+    QSize minimumSizeHint() const override { return FormSize(); }
+
+private:
+    QSize FormSize() const
+    {
+        QSize contents(-1, qMax(qCeil(QFontMetricsF(fontMetrics()).height()), 14) + 2);
+        contents.setHeight(qMax(contents.height(), iconSize().height() + 2));
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, contents, this);
+    }
+};
+
 QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QString())
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new FormWidthList(parent);
     c->setObjectName(QLatin1String(name));
     c->setEditable(false);
     c->setToolTip(hint);
     c->setMinimumWidth(140);
-    // Its width is the form's, not the longest name's: measuring every one
-    // of a hundred doctors' names in five lists, each time a summary is
-    // loaded, took longer than laying out the rest of the window.
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
 
