@@ -1,23 +1,89 @@
 #include "KoruQuery.h"
 #include "DbError.h"
+#include "QueryTime.h"
 #include "StoredText.h"
 #include "UntDM.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
+thread_local qint64 t_spentNs = 0;
+thread_local int t_depth = 0;
+
+// Counts the time of the outermost call of the query layer on this thread.
+class InQueryLayer {
+public:
+    InQueryLayer()
+    {
+        if (t_depth++ == 0)
+            m_clock.start();
+    }
+    ~InQueryLayer()
+    {
+        if (--t_depth == 0)
+            t_spentNs += m_clock.nsecsElapsed();
+    }
+    InQueryLayer(const InQueryLayer&) = delete;
+    InQueryLayer& operator=(const InQueryLayer&) = delete;
+
+private:
+    QElapsedTimer m_clock;
+};
+
 DbError sqlError(const QSqlError& e)
 {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text();
     return DbError(QStringLiteral("EOleException"), text);
+}
+
+}
+
+qint64 QueryTime::SpentNs()
+{
+    return t_spentNs;
+}
+
+namespace {
+// The driver's statement handle behind a query, or null.
+SQLHANDLE statementHandle(const QSqlQuery* q)
+{
+    const QVariant h = q->result() ? q->result()->handle() : QVariant();
+    if (h.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(h.constData());
+}
+
+// The driver's message for a failed call on `handle`, as an error of the
+// statement, like the ones QSqlQuery reports.
+DbError driverError(SQLHANDLE handle)
+{
+    SQLWCHAR state[6];
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024];
+    SQLSMALLINT length = 0;
+    const SQLRETURN r = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message,
+                                       SQLSMALLINT(std::size(message)), &length);
+    QString text = SQL_SUCCEEDED(r)
+        ? QString::fromUtf16(reinterpret_cast<const char16_t*>(message),
+                             qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
+        : QString();
+    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text,
+                              QSqlError::StatementError));
 }
 
 // Statements of the shared connection kept prepared on the server once run,
@@ -292,6 +358,8 @@ void TKoruQuery::ResetStatement()
     m_keptSql.clear();
     m_fieldIndex.clear();
     m_joinedRowRead = false;
+    m_textRows = false;
+    m_rowText.clear();
     m_readAllInOne = false;
     m_allRows.clear();
     m_allRowAt = 0;
@@ -367,12 +435,14 @@ void TKoruQuery::Prepare()
 
 void TKoruQuery::Open()
 {
+    const InQueryLayer timed;
     // A cursor needs the one connection whose transactions are known here.
     if (m_batchRows > 0 && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)) {
         OpenCursor();
         return;
     }
     Prepare();
+    BeginRows();
     if (m_allInOne) {
         ReadAllInOne();
         return;
@@ -380,13 +450,61 @@ void TKoruQuery::Open()
     m_eof = !Advance();
 }
 
+void TKoruQuery::BeginRows()
+{
+    const QSqlRecord rec = m_query->record();
+    m_textRows = m_query->isSelect() && rec.count() == 1 && rec.field(0).metaType().id() == QMetaType::QString
+                 && statementHandle(m_query) != nullptr;
+}
+
+bool TKoruQuery::FetchTextRow()
+{
+    const SQLHANDLE h = statementHandle(m_query);
+    SQLRETURN r = SQLFetch(h);
+    if (r == SQL_NO_DATA)
+        return false;
+    if (!SQL_SUCCEEDED(r))
+        throw driverError(h);
+    m_rowText.clear();
+    m_rowTextNull = false;
+    // A text longer than the buffer comes in parts, each but the last
+    // filling it up to its terminator.
+    SQLWCHAR part[4096];
+    for (;;) {
+        SQLLEN length = 0;
+        r = SQLGetData(h, 1, SQL_C_WCHAR, part, sizeof part, &length);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            throw driverError(h);
+        if (length == SQL_NULL_DATA) {
+            m_rowTextNull = true;
+            break;
+        }
+        const qsizetype capacity = qsizetype(std::size(part)) - 1;
+        qsizetype n = length == SQL_NO_TOTAL ? capacity : qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), capacity);
+        // A text holds no NUL, so the terminator ends what this part holds
+        // if the driver filled less than all of it.
+        n = std::find(part, part + n, SQLWCHAR(0)) - part;
+        m_rowText.append(reinterpret_cast<const QChar*>(part), n);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    return true;
+}
+
+QVariant TKoruQuery::CurrentValue(int column) const
+{
+    if (!m_textRows)
+        return m_query->value(column);
+    return m_rowTextNull ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_rowText);
+}
+
 void TKoruQuery::ReadAllInOne()
 {
     try {
-        if (!m_query->next() && m_query->lastError().isValid())
-            throw sqlError(m_query->lastError());
         // No rows give no text at all.
-        const QString text = m_query->isValid() ? m_query->value(0).toString() : QString();
+        const QString text = Advance() ? CurrentValue(0).toString() : QString();
         qsizetype pos = 0;
         while (pos < text.size())
             m_allRows << SplitJoinedRow(text.constData(), text.size(), pos);
@@ -434,6 +552,7 @@ void TKoruQuery::FetchFromCursor()
     const QSqlError e = Execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), false, false);
     if (e.isValid())
         throw sqlError(e);
+    BeginRows();
     m_cursorRows = 0;
     m_eof = !Advance();
 }
@@ -442,11 +561,11 @@ bool TKoruQuery::Advance()
 {
     if (m_readAllInOne)
         return ++m_allRowAt < m_allRows.size();
-    if (m_query->next()) {
+    if (m_textRows ? FetchTextRow() : m_query->next()) {
         ++m_cursorRows;
         return true;
     }
-    if (m_query->lastError().isValid())
+    if (!m_textRows && m_query->lastError().isValid())
         throw sqlError(m_query->lastError());
     if (m_cursor.isEmpty())
         return false;
@@ -481,6 +600,7 @@ void TKoruQuery::CloseCursor()
 
 void TKoruQuery::Next()
 {
+    const InQueryLayer timed;
     m_joinedRowRead = false;
     if (m_query && !m_eof)
         m_eof = !Advance();
@@ -509,13 +629,14 @@ int TKoruQuery::FieldIndex(const QString& field) const
 
 QVariant TKoruQuery::Field(const QString& field) const
 {
+    const InQueryLayer timed;
     const int c = FieldIndex(field);
     if (m_joined.isEmpty())
-        return m_query->value(c);
+        return CurrentValue(c);
     if (m_readAllInOne)
         return m_allRows[m_allRowAt][c];
     if (!m_joinedRowRead) {
-        m_joinedRow = SplitJoinedRow(m_query->value(0).toString());
+        m_joinedRow = SplitJoinedRow(CurrentValue(0).toString());
         m_joinedRowRead = true;
     }
     return m_joinedRow[c];
@@ -566,6 +687,7 @@ TRowSet TKoruQuery::FetchAll()
 
 TRowSet TKoruQuery::FetchBatch(int maxRows)
 {
+    const InQueryLayer timed;
     TRowSet set;
     if (!m_query)
         return set;
@@ -574,7 +696,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
         for (const TJoinedColumn& c : m_joined)
             set.fields << c.name;
         while (!m_eof && set.rows.size() < maxRows) {
-            set.rows << (m_readAllInOne ? std::move(m_allRows[m_allRowAt]) : SplitJoinedRow(m_query->value(0).toString()));
+            set.rows << (m_readAllInOne ? std::move(m_allRows[m_allRowAt]) : SplitJoinedRow(CurrentValue(0).toString()));
             m_eof = !Advance();
         }
         if (m_eof)
@@ -588,7 +710,7 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
     while (!m_eof && set.rows.size() < maxRows) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i)
-            row[i] = m_query->value(i);
+            row[i] = CurrentValue(i);
         set.rows << std::move(row);
         m_eof = !Advance();
     }
@@ -599,12 +721,14 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
 
 void TKoruQuery::Close()
 {
+    const InQueryLayer timed;
     CloseCursor();
     ResetStatement();
 }
 
 int TKoruQuery::ExecSQL()
 {
+    const InQueryLayer timed;
     Prepare();
     const int n = m_query->numRowsAffected();
     Close();

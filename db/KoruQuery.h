@@ -128,6 +128,13 @@ private:
     void OpenCursor();
     // Reads the one text of a list asked for all in one and splits its rows.
     void ReadAllInOne();
+    // Decides how the result just executed is read: a result of one text
+    // column each row is read from the driver directly.
+    void BeginRows();
+    // The driver's next row of such a result into m_rowText; false at the end.
+    bool FetchTextRow();
+    // The current row's value in `column`, however the result is read.
+    QVariant CurrentValue(int column) const;
     // The next row; a cursor's next rows are fetched when its last ones are
     // used up.
     bool Advance();
@@ -157,6 +164,11 @@ private:
     QString m_cursor;
     bool m_cursorOwnsTransaction = false;
     int m_cursorRows = 0;
+    // Whether each row is one text read straight from the driver, which
+    // costs a third of reading it through QSqlQuery, and the current one.
+    bool m_textRows = false;
+    QString m_rowText;
+    bool m_rowTextNull = false;
     QVector<TJoinedColumn> m_joined;
     // The current row of a joined query, split once for reading by name.
     mutable QVector<QVariant> m_joinedRow;

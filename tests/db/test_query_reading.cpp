@@ -273,6 +273,54 @@ private slots:
         QCOMPARE(mode(), QStringLiteral("force_custom_plan"));
     }
 
+    // A result of one text column is read from the driver directly: each
+    // value comes back whole and exactly, null apart from empty, the same
+    // whether read row by row, all at once or through a cursor. The long
+    // values come in several parts of the driver's, one of them split in
+    // the middle of a character outside the BMP.
+    void textRowsComeBackWhole_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("row by row") << 0;
+        QTest::newRow("all at once") << 1;
+        QTest::newRow("through a cursor") << 2;
+    }
+    void textRowsComeBackWhole()
+    {
+        QFETCH(int, how);
+        const QString straddling =
+            QString(4094, QLatin1Char('a')) + QStringLiteral("𠮷") + QString(5000, QLatin1Char('b'));
+        const QVector<QVariant> expected = {QVariant(QMetaType(QMetaType::QString)), QString(QLatin1String("")),
+                                            QStringLiteral("髙橋　𠮷野🍣～"), straddling, QString(20000, QChar(0x9AD9))};
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT T FROM (VALUES (1, CAST(NULL AS TEXT)), (2, ''), (3, :J),"));
+        q.Add(QStringLiteral(" (4, REPEAT('a', 4094) || :S || REPEAT('b', 5000)), (5, CAST(REPEAT(:K, 20000) AS VARCHAR)))"));
+        q.Add(QStringLiteral(" AS V(N, T) ORDER BY N"));
+        q.ParamStr(QStringLiteral("J"), expected[2].toString(), 20);
+        q.ParamStr(QStringLiteral("S"), QStringLiteral("𠮷"), 1);
+        q.ParamStr(QStringLiteral("K"), QString(QChar(0x9AD9)), 1);
+        if (how == 2)
+            q.ReadInBatches(2);
+        q.Open();
+        QVector<QVariant> seen;
+        if (how == 1) {
+            const TRowSet all = q.FetchAll();
+            QCOMPARE(all.fields, QStringList{QStringLiteral("T")});
+            for (const QVector<QVariant>& row : all.rows)
+                seen << row[0];
+        } else {
+            for (; !q.Eof(); q.Next()) {
+                QCOMPARE(q.IsNull(QStringLiteral("T")), seen.isEmpty());
+                seen << q.Field(QStringLiteral("T"));
+            }
+        }
+        QCOMPARE(seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(seen[i].isNull(), expected[i].isNull());
+            QCOMPARE(seen[i].toString(), expected[i].toString());
+        }
+    }
+
     // Values travel apart from the statement: none of these can change what
     // it does, and each comes back unchanged, written and read.
     void valuesTravelUnchanged_data()
