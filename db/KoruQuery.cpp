@@ -490,6 +490,9 @@ bool TKoruQuery::FetchTextRow()
         if (r == SQL_SUCCESS)
             break;
     }
+    // An empty text is empty, not null, as QSqlQuery gives it.
+    if (!m_rowTextNull && m_rowText.isNull())
+        m_rowText = QStringLiteral("");
     return true;
 }
 

@@ -317,6 +317,7 @@ private slots:
         QCOMPARE(seen.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QCOMPARE(seen[i].isNull(), expected[i].isNull());
+            QCOMPARE(seen[i].toString().isNull(), expected[i].isNull());
             QCOMPARE(seen[i].toString(), expected[i].toString());
         }
     }
