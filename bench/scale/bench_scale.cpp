@@ -126,8 +126,9 @@ public:
         }
     };
 
-    // Runs `action` kRuns times, timing each; the statements it ran the first
-    // time are then timed in psql as often.
+    // Runs `action` kRuns times, timing each; after each run psql runs the
+    // statements the first one ran, so a slow spell of the machine falls on
+    // both sides alike.
     void Compare(const char* what, const std::function<void()>& action, double goal, const Options& options = {})
     {
         Figures ours, theirs;
@@ -143,9 +144,8 @@ public:
             ours.v << (options.ours ? options.ours() : t.nsecsElapsed() / 1e6);
             if (r == 0)
                 statements = m_log.Stop();
-        }
-        for (int r = 0; r < kRuns; ++r)
             theirs.v << m_psql.Time(statements);
+        }
         if (qEnvironmentVariableIsSet("KORU_BENCH_DETAIL"))
             for (const QString& s : statements)
                 std::printf("    -- %s\n", qPrintable(s.left(300).simplified()));
