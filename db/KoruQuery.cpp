@@ -51,14 +51,6 @@ DbError sqlError(const QSqlError& e)
     return DbError(QStringLiteral("EOleException"), text);
 }
 
-}
-
-qint64 QueryTime::SpentNs()
-{
-    return t_spentNs;
-}
-
-namespace {
 // The driver's statement handle behind a query, or null.
 SQLHANDLE statementHandle(const QSqlQuery* q)
 {
@@ -158,6 +150,11 @@ private:
     quint64 m_clock = 0;
     quint64 m_generation = 1;
 };
+}
+
+qint64 QueryTime::SpentNs()
+{
+    return t_spentNs;
 }
 
 void TKoruQuery::ForgetPreparedStatements()
@@ -358,7 +355,7 @@ void TKoruQuery::ResetStatement()
     m_keptSql.clear();
     m_fieldIndex.clear();
     m_joinedRowRead = false;
-    m_textRows = false;
+    m_textStatement = nullptr;
     m_rowText.clear();
     m_readAllInOne = false;
     m_allRows.clear();
@@ -453,13 +450,13 @@ void TKoruQuery::Open()
 void TKoruQuery::BeginRows()
 {
     const QSqlRecord rec = m_query->record();
-    m_textRows = m_query->isSelect() && rec.count() == 1 && rec.field(0).metaType().id() == QMetaType::QString
-                 && statementHandle(m_query) != nullptr;
+    const bool oneText = m_query->isSelect() && rec.count() == 1 && rec.field(0).metaType().id() == QMetaType::QString;
+    m_textStatement = oneText ? statementHandle(m_query) : nullptr;
 }
 
 bool TKoruQuery::FetchTextRow()
 {
-    const SQLHANDLE h = statementHandle(m_query);
+    const SQLHANDLE h = m_textStatement;
     SQLRETURN r = SQLFetch(h);
     if (r == SQL_NO_DATA)
         return false;
@@ -498,7 +495,7 @@ bool TKoruQuery::FetchTextRow()
 
 QVariant TKoruQuery::CurrentValue(int column) const
 {
-    if (!m_textRows)
+    if (!m_textStatement)
         return m_query->value(column);
     return m_rowTextNull ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_rowText);
 }
@@ -564,11 +561,11 @@ bool TKoruQuery::Advance()
 {
     if (m_readAllInOne)
         return ++m_allRowAt < m_allRows.size();
-    if (m_textRows ? FetchTextRow() : m_query->next()) {
+    if (m_textStatement ? FetchTextRow() : m_query->next()) {
         ++m_cursorRows;
         return true;
     }
-    if (!m_textRows && m_query->lastError().isValid())
+    if (!m_textStatement && m_query->lastError().isValid())
         throw sqlError(m_query->lastError());
     if (m_cursor.isEmpty())
         return false;

@@ -164,9 +164,10 @@ private:
     QString m_cursor;
     bool m_cursorOwnsTransaction = false;
     int m_cursorRows = 0;
-    // Whether each row is one text read straight from the driver, which
-    // costs a third of reading it through QSqlQuery, and the current one.
-    bool m_textRows = false;
+    // The driver's statement (an ODBC handle) when each row is one text read
+    // straight from it, which costs a third of reading it through QSqlQuery,
+    // else null; and the current row's text.
+    void* m_textStatement = nullptr;
     QString m_rowText;
     bool m_rowTextNull = false;
     QVector<TJoinedColumn> m_joined;

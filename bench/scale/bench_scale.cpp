@@ -128,8 +128,8 @@ public:
 
     // Runs `action` kRuns times, timing each; after each run psql runs the
     // statements the first one ran, so a slow spell of the machine falls on
-    // both sides alike.
-    void Compare(const char* what, const std::function<void()>& action, double goal, const Options& options = {})
+    // both sides alike. Gives psql's figures.
+    Figures Compare(const char* what, const std::function<void()>& action, double goal, const Options& options = {})
     {
         Figures ours, theirs;
         QStringList statements;
@@ -150,7 +150,6 @@ public:
             for (const QString& s : statements)
                 std::printf("    -- %s\n", qPrintable(s.left(300).simplified()));
         ratioLine(what, ours, theirs, goal);
-        m_lastBaseline = theirs;
         if (options.plain) {
             QStringList rewritten;
             for (const QString& s : statements)
@@ -161,14 +160,12 @@ public:
             std::printf("    for comparison, psql with one field per column: %.1f ms, ratio %.2f\n",
                         plainFigures.median(), ours.median() / plainFigures.median());
         }
+        return theirs;
     }
 
     StatementLog& Log() { return m_log; }
-    // psql's figures of the last goal compared.
-    const Figures& LastBaseline() const { return m_lastBaseline; }
 
 private:
-    Figures m_lastBaseline;
     PsqlSession& m_psql;
     StatementLog& m_log;
 };
@@ -287,8 +284,8 @@ void openEditor(Bench& bench)
     Bench::Options statementsOnly;
     statementsOnly.between = close;
     statementsOnly.ours = [&] { return statementsMs; };
-    bench.Compare("opening the editor on a summary with 20 diagnoses, its statements", openOne, 1.5, statementsOnly);
-    const Figures psqlOnly = bench.LastBaseline();
+    const Figures psqlOnly =
+        bench.Compare("opening the editor on a summary with 20 diagnoses, its statements", openOne, 1.5, statementsOnly);
     std::printf("    the whole opening, window built, filled and shown: %.1f ms, %.2f times psql's statements"
                 "   (min %.1f ms)\n",
                 whole.median(), whole.median() / psqlOnly.median(), whole.min());
