@@ -32,10 +32,13 @@ else
   KORU_ADMIN_PASSWORD=benchadm1 "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn KoruHospital --copy-departments no >/dev/null
   # The setup tool's update loads the disease master it carries, a small one
   # here; the hospital's is the full master of the shared data, as when built.
+  # Emptied by TRUNCATE, the table and its trigram indexes start afresh: run
+  # after run of deleting and loading again left them several times their
+  # size, and the searches twice as slow.
   master=${KORU_DISEASE_MASTER:-$KORU_SHARED_DIR/data/disease-master-full.csv}
   psql -X -q -v ON_ERROR_STOP=1 -v master="$(realpath "$master")" <<'SQL'
 BEGIN;
-DELETE FROM "KORU"."M_NMAIN";
+TRUNCATE "KORU"."M_NMAIN";
 COPY "KORU"."M_NMAIN" FROM :'master' WITH (FORMAT csv, ENCODING 'UTF8');
 COMMIT;
 SQL
