@@ -153,8 +153,24 @@ void TdmMAIN::SetSessionPlanning()
 void TdmMAIN::SetSessionTimeZone()
 {
     // Dates travel as 'yyyymmdd' texts and come back as the session zone's
-    // wall time, so the session must run in the workstation's zone.
-    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    // wall time. A day of the hospital (a birth date, a discharge day) must
+    // be the same day on a workstation, a server in UTC or a batch machine
+    // abroad, so the session runs in the hospital's zone, not the machine's.
+    QByteArray zoneId = HospitalZoneSetting::Default;
+    // The setup tool's first run finds no settings table yet.
+    TKoruQuery exists;
+    exists.Add(QStringLiteral("SELECT CASE WHEN TO_REGCLASS('\"KORU\".\"M_SYSTEM\"') IS NULL THEN 0 ELSE 1 END AS N"));
+    exists.Open();
+    if (exists.AsInteger(QStringLiteral("N")) == 1) {
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
+        q.ParamInt(QStringLiteral("CODE"), HospitalZoneSetting::kSystemCode);
+        q.Open();
+        const QByteArray stored = q.Eof() ? QByteArray() : q.AsString(QStringLiteral("STR1")).trimmed().toLatin1();
+        if (!stored.isEmpty() && QTimeZone::isTimeZoneIdAvailable(stored))
+            zoneId = stored;
+    }
+    m_zone = QTimeZone(zoneId);
     try {
         TKoruQuery q;
         q.Add(QStringLiteral("SELECT SET_CONFIG('TimeZone', :TZ, FALSE) AS TZ"));
@@ -163,9 +179,9 @@ void TdmMAIN::SetSessionTimeZone()
         return;
     } catch (const DbError&) {
     }
-    // A zone the server does not know: a fixed offset in POSIX form, which
+    // A zone the server does not know: today's offset in POSIX form, which
     // counts westward from UTC.
-    const int west = -QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const int west = -m_zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) / 60;
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT SET_CONFIG('TimeZone', :TZ, FALSE) AS TZ"));
     q.ParamStr(QStringLiteral("TZ"),

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QTimeZone>
 
 // The data module: owns the one connection ADOCPOST that every window of the
 // process shares, and the transaction state on it.
@@ -46,6 +47,15 @@ public:
     // user name as it stands, so the same holds for it.
     static bool IsValidDataSourceName(const QString& name);
 
+    // The zone whose calendar the hospital's days belong to (M_SYSTEM code
+    // 21, Asia/Tokyo when none is kept). The session runs in it, so every
+    // stored date is read and written as the hospital's day whatever zone the
+    // machine itself runs in, and wall times read from the server are the
+    // hospital's.
+    QTimeZone HospitalZone() const { return m_zone; }
+    // Takes a changed zone setting into the open session. Throws DbError.
+    void ApplyHospitalZone() { SetSessionTimeZone(); }
+
 private:
     // Transactions are begun, committed and rolled back only through the
     // guard, so no path can leave one open.
@@ -61,7 +71,14 @@ private:
     void SetSessionPlanning();
     bool m_inTransaction = false;
     bool m_lost = false;
+    QTimeZone m_zone;
 };
+
+// The hospital's zone setting, kept in M_SYSTEM.
+namespace HospitalZoneSetting {
+inline constexpr int kSystemCode = 21;
+inline constexpr const char* Default = "Asia/Tokyo";
+}
 
 // The process-wide data module (created at start-up, lives until the end).
 extern TdmMAIN* dmMAIN;

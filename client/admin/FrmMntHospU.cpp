@@ -14,7 +14,7 @@
 TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
 {
     setObjectName(QStringLiteral("FrmMntHosp"));
-    resize(560, 340);
+    resize(560, 400);
     BuildUi();
     try {
         if (const auto v = HospitalStore::Read()) {
@@ -28,6 +28,8 @@ TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
             edtBiko->setText(v->note);
         }
         edtInstCode->setText(InstitutionCode::Read());
+        edtZone->setText(HospitalZone::Read());
+        edtKCodeSystem->setText(LocalCodeSystem::Read());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -43,6 +45,11 @@ void TFrmMntHosp::BuildUi()
     UseFocusColour(nedtHOSPNO);
     edtInstCode = TextEdit(this, "edtInstCode", 10, QStringLiteral("保険医療機関コード（10桁）を入力してください。"));
     edtInstCode->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtZone = TextEdit(this, "edtZone", 64, QStringLiteral("日付を数える病院のタイムゾーンを入力してください。"));
+    edtZone->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edtKCodeSystem = TextEdit(this, "edtKCodeSystem", 255,
+                              QStringLiteral("他施設へ送る文書で手術Kコードに付ける病院独自のコード体系URIを入力してください。"));
+    edtKCodeSystem->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtKana = TextEdit(this, "edtKana", 50);
     edtName = TextEdit(this, "edtName", 50);
     edtPost = TextEdit(this, "edtPost", 10);
@@ -68,13 +75,15 @@ void TFrmMntHosp::BuildUi()
     };
     row(0, QStringLiteral("医療機関コード"), nedtHOSPNO);
     row(1, InstitutionCode::Caption, edtInstCode, new QLabel(QStringLiteral("(10桁)"), this));
-    row(2, QStringLiteral("病院名カナ"), edtKana);
-    row(3, QStringLiteral("病院名"), edtName);
-    row(4, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
-    row(5, QStringLiteral("住　所"), edtAdr);
-    row(6, QStringLiteral("TEL"), edtTEL);
-    row(7, QStringLiteral("FAX"), edtFAX);
-    row(8, QStringLiteral("備　考"), edtBiko);
+    row(2, HospitalZone::Caption, edtZone, new QLabel(QStringLiteral("(例: Asia/Tokyo)"), this));
+    row(3, LocalCodeSystem::Caption, edtKCodeSystem);
+    row(4, QStringLiteral("病院名カナ"), edtKana);
+    row(5, QStringLiteral("病院名"), edtName);
+    row(6, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
+    row(7, QStringLiteral("住　所"), edtAdr);
+    row(8, QStringLiteral("TEL"), edtTEL);
+    row(9, QStringLiteral("FAX"), edtFAX);
+    row(10, QStringLiteral("備　考"), edtBiko);
     form->setColumnStretch(1, 1);
     Body()->addLayout(form);
     Body()->addStretch(1);
@@ -122,11 +131,33 @@ void TFrmMntHosp::bbtnInsertClick()
         edtInstCode->setFocus();
         return;
     }
+    // An emptied zone is the default one.
+    const QString zone = edtZone->text().trimmed().isEmpty() ? QString::fromLatin1(HospitalZoneSetting::Default)
+                                                             : edtZone->text().trimmed();
+    const QString kcodeSystem = edtKCodeSystem->text().trimmed();
+    if (!kcodeSystem.isEmpty() && !LocalCodeSystem::IsValid(kcodeSystem)) {
+        Msg::Warning(QStringLiteral("手術Kコード体系URIは病院のドメインのURL（http://… または https://…）か"
+                                    "urn:oid:… で入力してください。"));
+        edtKCodeSystem->setFocus();
+        return;
+    }
     try {
+        if (!HospitalZone::IsKnown(zone)) {
+            Msg::Warning(QStringLiteral("タイムゾーン「%1」は使えません。Asia/Tokyo のような地域名で入力してください。").arg(zone));
+            edtZone->setFocus();
+            return;
+        }
+        const bool zoneChanged = zone != HospitalZone::Read();
         RunJoined([&] {
             HospitalStore::Replace(v);
             InstitutionCode::Write(instCode);
+            HospitalZone::Write(zone);
+            LocalCodeSystem::Write(kcodeSystem);
         });
+        // The days this workstation reads and writes from now on are days of
+        // the new zone.
+        if (zoneChanged)
+            dmMAIN->ApplyHospitalZone();
     } catch (const DbError&) {
         Msg::Warning(QStringLiteral("更新に失敗しました。"));
         return;

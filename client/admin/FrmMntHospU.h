@@ -18,6 +18,10 @@ public:
     // The ten-digit medical institution code of the documents sent to other
     // institutions (M_SYSTEM code 20); empty when none is kept.
     QLineEdit* edtInstCode;
+    // The zone of the hospital's calendar (M_SYSTEM code 21).
+    QLineEdit* edtZone;
+    // The hospital's own code system of K codes (M_SYSTEM code 22).
+    QLineEdit* edtKCodeSystem;
     QLineEdit* edtKana;
     QLineEdit* edtName;
     QLineEdit* edtPost;

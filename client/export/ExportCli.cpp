@@ -4,10 +4,11 @@
 //
 //   KoruExportCli --dsn NAME --summary KNO[:VERNO]
 //                 (--insurance 保険者番号:記号:番号:枝番 | --public-payer NUMBER)
-//                 -o FILE [--db-user NAME]
+//                 -o FILE [--db-user NAME] [--allow-omissions]
 //   KORU_DB_PASSWORD  password of the database user
 //
-// Exit status: 0 written; 1 refused or failed (the reason on standard error);
+// Exit status: 0 written; 1 refused or failed (the reason on standard error),
+// also when diagnoses would be left out and --allow-omissions is not given;
 // 2 wrong arguments.
 #include "AppRole.h"
 #include "DbError.h"
@@ -49,7 +50,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Writes a completed discharge summary as a FHIR R4 document (JP-CLINS discharge summary, JSON, UTF-8).\n"
         "Environment: KORU_DB_PASSWORD (password of the database user).\n"
-        "Exit status: 0 written, 1 refused or failed (reason on standard error), 2 wrong arguments."));
+        "Exit status: 0 written, 1 refused or failed (reason on standard error; also when diagnoses would be left out\n"
+        "without --allow-omissions), 2 wrong arguments."));
     parser.addHelpOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
                                        QStringLiteral("NAME"));
@@ -70,7 +72,11 @@ int main(int argc, char* argv[])
         QStringLiteral("Database user (default %1, the client's own role, which may read the summaries).")
             .arg(AppRole::DefaultName),
         QStringLiteral("NAME"), AppRole::DefaultName);
-    parser.addOptions({dsnOption, summaryOption, insuranceOption, publicOption, outOption, userOption});
+    const QCommandLineOption omissionsOption(
+        QStringLiteral("allow-omissions"),
+        QStringLiteral("Write the document even when diagnoses of the summary are left out (their disease was deleted); "
+                       "they are named on standard error either way."));
+    parser.addOptions({dsnOption, summaryOption, insuranceOption, publicOption, outOption, userOption, omissionsOption});
     if (!parser.parse(app.arguments()))
         return usage(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -109,8 +115,13 @@ int main(int argc, char* argv[])
         dm.Connect(parser.value(dsnOption), parser.value(userOption), qEnvironmentVariable("KORU_DB_PASSWORD"));
         const FhirSummary::Outcome out = FhirSummary::Export(kno, verno, payer);
         QString error;
+        if (!out.omissions.isEmpty())
+            err() << QStringLiteral("次の退院時診断は出力されません。") << Qt::endl
+                  << out.omissions.join(u'\n') << Qt::endl;
         if (!out.refusal.isEmpty())
             err() << lines(out.refusal) << Qt::endl;
+        else if (!out.omissions.isEmpty() && !parser.isSet(omissionsOption))
+            err() << QStringLiteral("出力を中止しました（--allow-omissions で出力できます）。") << Qt::endl;
         else if (!FhirSummary::WriteFile(parser.value(outOption), out.json, &error))
             err() << parser.value(outOption) << ": " << error << Qt::endl;
         else

@@ -156,10 +156,6 @@ void TFrmOutFhir::bbtnOutClick()
         }
         return;
     }
-    const QString path = FileDlg::SaveFileName(this, kTitle, FhirSummary::FileName(m_kno, m_verno),
-                                               QStringLiteral("退院時サマリー FHIR (*.json)"));
-    if (path.isEmpty())
-        return;
     FhirSummary::Outcome out;
     try {
         out = FhirSummary::Export(m_kno, m_verno, payer);
@@ -171,6 +167,16 @@ void TFrmOutFhir::bbtnOutClick()
         Msg::Warning(out.refusal);
         return;
     }
+    // Nothing the summary lists may go missing unnoticed: the user decides,
+    // before any file is written, whether a document without it is sent.
+    if (!out.omissions.isEmpty()
+        && !Msg::Question(QStringLiteral("次の退院時診断は出力されません。\r\n") + out.omissions.join(QStringLiteral("\r\n"))
+                          + QStringLiteral("\r\nこのまま出力しますか？")))
+        return;
+    const QString path = FileDlg::SaveFileName(this, kTitle, FhirSummary::FileName(m_kno, m_verno),
+                                               QStringLiteral("退院時サマリー FHIR (*.json)"));
+    if (path.isEmpty())
+        return;
     QString error;
     if (!FhirSummary::WriteFile(path, out.json, &error)) {
         Msg::Warning(QStringLiteral("ファイルを出力できませんでした。\r\n") + error);

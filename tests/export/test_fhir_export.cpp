@@ -10,6 +10,7 @@
 #include "HospitalMaster.h"
 #include "KoruWidgets.h"
 #include "TestDb.h"
+#include "UntDM.h"
 
 #include <QAction>
 #include <QFile>
@@ -32,6 +33,7 @@ Q_DECLARE_METATYPE(FhirPayer)
 
 namespace {
 const QString kCode = QStringLiteral("1312345678");
+const QString kKCodeSystem = QStringLiteral("https://www.koru-hospital.example.jp/fhir/CodeSystem/kcode");
 const FhirPayer kInsurance{false, QStringLiteral("06139999:１２３:4567:01")};
 
 // Summary 1/1 of patient 1001, completed, with every section filled: three
@@ -46,8 +48,10 @@ void hospital()
                       QStringLiteral("M_SYSTEM")});
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" (\"HOSPNO\",\"HOSPNM\",\"POSTCD\",\"HOSPADR\",\"TEL\",\"FAX\")"
                                 " VALUES (1,'コル総合病院','100-0001','東京都千代田区千代田1-1','03-1111-2222','03-1111-3333')"));
-    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\",\"STR1\",\"STR2\") VALUES (20,'%1','保険医療機関コード')")
-                     .arg(kCode));
+    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\",\"STR1\",\"STR2\") VALUES (20,'%1','保険医療機関コード'),"
+                                "(22,'%2','手術Kコード体系URI')")
+                     .arg(kCode, kKCodeSystem));
+    TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"USERKANA\"='イシ イチ' WHERE \"USERID\" = 'dr1'"));
     TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJNAME\"='山田　花子',\"KNJKANA\"='ヤマダ　ハナコ',"
                                 "\"POSTCD\"='150-0001',\"ADR1\"='東京都渋谷区神宮前1-2-3',\"ADR2\"='コルハイツ101',"
                                 "\"TEL\"='03-9999-0000' WHERE \"ID\" = 1001"));
@@ -115,6 +119,40 @@ QString validationFailure(const QByteArray& json)
     const QString report = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : report;
 }
+
+struct CliRun {
+    int exitCode = -1;
+    QString err;
+    QByteArray file; // empty when none was written
+};
+
+// Runs KoruExportCli as the clients' user, in the machine zone `tz` (empty:
+// the test's own).
+CliRun runCli(QStringList args, const QString& tz = QString())
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.json"));
+    args.replaceInStrings(QStringLiteral("{dsn}"), TestDb::Dsn());
+    args.replaceInStrings(QStringLiteral("{out}"), out);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORU_DB_PASSWORD"), TestDb::AppPassword());
+    if (!tz.isEmpty())
+        env.insert(QStringLiteral("TZ"), tz);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORU_EXPORT_CLI), args + QStringList{QStringLiteral("--db-user"), TestDb::AppUser()});
+    CliRun run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.exitCode = p.exitCode();
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    QFile f(out);
+    if (f.open(QIODevice::ReadOnly))
+        run.file = f.readAll();
+    return run;
+}
+
+const QStringList kExportSummary1{"--dsn", "{dsn}", "--summary", "1", "--insurance", "06139999:123:4567:01", "-o", "{out}"};
 
 QVector<QJsonObject> resources(const QJsonObject& bundle, const QString& type)
 {
@@ -237,8 +275,19 @@ private slots:
         QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("text")].toString(), QStringLiteral("腹腔鏡下胃切除術"));
         QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("coding")][0][QStringLiteral("code")].toString(),
                  QStringLiteral("K655-2 1"));
+        QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("coding")][0][QStringLiteral("system")].toString(),
+                 kKCodeSystem);
         QCOMPARE(procedure[QStringLiteral("performer")].toArray().size(), 2);
         QCOMPARE(resources(b, QStringLiteral("Practitioner")).size(), 2); // dr1 and dr2, once each
+        // A staff name without a blank goes as its text, not as a family name;
+        // the kana name of the user record is there too.
+        const QJsonArray dr1 = resources(b, QStringLiteral("Practitioner")).value(0)[QStringLiteral("name")].toArray();
+        QCOMPARE(dr1.size(), 2);
+        QCOMPARE(dr1[0][QStringLiteral("text")].toString(), QStringLiteral("医師一"));
+        QVERIFY(!dr1[0].toObject().contains(QStringLiteral("family")));
+        QCOMPARE(dr1[1][QStringLiteral("extension")][0][QStringLiteral("valueCode")].toString(), QStringLiteral("SYL"));
+        QCOMPARE(dr1[1][QStringLiteral("family")].toString(), QStringLiteral("イシ"));
+        QCOMPARE(dr1[1][QStringLiteral("given")][0].toString(), QStringLiteral("イチ"));
         QCOMPARE(resources(b, QStringLiteral("AllergyIntolerance")).size(), 1);
         QCOMPARE(resources(b, QStringLiteral("Device")).size(), 1);
         QCOMPARE(resources(b, QStringLiteral("DeviceUseStatement")).size(), 1);
@@ -285,19 +334,30 @@ private slots:
         QTest::addColumn<int>("resources");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none recorded") << QString() << 0 << "notasked" << "記録なし";
-        QTest::newRow("なし") << "(1001,2,0,'',0)" << 0 << "nilknown" << "なし";
-        QTest::newRow("不詳") << "(1001,2,2,'',0)" << 0 << "unavailable" << "不詳";
-        QTest::newRow("two present, one deleted") << "(1001,2,1,'卵',0),(1001,3,1,'そば',0),(1001,4,1,'古い',1)" << 2
-                                                   << "" << "卵\nそば";
+        QTest::addColumn<QStringList>("verification"); // of each resource
+        QTest::addColumn<QStringList>("substances");   // of each resource: substance/reaction
+        QTest::newRow("none recorded") << QString() << 0 << "notasked" << "記録なし" << QStringList() << QStringList();
+        QTest::newRow("なし") << "(1001,2,0,'','',0)" << 0 << "nilknown" << "なし" << QStringList() << QStringList();
+        QTest::newRow("不詳") << "(1001,2,2,'','',0)" << 0 << "unavailable" << "不詳" << QStringList() << QStringList();
+        QTest::newRow("two present, one deleted")
+            << "(1001,2,1,'卵','',0),(1001,3,1,'そば','',0),(1001,4,1,'古い','',1)" << 2 << "" << "卵\nそば"
+            << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "そば/"};
+        // A substance recorded as 不詳 is sent, not confirmed, with its reaction.
+        QTest::newRow("不詳 substance") << "(1001,2,2,'造影剤','蕁麻疹の疑い',0)" << 1 << "" << "造影剤：蕁麻疹の疑い（不詳）"
+                                        << QStringList{"unconfirmed"} << QStringList{"造影剤/蕁麻疹の疑い"};
+        QTest::newRow("present and 不詳 substances")
+            << "(1001,2,1,'卵','',0),(1001,3,2,'造影剤','',0),(1001,4,2,'','',0)" << 2 << "" << "卵\n造影剤（不詳）"
+            << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "造影剤/"};
     }
     void allergies()
     {
         QFETCH(QString, rows);
         TestDb::Truncate({QStringLiteral("M_ALLERGY")});
         if (!rows.isEmpty()) {
-            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ALLEHIN\",\"DELKBN\") VALUES ")
+            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ALLEHIN\",\"HANNOU\",\"DELKBN\") "
+                                        "VALUES ")
                          + rows);
+            TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET \"KAHOSP\" = 1 WHERE \"ALLEHIN\" IN ('卵','造影剤')"));
             TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET \"ADDDTE\" = "
                                         "TO_TIMESTAMP('20240301','YYYYMMDD') + \"RNO\" * INTERVAL '1 day'"));
         }
@@ -306,6 +366,15 @@ private slots:
         QTEST(int(resources(b, QStringLiteral("AllergyIntolerance")).size()), "resources");
         QTEST(emptyReason(section(b, QStringLiteral("510"))), "reason");
         QTEST(narrativeText(section(b, QStringLiteral("510"))), "text");
+        QStringList verification;
+        for (const QJsonObject& a : resources(b, QStringLiteral("AllergyIntolerance")))
+            verification << a[QStringLiteral("verificationStatus")][QStringLiteral("coding")][0][QStringLiteral("code")].toString();
+        QTEST(verification, "verification");
+        QStringList substances;
+        for (const QJsonObject& a : resources(b, QStringLiteral("AllergyIntolerance")))
+            substances << a[QStringLiteral("code")][QStringLiteral("text")].toString() + QLatin1Char('/')
+                              + a[QStringLiteral("reaction")][0][QStringLiteral("manifestation")][0][QStringLiteral("text")].toString();
+        QTEST(substances, "substances");
         const QString failure = validationFailure(out.json);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
@@ -344,10 +413,24 @@ private slots:
         QTest::newRow("patient without address")
             << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"ADR1\"='',\"ADR2\"=NULL") << kInsurance
             << QStringList{"次の項目がないため出力できません。", "患者の住所"};
+        QTest::newRow("name without a blank")
+            << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJNAME\"='山田花子'") << kInsurance
+            << QStringList{"患者の次の項目が姓と名に分かれていないため出力できません。", "氏名「山田花子」",
+                           "患者登録で姓と名の間に空白を入れてください。"};
+        QTest::newRow("kana without a blank")
+            << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJKANA\"='ﾔﾏﾀﾞﾊﾅｺ'") << kInsurance
+            << QStringList{"患者の次の項目が姓と名に分かれていないため出力できません。", "フリガナ「ﾔﾏﾀﾞﾊﾅｺ」",
+                           "患者登録で姓と名の間に空白を入れてください。"};
         QTest::newRow("insurer of six digits")
             << QString() << FhirPayer{false, QStringLiteral("061399:1:2:")} << QStringList{"保険者番号は半角数字8桁で入力してください。"};
         QTest::newRow("blank in the number")
             << QString() << FhirPayer{false, QStringLiteral("06139999:1:2　3:")} << QStringList{"被保険者番号に空白は使えません。"};
+        QTest::newRow("caret in the symbol")
+            << QString() << FhirPayer{false, QStringLiteral("06139999:12^3:4567:")} << QStringList{"被保険者記号に「^」は使えません。"};
+        QTest::newRow("caret in the number")
+            << QString() << FhirPayer{false, QStringLiteral("06139999:123:45^67:")} << QStringList{"被保険者番号に「^」は使えません。"};
+        QTest::newRow("no-break space in the symbol")
+            << QString() << FhirPayer{false, QStringLiteral("06139999:12\u00a03:4567:")} << QStringList{"被保険者記号に空白は使えません。"};
         QTest::newRow("branch of one digit")
             << QString() << FhirPayer{false, QStringLiteral("06139999:1:23:1")} << QStringList{"枝番は半角数字2桁で入力してください。"};
         QTest::newRow("public payer not 8 digits")
@@ -407,6 +490,147 @@ private slots:
             QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"STR2\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 20")).toString(),
                      QStringLiteral("保険医療機関コード"));
         }
+    }
+
+    // A diagnosis whose disease was deleted after it was linked is left out
+    // only with the user's say: the export names it, the window asks before
+    // writing, the console form writes only with --allow-omissions.
+    void deletedDiagnosisIsNamed()
+    {
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_KANBYO\" SET \"DELKBN\"=1 WHERE \"BNO\" = 2"));
+        const QStringList omitted{QStringLiteral("#2a 肺炎（病名が削除されています）")};
+        const FhirSummary::Outcome out = FhirSummary::Export(1, 1, kInsurance);
+        QCOMPARE(out.refusal, QString());
+        QCOMPARE(out.omissions, omitted);
+        const QJsonObject b = QJsonDocument::fromJson(out.json).object();
+        QCOMPARE(resources(b, QStringLiteral("Condition")).size(), 2);
+        QCOMPARE(narrativeText(section(b, QStringLiteral("344"))), QStringLiteral("#1 胃癌\n#2b-1 右足の痛み & しびれ"));
+        const QString failure = validationFailure(out.json);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        const CliRun refused = runCli(kExportSummary1);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(omitted[0]), qPrintable(refused.err));
+        QVERIFY(refused.file.isEmpty());
+        const CliRun allowed = runCli(kExportSummary1 + QStringList{QStringLiteral("--allow-omissions")});
+        QCOMPARE(allowed.exitCode, 0);
+        QVERIFY2(allowed.err.contains(omitted[0]), qPrintable(allowed.err));
+        QCOMPARE(resources(QJsonDocument::fromJson(allowed.file).object(), QStringLiteral("Condition")).size(), 2);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(FhirSummary::FileName(1, 1));
+        for (const bool yes : {false, true}) {
+            MessageRecorder rec;
+            rec.answers = {yes};
+            SaveDialogRecorder save(path);
+            TFrmOutFhir w;
+            w.Load(*SummaryDocumentReader::Read(1, 1));
+            w.edtInsurer->setText(QStringLiteral("06139999"));
+            w.edtNumber->setText(QStringLiteral("4567"));
+            w.bbtnOut->click();
+            QCOMPARE(rec.messages.value(0).first, Msg::Kind::Question);
+            QCOMPARE(rec.messages.value(0).second, QStringLiteral("次の退院時診断は出力されません。\r\n") + omitted[0]
+                                                       + QStringLiteral("\r\nこのまま出力しますか？"));
+            QCOMPARE(save.asked, yes);
+            QCOMPARE(QFile::exists(path), yes);
+        }
+    }
+
+    // The course in hospital must be referenced even when nothing was
+    // written: the reference then carries the section's note.
+    void emptyCourseStillReferenced()
+    {
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"NYUKEIKA\"='  ' WHERE \"KNO\" = 1"));
+        const FhirSummary::Outcome out = FhirSummary::Export(1, 1, kInsurance);
+        const QJsonObject b = QJsonDocument::fromJson(out.json).object();
+        const QJsonObject attachment = resources(b, QStringLiteral("DocumentReference"))
+                                           .value(0)[QStringLiteral("content")][0][QStringLiteral("attachment")]
+                                           .toObject();
+        QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1())),
+                 QStringLiteral("記載なし"));
+        QCOMPARE(narrativeText(section(b, QStringLiteral("333"))), QStringLiteral("記載なし"));
+        const QString failure = validationFailure(out.json);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // Days are the hospital's whatever zone the exporting machine runs in: a
+    // batch machine in UTC or west of it writes the same document as one in
+    // Japan, down to the document identifier's year around New Year.
+    void sameDocumentInEveryMachineZone()
+    {
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"KDTM\"=TO_TIMESTAMP('20250101083000','YYYYMMDDHH24MISS'),"
+                                    "\"VERDTE\"=TO_TIMESTAMP('20250101083000','YYYYMMDDHH24MISS') WHERE \"KNO\" = 1"));
+        static const QRegularExpression uuid(QStringLiteral("urn:uuid:[0-9a-f-]{36}"));
+        static const QRegularExpression stamp(QStringLiteral("\"(lastUpdated|timestamp)\": \"[^\"]*\""));
+        const auto normalised = [](QByteArray json) {
+            return QString::fromUtf8(json).replace(uuid, QStringLiteral("urn:uuid:-")).replace(stamp, QStringLiteral("\"\\1\": \"-\""));
+        };
+        QStringList documents;
+        for (const QString& tz : {QStringLiteral("Asia/Tokyo"), QStringLiteral("UTC"), QStringLiteral("America/Los_Angeles")}) {
+            const CliRun run = runCli(kExportSummary1, tz);
+            QVERIFY2(run.exitCode == 0, qPrintable(tz + QLatin1Char(' ') + run.err));
+            documents << normalised(run.file);
+            if (tz == QLatin1String("UTC")) {
+                const QJsonObject b = QJsonDocument::fromJson(run.file).object();
+                QCOMPARE(b[QStringLiteral("identifier")][QStringLiteral("value")].toString(), kCode + QStringLiteral("^2025^DS-0000001001"));
+                QCOMPARE(b[QStringLiteral("entry")][0][QStringLiteral("resource")][QStringLiteral("date")].toString(),
+                         QStringLiteral("2025-01-01T08:30:00+09:00"));
+                QVERIFY(b[QStringLiteral("timestamp")].toString().endsWith(QStringLiteral("+09:00")));
+                QCOMPARE(resources(b, QStringLiteral("Patient")).value(0)[QStringLiteral("birthDate")].toString(),
+                         QStringLiteral("1950-03-01"));
+                QCOMPARE(resources(b, QStringLiteral("Encounter")).value(0)[QStringLiteral("period")][QStringLiteral("start")].toString(),
+                         QStringLiteral("2024-04-01"));
+                const QString failure = validationFailure(run.file);
+                QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            }
+        }
+        QCOMPARE(documents[1], documents[0]);
+        QCOMPARE(documents[2], documents[0]);
+    }
+
+    void hospitalWindowKeepsZoneAndCodeSystem_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("kcodeSystem");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QVariant>("storedZone"); // STR1 of code 21 afterwards; null: no row
+        QTest::addColumn<QVariant>("storedSystem"); // STR1 of code 22 afterwards
+        const QString badZone = QStringLiteral("タイムゾーン「Mars/Olympus」は使えません。Asia/Tokyo のような地域名で入力してください。");
+        const QString badUri = QStringLiteral("手術Kコード体系URIは病院のドメインのURL（http://… または https://…）かurn:oid:… で入力してください。");
+        QTest::newRow("another zone, an oid") << "Asia/Seoul" << "urn:oid:1.2.392.999.1" << "更新しました。"
+                                             << QVariant(QStringLiteral("Asia/Seoul")) << QVariant(QStringLiteral("urn:oid:1.2.392.999.1"));
+        QTest::newRow("default zone, none") << "" << "" << "更新しました。" << QVariant() << QVariant();
+        QTest::newRow("unknown zone") << "Mars/Olympus" << "" << badZone << QVariant() << QVariant(kKCodeSystem);
+        QTest::newRow("not a uri") << "Asia/Tokyo" << "KCode" << badUri << QVariant() << QVariant(kKCodeSystem);
+        QTest::newRow("the guide's own space") << "Asia/Tokyo" << "ftp://jpfhir.jp/x" << badUri << QVariant()
+                                                << QVariant(kKCodeSystem);
+    }
+    void hospitalWindowKeepsZoneAndCodeSystem()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, kcodeSystem);
+        QFETCH(QString, message);
+        QFETCH(QVariant, storedZone);
+        QFETCH(QVariant, storedSystem);
+        MessageRecorder rec;
+        {
+            TFrmMntHosp w;
+            QCOMPARE(w.edtZone->text(), QStringLiteral("Asia/Tokyo"));
+            QCOMPARE(w.edtKCodeSystem->text(), kKCodeSystem);
+            w.edtZone->setText(zone);
+            w.edtKCodeSystem->setText(kcodeSystem);
+            w.bbtnInsert->click();
+        }
+        QCOMPARE(rec.last(), message);
+        const auto stored = [](int code) {
+            return TestDb::Scalar(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = %1").arg(code));
+        };
+        QCOMPARE(stored(21), storedZone);
+        QCOMPARE(stored(22), storedSystem);
+        // A new zone is the session's at once, without a new login.
+        QCOMPARE(dmMAIN->HospitalZone().id(), (storedZone.isNull() ? QStringLiteral("Asia/Tokyo") : storedZone.toString()).toLatin1());
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 21"));
+        dmMAIN->ApplyHospitalZone();
     }
 
     void menuOnlyForCompletedCurrentSummary()
@@ -496,25 +720,12 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, err);
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("out.json"));
-        args.replaceInStrings(QStringLiteral("{dsn}"), TestDb::Dsn());
-        args.replaceInStrings(QStringLiteral("{out}"), out);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORU_DB_PASSWORD"), TestDb::AppPassword());
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KORU_EXPORT_CLI), args + QStringList{QStringLiteral("--db-user"), TestDb::AppUser()});
-        QVERIFY(p.waitForFinished(60000));
-        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
-        QCOMPARE(p.exitCode(), exitCode);
-        QCOMPARE(QFile::exists(out), exitCode == 0);
-        if (exitCode == 0) {
-            QFile f(out);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(QJsonDocument::fromJson(f.readAll())[QStringLiteral("type")].toString(), QStringLiteral("document"));
-        }
+        const CliRun run = runCli(args);
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(!run.file.isEmpty(), exitCode == 0);
+        if (exitCode == 0)
+            QCOMPARE(QJsonDocument::fromJson(run.file)[QStringLiteral("type")].toString(), QStringLiteral("document"));
     }
 };
 

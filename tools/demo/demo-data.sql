@@ -3,8 +3,9 @@
 -- :PWHASH is replaced by the hash of the demo password before running.
 INSERT INTO "KORU"."M_HOSP" ("HOSPNO","HOSPNM","HOSPKANA","POSTCD","HOSPADR","TEL","FAX") VALUES
  (1,'コル記念病院','ｺﾙｷﾈﾝﾋﾞｮｳｲﾝ','100-0001','東京都千代田区千代田１－１','03-0000-0000','03-0000-0001');
--- A made-up medical institution code, so that the FHIR export works in the demo.
-INSERT INTO "KORU"."M_SYSTEM" ("CODE","STR1","STR2") VALUES (20,'1311234567','保険医療機関コード');
+-- A made-up medical institution code and K-code system, so that the FHIR export works in the demo.
+INSERT INTO "KORU"."M_SYSTEM" ("CODE","STR1","STR2") VALUES (20,'1311234567','保険医療機関コード'),
+  (22,'https://www.koru-hospital.example.jp/fhir/CodeSystem/kcode','手術Kコード体系URI');
 INSERT INTO "KORU"."M_KA" ("KACD","KANM","KARNM","DSPKBN") VALUES
  (1,'内科','内',0),(2,'外科','外',0),(3,'整形外科','整',0),(4,'循環器内科','循',0),(9,'旧診療科','旧',1);
 INSERT INTO "KORU"."M_USER" ("USERID","PASSW","PASSCDTE","USERKANA","USERNM","JTYP","WOK","SOK","KOK","MNTFLG","COMM","YSTRDTE","YENDDTE","INSDTM","INSUSERID") VALUES

@@ -2,6 +2,7 @@
 #include "KoruQuery.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace HospitalStore {
 
@@ -47,6 +48,35 @@ void Replace(const HospitalValues& v)
 
 }
 
+namespace SystemSetting {
+
+QString Read(int code)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
+    q.ParamInt(QStringLiteral("CODE"), code);
+    q.Open();
+    return q.Eof() ? QString() : q.AsString(QStringLiteral("STR1"));
+}
+
+void Write(int code, const QString& value, const QString& caption)
+{
+    TKoruQuery d;
+    d.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
+    d.ParamInt(QStringLiteral("CODE"), code);
+    d.ExecSQL();
+    if (value.isEmpty())
+        return;
+    TKoruQuery q;
+    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"STR1\", \"STR2\") VALUES (:CODE, :STR1, :STR2)"));
+    q.ParamInt(QStringLiteral("CODE"), code);
+    q.ParamStr(QStringLiteral("STR1"), value, 255);
+    q.ParamStr(QStringLiteral("STR2"), caption, 255);
+    q.ExecSQL();
+}
+
+}
+
 namespace InstitutionCode {
 
 bool IsValid(const QString& code)
@@ -57,27 +87,61 @@ bool IsValid(const QString& code)
 
 QString Read()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
-    q.ParamInt(QStringLiteral("CODE"), kSystemCode);
-    q.Open();
-    return q.Eof() ? QString() : q.AsString(QStringLiteral("STR1"));
+    return SystemSetting::Read(kSystemCode);
 }
 
 void Write(const QString& code)
 {
-    TKoruQuery d;
-    d.Add(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"));
-    d.ParamInt(QStringLiteral("CODE"), kSystemCode);
-    d.ExecSQL();
-    if (code.isEmpty())
-        return;
+    SystemSetting::Write(kSystemCode, code, Caption);
+}
+
+}
+
+namespace HospitalZone {
+
+bool IsKnown(const QString& id)
+{
+    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id.toLatin1()))
+        return false;
     TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"STR1\", \"STR2\") VALUES (:CODE, :STR1, :STR2)"));
-    q.ParamInt(QStringLiteral("CODE"), kSystemCode);
-    q.ParamStr(QStringLiteral("STR1"), code, 255);
-    q.ParamStr(QStringLiteral("STR2"), Caption, 255);
-    q.ExecSQL();
+    q.Add(QStringLiteral("SELECT COUNT(*) AS N FROM PG_TIMEZONE_NAMES WHERE \"name\" = :TZ"));
+    q.ParamStr(QStringLiteral("TZ"), id, 64);
+    q.Open();
+    return q.AsInteger(QStringLiteral("N")) > 0;
+}
+
+QString Read()
+{
+    const QString stored = SystemSetting::Read(kSystemCode).trimmed();
+    return stored.isEmpty() ? QString::fromLatin1(HospitalZoneSetting::Default) : stored;
+}
+
+void Write(const QString& id)
+{
+    SystemSetting::Write(kSystemCode, id == QLatin1String(HospitalZoneSetting::Default) ? QString() : id, Caption);
+}
+
+}
+
+namespace LocalCodeSystem {
+
+bool IsValid(const QString& uri)
+{
+    // An absolute URL of the hospital's web domain, or an OID it was given.
+    static const QRegularExpression re(
+        QStringLiteral("^(https?://[A-Za-z0-9.-]+\\.[A-Za-z]{2,}(:[0-9]{1,5})?(/[A-Za-z0-9._~!$&'()*+,;=:@%/-]*)?"
+                       "|urn:oid:[0-2](\\.(0|[1-9][0-9]*))+)$"));
+    return uri.size() <= 255 && re.match(uri).hasMatch();
+}
+
+QString Read()
+{
+    return SystemSetting::Read(kSystemCode).trimmed();
+}
+
+void Write(const QString& uri)
+{
+    SystemSetting::Write(kSystemCode, uri, Caption);
 }
 
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "UntDM.h"
+
 #include <QString>
 #include <optional>
 
@@ -21,6 +23,15 @@ std::optional<HospitalValues> Read();
 void Replace(const HospitalValues& v);
 }
 
+// One value of M_SYSTEM, read and written by code.
+namespace SystemSetting {
+// The stored text as typed; empty when none is stored.
+QString Read(int code);
+// Stores the text with its caption, or removes the setting for an empty one
+// (run it inside a transaction).
+void Write(int code, const QString& value, const QString& caption);
+}
+
 // The hospital's ten-digit medical institution code (保険医療機関コード:
 // prefecture 2 digits, kind 1-3, number 7), which the documents sent to
 // other institutions carry. HOSPNO is too small for it, so it is kept as a
@@ -34,6 +45,32 @@ QString Read();
 // Stores the code, or removes the setting for an empty one (run it inside a
 // transaction).
 void Write(const QString& code);
+}
+
+// The zone the hospital's calendar days belong to (an IANA name such as
+// Asia/Tokyo); see TdmMAIN::HospitalZone.
+namespace HospitalZone {
+inline constexpr int kSystemCode = HospitalZoneSetting::kSystemCode;
+inline const QString Caption = QStringLiteral("タイムゾーン");
+// Whether both this machine and the server know the zone. Throws DbError.
+bool IsKnown(const QString& id);
+// The stored zone; the default when none is stored.
+QString Read();
+// Stores the zone; the default is stored as no setting.
+void Write(const QString& id);
+}
+
+// The code system URI under which the fee schedule's K codes of the
+// hospital's operations travel in documents sent to other institutions: the
+// guide has no system for them, so it is one of the hospital's own (a URL
+// under its domain or an urn:oid it was given). Empty: none is kept, and the
+// documents carry the operations by name only.
+namespace LocalCodeSystem {
+inline constexpr int kSystemCode = 22;
+inline const QString Caption = QStringLiteral("手術Kコード体系URI");
+bool IsValid(const QString& uri);
+QString Read();
+void Write(const QString& uri);
 }
 
 // The facility lines of the summary printout: the first record's texts,

@@ -4,6 +4,7 @@
 #include "KoruQuery.h"
 #include "Onset.h"
 #include "SummaryRules.h"
+#include "UntDM.h"
 
 #include <QHash>
 #include <algorithm>
@@ -34,6 +35,8 @@ const QString kUncodedDisease = QStringLiteral("99999999");
 const QString kUncodedAllergen = QStringLiteral("000000000");
 const QString kAllergenSystem =
     QStringLiteral("http://jpfhir.jp/fhir/core/CodeSystem/JP_JfagyNonFoodNonMedicationAllergen_CS");
+// Allergy rows: 0 none, 1 present, 2 unknown whether present.
+constexpr int kAllergyNone = 0, kAllergyPresent = 1, kAllergyUnknown = 2;
 const QString kNoEntry = QStringLiteral("記載なし");
 
 QString Trimmed(const QString& s)
@@ -79,12 +82,35 @@ QString FhirDate(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// A date-time with the workstation's offset, as the guide wants every
+// A wall time read from the server (the hospital's, see
+// TdmMAIN::HospitalZone) with the hospital's offset, as the guide wants every
 // instant: with seconds and a zone, and with milliseconds where asked.
-QString InstantText(const QDateTime& t, bool withMs)
+QString InstantText(const QDateTime& wall, const QTimeZone& zone, bool withMs)
 {
-    const QDateTime local = t.toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(withMs ? Qt::ISODateWithMs : Qt::ISODate);
+    const QDateTime t(wall.date(), wall.time(), zone);
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(withMs ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+// A name as the documents write it: a half-width blank between family and
+// given name, as the guide allows no full-width blank in them.
+QString NameText(const QString& name)
+{
+    QString s = name.trimmed();
+    s.replace(QChar(0x3000), QLatin1Char(' '));
+    return s.simplified();
+}
+
+// Whether a name splits into family and given name at a blank.
+bool Splits(const QString& name)
+{
+    return NameText(name).contains(QLatin1Char(' '));
+}
+
+// The allergy rows that become entries: those present, and those of unknown
+// standing that name a substance.
+bool IsAllergyEntry(const TrecAlle& a)
+{
+    return a.HKBN == kAllergyPresent || (a.HKBN == kAllergyUnknown && !a.ALLEHIN.trimmed().isEmpty());
 }
 
 // The onset as a partial date (2023, 2023-05, 2023-05-15); empty when unknown.
@@ -153,8 +179,10 @@ struct Section {
 
 class BundleBuilder {
 public:
-    BundleBuilder(const SummaryDocument& d, const QString& code, const FhirPayer& payer, const QDateTime& now)
-        : m_d(d), m_code(code), m_payer(payer), m_now(InstantText(now, true)),
+    BundleBuilder(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer,
+                  const QDateTime& now)
+        : m_d(d), m_code(hospital.institutionCode), m_kcodeSystem(hospital.kcodeSystem), m_zone(hospital.zone),
+          m_payer(payer), m_now(InstantText(now, hospital.zone, true)),
           m_key(SummaryKey(d.version.kno, d.version.verno)),
           m_year(QString::number(d.version.Mark(MarkKind::K).time.date().year()))
     {
@@ -182,7 +210,7 @@ public:
             carePlan = Add(CarePlan());
         QStringList allergies;
         for (const TrecAlle& a : m_d.aryAlle)
-            if (a.HKBN == 1)
+            if (IsAllergyEntry(a))
                 allergies << Add(Allergy(a));
         QStringList procedures;
         for (const TrecOpe& o : m_d.aryOpe)
@@ -244,29 +272,23 @@ private:
         return Identifier(kResourceIdSystem, QStringLiteral("%1^%2^%3-%4").arg(m_code, m_year, m_key, local));
     }
 
-    // Names written with a half-width blank between family and given name:
-    // the guide allows no full-width blank in them.
-    static QString NameText(const QString& name)
-    {
-        QString s = Trimmed(name);
-        s.replace(QChar(0x3000), QLatin1Char(' '));
-        return s.simplified();
-    }
-
+    // A name in kanji (IDE) or kana (SYL). It is split into family and given
+    // name at its first blank; a name without one (a staff member's, as
+    // patients' names are refused so) goes as its text only, never as a
+    // family name that is the whole name.
     static J HumanName(const QString& name, const QString& representation)
     {
         const QString text = NameText(name);
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
-        const QString family = blank < 0 ? text : text.left(blank);
-        const QString given = blank < 0 ? QString() : text.mid(blank + 1);
         J n{{QStringLiteral("extension"),
              A{J{{QStringLiteral("url"), QStringLiteral("http://hl7.org/fhir/StructureDefinition/iso21090-EN-representation")},
                  {QStringLiteral("valueCode"), representation}}}},
             {QStringLiteral("use"), QStringLiteral("official")},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("family"), family}};
-        if (!given.isEmpty())
-            n.insert(QStringLiteral("given"), A{given});
+            {QStringLiteral("text"), text}};
+        if (blank > 0) {
+            n.insert(QStringLiteral("family"), text.left(blank));
+            n.insert(QStringLiteral("given"), A{text.mid(blank + 1)});
+        }
         return n;
     }
 
@@ -343,8 +365,13 @@ private:
         J r = Resource(QStringLiteral("Practitioner"), QStringLiteral("JP_Practitioner_eCS"));
         r.insert(QStringLiteral("identifier"),
                  A{Identifier(QStringLiteral("urn:oid:1.2.392.100495.20.3.41.1") + m_code, userId)});
+        A names;
         if (!Trimmed(name).isEmpty())
-            r.insert(QStringLiteral("name"), A{HumanName(name, QStringLiteral("IDE"))});
+            names.append(HumanName(name, QStringLiteral("IDE")));
+        if (const QString kana = m_d.staffKana.value(userId); !Trimmed(kana).isEmpty())
+            names.append(HumanName(kana, QStringLiteral("SYL")));
+        if (!names.isEmpty())
+            r.insert(QStringLiteral("name"), names);
         const QString url = NewUrl();
         m_practitioners.insert(userId, {url, r});
         m_practitionerOrder << userId;
@@ -447,8 +474,10 @@ private:
                                  : Coding(kMedisSystem, bkno, name)};
         for (const QString& icd : {b.ICD102013, b.ICD102013H}) {
             const QString code = Trimmed(icd).remove(QLatin1Char('.'));
+            // The master keeps no ICD-10 titles; the name the code was given
+            // for stands in for one.
             if (!code.isEmpty())
-                codings.append(Coding(kIcd10System, code));
+                codings.append(Coding(kIcd10System, code, name));
         }
         r.insert(QStringLiteral("code"), J{{QStringLiteral("coding"), codings}, {QStringLiteral("text"), name}});
         r.insert(QStringLiteral("subject"), Ref(m_patient));
@@ -473,11 +502,12 @@ private:
         r.insert(QStringLiteral("status"), QStringLiteral("current"));
         r.insert(QStringLiteral("subject"), Ref(m_patient));
         r.insert(QStringLiteral("description"), QStringLiteral("入院中経過"));
+        // The section needs this entry even when nothing was written; it then
+        // carries the section's own words for that.
         J attachment{{QStringLiteral("contentType"), QStringLiteral("text/plain;charset=utf-8")},
                      {QStringLiteral("language"), QStringLiteral("ja")},
-                     {QStringLiteral("title"), QStringLiteral("入院中経過")}};
-        if (!text.isEmpty())
-            attachment.insert(QStringLiteral("data"), QString::fromLatin1(text.toUtf8().toBase64()));
+                     {QStringLiteral("title"), QStringLiteral("入院中経過")},
+                     {QStringLiteral("data"), QString::fromLatin1((text.isEmpty() ? kNoEntry : text).toUtf8().toBase64())}};
         r.insert(QStringLiteral("content"), A{J{{QStringLiteral("attachment"), attachment}}});
         return r;
     }
@@ -508,13 +538,21 @@ private:
         r.insert(QStringLiteral("clinicalStatus"),
                  Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-clinical"),
                                 QStringLiteral("active"))));
-        // Confirmed by a health professional, or at least by the patient or family.
+        // Confirmed by a health professional, or at least by the patient or
+        // family; a row recorded as unknown (不詳) is not confirmed whoever
+        // reported it.
+        const bool confirmed = a.HKBN == kAllergyPresent && (a.KAHOSP == 1 || a.KAFAMY == 1);
         r.insert(QStringLiteral("verificationStatus"),
                  Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-verification"),
-                                a.KAHOSP == 1 || a.KAFAMY == 1 ? QStringLiteral("confirmed")
-                                                               : QStringLiteral("unconfirmed"))));
+                                confirmed ? QStringLiteral("confirmed") : QStringLiteral("unconfirmed"))));
+        // The record keeps the substance as text, with no kind (food, drug or
+        // other) and no allergen code. The profile still wants one coding of
+        // the allergen systems: the dummy code, which says "not coded, read
+        // the text", under the system for substances that are neither food
+        // nor drug, the only one that does not claim a kind.
         const QString substance = Trimmed(a.ALLEHIN).isEmpty() ? QStringLiteral("不明") : Trimmed(a.ALLEHIN);
-        r.insert(QStringLiteral("code"), Concept(Coding(kAllergenSystem, kUncodedAllergen, substance), substance));
+        r.insert(QStringLiteral("code"),
+                 Concept(Coding(kAllergenSystem, kUncodedAllergen, QStringLiteral("コード化されていないアレルゲン")), substance));
         r.insert(QStringLiteral("patient"), Ref(m_patient));
         const QString onset = OnsetText(a.HJIKI);
         if (!onset.isEmpty())
@@ -537,12 +575,10 @@ private:
         r.insert(QStringLiteral("status"), QStringLiteral("completed"));
         const QString name = Trimmed(o.OPENM);
         J code{{QStringLiteral("text"), name}};
-        // The fee schedule's K codes have no code system of their own in the
-        // guide; they travel under one of this hospital.
-        if (!Trimmed(o.KCODE).isEmpty())
-            code.insert(QStringLiteral("coding"),
-                        A{Coding(QStringLiteral("http://jpfhir.jp/fhir/core/CodeSystem/local/%1/KCode").arg(m_code),
-                                 Trimmed(o.KCODE), name)});
+        // The fee schedule's K codes have no code system in the guide; they
+        // travel under the hospital's own, and by name only while it has none.
+        if (!Trimmed(o.KCODE).isEmpty() && !m_kcodeSystem.isEmpty())
+            code.insert(QStringLiteral("coding"), A{Coding(m_kcodeSystem, Trimmed(o.KCODE), name)});
         r.insert(QStringLiteral("code"), code);
         r.insert(QStringLiteral("subject"), Ref(m_patient));
         r.insert(QStringLiteral("encounter"), Ref(m_encounter));
@@ -690,7 +726,7 @@ private:
                                                              QStringLiteral("構造情報セクション")))},
                      {QStringLiteral("section"), sub}};
 
-        const QString kdtm = InstantText(v.Mark(MarkKind::K).time, false);
+        const QString kdtm = InstantText(v.Mark(MarkKind::K).time, m_zone, false);
         J r{{QStringLiteral("resourceType"), QStringLiteral("Composition")},
             {QStringLiteral("meta"), Meta(kCompositionProfile)},
             {QStringLiteral("extension"),
@@ -717,20 +753,23 @@ private:
         return r;
     }
 
-    // Allergies: those recorded as present are entries; a record of none
-    // says so explicitly; an unknown or missing record says nothing could be
-    // had.
+    // Allergies: those recorded as present, and the substances recorded as
+    // unknown (不詳, as the printout lists them), are entries; without any, a
+    // record of none says so explicitly, and an unknown or missing record
+    // says nothing could be had.
     Section AllergySection(const QStringList& allergies) const
     {
         const QString code = QStringLiteral("510"), title = QStringLiteral("アレルギー・不耐性反応");
         if (!allergies.isEmpty()) {
             QStringList lines;
             for (const TrecAlle& a : m_d.aryAlle)
-                if (a.HKBN == 1)
-                    lines << Trimmed(a.ALLEHIN) + (Trimmed(a.HANNOU).isEmpty() ? QString() : QStringLiteral("：") + Trimmed(a.HANNOU));
+                if (IsAllergyEntry(a))
+                    lines << Trimmed(a.ALLEHIN) + (Trimmed(a.HANNOU).isEmpty() ? QString() : QStringLiteral("：") + Trimmed(a.HANNOU))
+                                 + (a.HKBN == kAllergyUnknown ? QStringLiteral("（不詳）") : QString());
             return Section{code, title, {lines.join(QLatin1Char('\n'))}, allergies, {}};
         }
-        const bool none = std::any_of(m_d.aryAlle.cbegin(), m_d.aryAlle.cend(), [](const TrecAlle& a) { return a.HKBN == 0; });
+        const bool none =
+            std::any_of(m_d.aryAlle.cbegin(), m_d.aryAlle.cend(), [](const TrecAlle& a) { return a.HKBN == kAllergyNone; });
         if (none)
             return Section{code, title, {QStringLiteral("なし")}, {}, QStringLiteral("nilknown")};
         if (!m_d.aryAlle.isEmpty())
@@ -740,6 +779,8 @@ private:
 
     const SummaryDocument& m_d;
     const QString m_code;
+    const QString m_kcodeSystem;
+    const QTimeZone m_zone;
     const FhirPayer m_payer;
     const QString m_now;
     const QString m_key;
@@ -802,13 +843,20 @@ QString PayerRefusal(const FhirPayer& payer, PayerPart* part)
         return refuse(PayerPart::Symbol, QStringLiteral("保険者番号・記号・番号・枝番に「:」は使えません。"));
     if (!eightDigits.match(parts[0]).hasMatch())
         return refuse(PayerPart::Insurer, QStringLiteral("保険者番号は半角数字8桁で入力してください。"));
-    static const QRegularExpression blank(QStringLiteral("[\\s\\x{3000}]"));
-    if (parts[1].contains(blank))
+    // The identifier joins its parts with ":" and receivers read "^" as a
+    // separator of their own; neither, nor any blank, may stand in a part.
+    const auto blank = [](const QString& part) { return std::any_of(part.begin(), part.end(), [](QChar c) { return c.isSpace(); }); };
+    const auto caret = [](const QString& part) { return part.contains(QLatin1Char('^')); };
+    if (blank(parts[1]))
         return refuse(PayerPart::Symbol, QStringLiteral("被保険者記号に空白は使えません。"));
+    if (caret(parts[1]))
+        return refuse(PayerPart::Symbol, QStringLiteral("被保険者記号に「^」は使えません。"));
     if (parts[2].isEmpty())
         return refuse(PayerPart::Number, QStringLiteral("被保険者番号が未入力です。"));
-    if (parts[2].contains(blank))
+    if (blank(parts[2]))
         return refuse(PayerPart::Number, QStringLiteral("被保険者番号に空白は使えません。"));
+    if (caret(parts[2]))
+        return refuse(PayerPart::Number, QStringLiteral("被保険者番号に「^」は使えません。"));
     static const QRegularExpression branch(QStringLiteral("^([0-9]{2})?$"));
     if (!branch.match(parts[3]).hasMatch())
         return refuse(PayerPart::Branch, QStringLiteral("枝番は半角数字2桁で入力してください。"));
@@ -844,9 +892,32 @@ QString DocumentRefusal(const SummaryDocument& d, const QString& institutionCode
         missing << QStringLiteral("患者の住所");
     if (d.facility.name.isEmpty())
         missing << QStringLiteral("施設情報の病院名");
-    if (missing.isEmpty())
-        return QString();
-    return QStringLiteral("次の項目がないため出力できません。\r\n") + missing.join(QStringLiteral("\r\n"));
+    if (!missing.isEmpty())
+        return QStringLiteral("次の項目がないため出力できません。\r\n") + missing.join(QStringLiteral("\r\n"));
+    // The document needs family and given name apart; the system keeps a
+    // name as one text, split at its blank. A name without one is not split
+    // by guessing: the user puts the blank in.
+    QStringList unsplit;
+    if (!Splits(d.patient.name))
+        unsplit << QStringLiteral("氏名「%1」").arg(d.patient.name.trimmed());
+    if (!d.patient.kana.trimmed().isEmpty() && !Splits(d.patient.kana))
+        unsplit << QStringLiteral("フリガナ「%1」").arg(d.patient.kana.trimmed());
+    if (!unsplit.isEmpty())
+        return QStringLiteral("患者の次の項目が姓と名に分かれていないため出力できません。\r\n") + unsplit.join(QStringLiteral("\r\n"))
+               + QStringLiteral("\r\n患者登録で姓と名の間に空白を入れてください。");
+    return QString();
+}
+
+QStringList Omissions(const SummaryDocument& d)
+{
+    QStringList lines;
+    for (const OmittedDiagnosis& o : d.omittedByo) {
+        QString line = QStringLiteral("#%1").arg(o.SNO) + o.SNO1.trimmed() + o.SNO2.trimmed();
+        if (!o.BYONM.trimmed().isEmpty())
+            line += QLatin1Char(' ') + o.BYONM.trimmed();
+        lines << line + (o.deleted ? QStringLiteral("（病名が削除されています）") : QStringLiteral("（病名が見つかりません）"));
+    }
+    return lines;
 }
 
 QString FileName(int kno, int verno)
@@ -854,10 +925,9 @@ QString FileName(int kno, int verno)
     return SummaryKey(kno, verno) + QStringLiteral(".json");
 }
 
-QJsonObject Build(const SummaryDocument& d, const QString& institutionCode, const FhirPayer& payer,
-                  const QDateTime& now)
+QJsonObject Build(const SummaryDocument& d, const Hospital& hospital, const FhirPayer& payer, const QDateTime& now)
 {
-    return BundleBuilder(d, institutionCode, payer, now).Build();
+    return BundleBuilder(d, hospital, payer, now).Build();
 }
 
 Outcome Export(int kno, int verno, const FhirPayer& payer)
@@ -875,7 +945,9 @@ Outcome Export(int kno, int verno, const FhirPayer& payer)
         out.refusal = PayerRefusal(payer);
     if (!out.refusal.isEmpty())
         return out;
-    out.json = QJsonDocument(Build(*d, code, payer, GetServerTime())).toJson(QJsonDocument::Indented);
+    out.omissions = Omissions(*d);
+    const Hospital hospital{code, LocalCodeSystem::Read(), dmMAIN->HospitalZone()};
+    out.json = QJsonDocument(Build(*d, hospital, payer, GetServerTime())).toJson(QJsonDocument::Indented);
     return out;
 }
 

@@ -85,6 +85,26 @@ QVector<TrecByo> Diagnoses(const SummaryVersion& v)
     return rows;
 }
 
+QVector<OmittedDiagnosis> OmittedDiagnoses(const SummaryVersion& v)
+{
+    QVector<OmittedDiagnosis> rows;
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", LAST.\"BYONM\", CASE WHEN LAST.\"BNO\" IS NULL THEN 0 ELSE 1 END AS \"HASROW\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" TB"));
+    q.Add(QStringLiteral("LEFT JOIN LATERAL (SELECT KB.\"BNO\", KB.\"BYONM\" FROM \"KORU\".\"D_KANBYO\" KB"));
+    q.Add(QStringLiteral("  WHERE KB.\"ID\" = :ID AND KB.\"BNO\" = TB.\"BNO\" ORDER BY KB.\"RNO\" DESC LIMIT 1) LAST ON TRUE"));
+    q.Add(QStringLiteral("WHERE TB.\"KNO\" = :KNO AND TB.\"VERNO\" = :VERNO AND TB.\"SNO\" > 0"));
+    q.Add(QStringLiteral("AND NOT EXISTS (SELECT 1 FROM \"KORU\".\"D_KANBYO\" KB WHERE KB.\"ID\" = :ID"));
+    q.Add(QStringLiteral("  AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0)"));
+    q.Add(QStringLiteral("ORDER BY TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\""));
+    q.ParamInt64(QStringLiteral("ID"), v.id);
+    SummaryStore::BindVersion(q, v.kno, v.verno);
+    for (q.Open(); !q.Eof(); q.Next())
+        rows << OmittedDiagnosis{q.AsInteger(QStringLiteral("SNO")), S(q, "SNO1"), S(q, "SNO2"), S(q, "BYONM"),
+                                 q.AsInteger(QStringLiteral("HASROW")) == 1};
+    return rows;
+}
+
 QVector<TrecOpe> Operations(const SummaryVersion& v)
 {
     QVector<TrecOpe> rows;
@@ -114,6 +134,33 @@ QVector<TrecOpe> Operations(const SummaryVersion& v)
                         S(q, "JYO2")};
     return rows;
 }
+
+QHash<QString, QString> StaffKana(const SummaryDocument& d)
+{
+    QStringList ids;
+    for (const QString& id : d.version.header.doctors)
+        ids << id;
+    for (const TrecOpe& o : d.aryOpe)
+        ids << o.OPEDR1 << o.OPEDR2 << o.JYO1 << o.JYO2;
+    for (QString& id : ids)
+        id = id.trimmed();
+    ids.removeAll(QString());
+    ids.removeDuplicates();
+    QHash<QString, QString> kana;
+    if (ids.isEmpty())
+        return kana;
+    QStringList marks;
+    TKoruQuery q;
+    for (int i = 0; i < ids.size(); ++i) {
+        marks << QStringLiteral(":U%1").arg(i);
+        q.ParamStr(QStringLiteral("U%1").arg(i), ids[i], 24);
+    }
+    q.Add(QStringLiteral("SELECT \"USERID\", \"USERKANA\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" IN (%1)")
+              .arg(marks.join(QStringLiteral(", "))));
+    for (q.Open(); !q.Eof(); q.Next())
+        kana.insert(S(q, "USERID"), S(q, "USERKANA"));
+    return kana;
+}
 }
 
 namespace SummaryDocumentReader {
@@ -129,8 +176,10 @@ std::optional<SummaryDocument> Read(int kno, int verno)
     d.aryAlle = Allergies(*v);
     d.aryDevi = Devices(*v);
     d.aryByo = Diagnoses(*v);
+    d.omittedByo = OmittedDiagnoses(*v);
     d.aryOpe = Operations(*v);
     d.facility = PrintoutHospital();
+    d.staffKana = StaffKana(d);
     return d;
 }
 

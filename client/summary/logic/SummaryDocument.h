@@ -4,6 +4,7 @@
 #include "SummaryVersion.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -52,6 +53,15 @@ struct TrecOpe {
     QString OPEDR1, OPEDR2, JYO1, JYO2; // the staff's user IDs
 };
 
+// A numbered diagnosis of the summary whose disease has no current row (it
+// was deleted from the patient's disease list after it was linked).
+struct OmittedDiagnosis {
+    int SNO = 0;
+    QString SNO1, SNO2;
+    QString BYONM;   // the name its last row had; empty when no row is left
+    bool deleted = false; // a deleted row is left; false: no row at all
+};
+
 struct SummaryDocument {
     SummaryVersion version;
     SummaryNames names;
@@ -62,10 +72,15 @@ struct SummaryDocument {
     QVector<TrecDevi> aryDevi;
     // The numbered diagnoses whose disease has a current row, by "#".
     QVector<TrecByo> aryByo;
+    // The numbered diagnoses left out of aryByo, by "#".
+    QVector<OmittedDiagnosis> omittedByo;
     // The live procedure links whose operation has a current row, by date.
     QVector<TrecOpe> aryOpe;
     // The facility, trimmed; empty when none is recorded.
     HospitalValues facility;
+    // The kana names (USERKANA) of the doctors and the operation staff, by
+    // user ID.
+    QHash<QString, QString> staffKana;
 };
 
 // Reads a summary. Each throws DbError.
