@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruSetupCli"));
+    app.setApplicationVersion(QStringLiteral(KORU_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
         "KORU_APP_PASSWORD (password of the client's database user; needed when the user is\n"
         "created or its password is to change)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
                                        QStringLiteral("NAME"));
     const QCommandLineOption copyOption(

@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruExportCli"));
+    app.setApplicationVersion(QStringLiteral(KORU_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         "Exit status: 0 written, 1 refused or failed (reason on standard error; also when diagnoses would be left out\n"
         "without --allow-omissions), 2 wrong arguments."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
                                        QStringLiteral("NAME"));
     const QCommandLineOption summaryOption(
@@ -81,6 +83,10 @@ int main(int argc, char* argv[])
         return usage(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText() << Qt::endl;
+        return Written;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << app.applicationName() << ' ' << app.applicationVersion() << Qt::endl;
         return Written;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -43,7 +43,12 @@ QString Help::ManualFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("manual"));
+    // Beside the program in the build tree; under the shared data folder
+    // (<prefix>/share/koru/manual) where the program is installed.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    if (programs.exists(QStringLiteral("manual")))
+        return programs.filePath(QStringLiteral("manual"));
+    return QDir::cleanPath(programs.filePath(QStringLiteral("../share/koru/manual")));
 }
 
 void Help::SetManualFolder(const QString& folder)
