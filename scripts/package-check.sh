@@ -72,6 +72,15 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 [ -n "$found" ] || { cat "$home/client.log" >&2; fail "the installed client showed no login window"; }
+# F1 opens the installed manual, found relative to the installed program.
+sleep 1
+xdotool key F1
+found=
+for _ in $(seq 1 20); do
+  if xdotool search --name 'ヘルプ' >/dev/null 2>&1; then found=1; break; fi
+  sleep 0.5
+done
+[ -n "$found" ] || fail "F1 in the installed client opened no manual"
 kill "$client_pid"; client_pid=
 rm -rf "$home"
 
