@@ -270,6 +270,30 @@ void SetupUpdate::RecordPatientLink()
     q.ExecSQL();
 }
 
+QString SetupUpdate::StandbyState()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COALESCE(STRING_AGG(\"application_name\" || ':' || \"state\" || ':' || \"sync_state\", ','"));
+    q.Add(QStringLiteral("  ORDER BY \"application_name\"), '') AS \"STANDBYS\", CURRENT_SETTING('synchronous_standby_names') AS \"SYNC\""));
+    q.Add(QStringLiteral("FROM PG_STAT_REPLICATION"));
+    q.Open();
+    const QStringList standbys = q.AsString(QStringLiteral("STANDBYS")).split(u',', Qt::SkipEmptyParts);
+    const bool waitsForOne = !q.AsString(QStringLiteral("SYNC")).trimmed().isEmpty();
+    if (standbys.isEmpty())
+        return waitsForOne ? QStringLiteral("スタンバイサーバー：未接続（同期スタンバイの設定があるため、接続するまで更新は完了しません）")
+                           : QStringLiteral("スタンバイサーバー：なし");
+    QStringList states;
+    for (const QString& s : standbys) {
+        const QStringList f = s.split(u':');
+        const QString sync = f.value(2);
+        states << QStringLiteral("%1（%2、%3）")
+                      .arg(f.value(0), f.value(1) == QLatin1String("streaming") ? QStringLiteral("接続中") : f.value(1),
+                           sync == QLatin1String("sync") || sync == QLatin1String("quorum") ? QStringLiteral("同期")
+                                                                                             : QStringLiteral("非同期"));
+    }
+    return QStringLiteral("スタンバイサーバー：") + states.join(QStringLiteral("、"));
+}
+
 SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const ClientRole& client, SetupObserver& ui)
 {
     try {
@@ -344,6 +368,12 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const Client
                 ui.Failure(e.displayText(), QString());
                 return Outcome::Failed;
             }
+        }
+        // Whether the saves of the wards are safe on a second server too.
+        try {
+            ui.Step(StandbyState());
+        } catch (const DbError& e) {
+            ui.Step(QStringLiteral("スタンバイサーバー：状態を読めません（%1）").arg(e.displayText()));
         }
         ui.Step(QStringLiteral("正常終了"));
         return Outcome::Done;

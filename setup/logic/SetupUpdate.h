@@ -45,6 +45,10 @@ bool PavoExists();
 // narrower; the only change ever made to an existing table.
 void WidenPasswordColumn();
 // Creates or updates the client's role and gives it its rights.
+// Whether a standby server streams from this one and commits wait for it
+// (synchronous), as one line for the operator. Throws DbError.
+QString StandbyState();
+
 Outcome SetUpClientRole(const ClientRole& client, SetupObserver& ui);
 // True when M_USER has a maintenance user.
 bool MaintenanceUserExists();
