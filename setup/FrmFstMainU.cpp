@@ -236,6 +236,10 @@ void TFrmFstMain::Repaint()
 
 void TFrmFstMain::Step(const QString& text)
 {
+    // The standby's state is kept for the closing message: the steps after
+    // it pass too quickly to be read.
+    if (text.startsWith(SetupUpdate::Text::StandbyPrefix))
+        m_standby = text;
     lblMsg->setText(text);
     Repaint();
 }
@@ -282,7 +286,8 @@ void TFrmFstMain::bbtnUpdateClick()
     m_running = false;
     switch (outcome) {
     case SetupUpdate::Outcome::Done:
-        Msg::Information(SetupUpdate::Text::Success);
+        Msg::Information(m_standby.isEmpty() ? SetupUpdate::Text::Success
+                                             : SetupUpdate::Text::Success + QStringLiteral("\r\n") + m_standby);
         close();
         return;
     case SetupUpdate::Outcome::NoDataSource:

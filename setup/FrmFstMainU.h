@@ -53,5 +53,6 @@ protected:
 private:
     void Repaint();
     bool m_running = false;
+    QString m_standby;
     bool m_shown = false;
 };

@@ -280,8 +280,8 @@ QString SetupUpdate::StandbyState()
     const QStringList standbys = q.AsString(QStringLiteral("STANDBYS")).split(u',', Qt::SkipEmptyParts);
     const bool waitsForOne = !q.AsString(QStringLiteral("SYNC")).trimmed().isEmpty();
     if (standbys.isEmpty())
-        return waitsForOne ? QStringLiteral("スタンバイサーバー：未接続（同期スタンバイの設定があるため、接続するまで更新は完了しません）")
-                           : QStringLiteral("スタンバイサーバー：なし");
+        return Text::StandbyPrefix + (waitsForOne ? QStringLiteral("未接続（同期スタンバイの設定があるため、接続するまで更新は完了しません）")
+                                                  : QStringLiteral("なし"));
     QStringList states;
     for (const QString& s : standbys) {
         const QStringList f = s.split(u':');
@@ -291,7 +291,7 @@ QString SetupUpdate::StandbyState()
                            sync == QLatin1String("sync") || sync == QLatin1String("quorum") ? QStringLiteral("同期")
                                                                                              : QStringLiteral("非同期"));
     }
-    return QStringLiteral("スタンバイサーバー：") + states.join(QStringLiteral("、"));
+    return Text::StandbyPrefix + states.join(QStringLiteral("、"));
 }
 
 SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const ClientRole& client, SetupObserver& ui)
@@ -373,7 +373,7 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const Client
         try {
             ui.Step(StandbyState());
         } catch (const DbError& e) {
-            ui.Step(QStringLiteral("スタンバイサーバー：状態を読めません（%1）").arg(e.displayText()));
+            ui.Step(Text::StandbyPrefix + QStringLiteral("状態を読めません（%1）").arg(e.displayText()));
         }
         ui.Step(QStringLiteral("正常終了"));
         return Outcome::Done;

@@ -64,6 +64,8 @@ void RecordPatientLink();
 namespace Text {
 inline const QString Confirm = QStringLiteral("実行します。よろしいですか？");
 inline const QString Success = QStringLiteral("正常に終了しました。");
+// The step that says whether a standby server keeps the saves too.
+inline const QString StandbyPrefix = QStringLiteral("スタンバイサーバー：");
 inline const QString NoDataSource = QStringLiteral("データソース名が入力されていません。");
 inline const QString CannotConnect = QStringLiteral("データベースに接続できません。\r\nデータソースを確認してください。");
 inline const QString TableFailed = QStringLiteral("テーブル作成に失敗しました。");

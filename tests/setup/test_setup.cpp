@@ -107,9 +107,11 @@ private slots:
         QCOMPARE(first.steps.mid(0, 4), (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
                                                       QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
         QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 17);
-        QCOMPARE(first.steps.mid(first.steps.size() - 4),
+        // It ends by saying whether a standby keeps the saves too.
+        QCOMPARE(first.steps.mid(first.steps.size() - 5),
                  (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("病名マスタ更新中"),
-                              QStringLiteral("手術・処置名称マスタ更新中"), QStringLiteral("正常終了")}));
+                              QStringLiteral("手術・処置名称マスタ更新中"), QStringLiteral("スタンバイサーバー：なし"),
+                              QStringLiteral("正常終了")}));
 
         // The tables match their definitions in every respect.
         CreateReference(QStringLiteral("KORU_REF"));
@@ -584,7 +586,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("created") << kProbe << QStringLiteral("pw") << QStringList{Text::Confirm, Text::Success} << QString();
+        QTest::newRow("created") << kProbe << QStringLiteral("pw")
+                                 << QStringList{Text::Confirm, Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")} << QString();
         QTest::newRow("no password") << kProbe << QString() << QStringList{Text::Confirm, Text::NoClientPassword}
                                      << QStringLiteral("edtAppPass");
         QTest::newRow("unusable name") << QStringLiteral("Koru-App") << QStringLiteral("pw")
@@ -696,7 +699,8 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("runs to the end") << "-" << kPass << true << QStringList{Text::Confirm, Text::Success} << true
+        QTest::newRow("runs to the end") << "-" << kPass << true
+                                         << QStringList{Text::Confirm, Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")} << true
                                          << QString() << QStringLiteral("正常終了");
         QTest::newRow("answered no") << "-" << kPass << false << QStringList{Text::Confirm} << false << QString() << QString();
         QTest::newRow("no data source") << "  " << kPass << true << QStringList{Text::Confirm, Text::NoDataSource} << false
