@@ -158,7 +158,7 @@ void TFrmMailMain::DeleteMessage()
         return;
     }
     if (!Msg::Question(QStringLiteral("№:") + QString::number(messno) + QStringLiteral("「") + kenmei
-                       + QStringLiteral("」を削除しますか？")))
+                       + QStringLiteral("」を削除しますか？"), Msg::Harmless::No))
         return;
     const QString readMeanwhile = QStringLiteral("既に既読済みのため相手側は削除されません。");
     try {

@@ -224,7 +224,7 @@ bool TFrmImpKanja::CheckImport()
             return false;
         }
     }
-    return Msg::Question(S("実行します。よろしいですか？"));
+    return Msg::Question(S("実行します。よろしいですか？"), Msg::Harmless::No);
 }
 
 bool TFrmImpKanja::ReadRows()

@@ -120,5 +120,5 @@ bool TFrmMntAllergy::ConfirmDelete(int row)
     const QString what = s.value(row, QStringLiteral("HKBN")).toInt() == 0 ? QStringLiteral("アレルギーなし")
                                                                           : s.value(row, QStringLiteral("ALLEHIN")).toString();
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(what));
+                             .arg(what), Msg::Harmless::No);
 }

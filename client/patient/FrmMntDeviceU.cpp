@@ -68,5 +68,5 @@ EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, Recor
 bool TFrmMntDevice::ConfirmDelete(int row)
 {
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()));
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()), Msg::Harmless::No);
 }

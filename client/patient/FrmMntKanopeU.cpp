@@ -80,5 +80,5 @@ EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, Recor
 bool TFrmMntKanope::ConfirmDelete(int row)
 {
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()));
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()), Msg::Harmless::No);
 }
