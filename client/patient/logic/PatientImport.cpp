@@ -2,6 +2,7 @@
 #include "CommonU.h"
 #include "Cp932.h"
 #include "CsvReadU.h"
+#include "KanaReading.h"
 #include "KoruQuery.h"
 #include "StoredText.h"
 #include "TextLiteral.h"
@@ -76,9 +77,11 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
         return r.Line("件目の患者番号が数値ではありません。（", id);
     if (p->id < 1)
         return r.Line("件目の患者番号が1未満です。（", id);
-    p->kana = r.Value(ImportField::Kana);
+    // Stored in the normal form; the log quotes the file.
+    const QString kana = r.Value(ImportField::Kana);
+    p->kana = NormalKana(kana);
     if (m[ImportField::Kana] > 0 && CharacterCount(p->kana) > 50)
-        return r.Line("件目のかなが長すぎます。（", p->kana);
+        return r.Line("件目のかなが長すぎます。（", kana);
     p->name = r.Value(ImportField::Name);
     if (p->name.isEmpty())
         return r.Line("件目の氏名が未入力です。");
