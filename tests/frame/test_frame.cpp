@@ -165,6 +165,7 @@ private slots:
             QVERIFY(rec.messages.isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QCOMPARE(dlg.FSource, source);
+            QCOMPARE(dlg.FUser, QStringLiteral("koru_app"));
             QCOMPARE(dlg.FPass, pass);
         } else {
             QCOMPARE(rec.texts(), QStringList{message});
