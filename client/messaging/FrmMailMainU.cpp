@@ -77,7 +77,7 @@ void TFrmMailMain::BuildUi()
                         {QStringLiteral("USERNM"), QStringLiteral("相手"), 200, Qt::AlignLeft},
                         {QStringLiteral("KENMEI"), QStringLiteral("件名"), 200, Qt::AlignLeft},
                         {QStringLiteral("NAIYO"), QStringLiteral("内容"), 200, Qt::AlignLeft},
-                        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft}});
+                        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft, true}});
     dbgMei->FitFixed(5, 22, 200);
     // A read message keeps its colour while selected.
     dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {

@@ -37,9 +37,9 @@ QVector<TGridColumn> TFrmMntDevice::Columns() const
         {QStringLiteral("ADDDTE"), QStringLiteral("登録日"), 100, Qt::AlignLeft},
         {QStringLiteral("DEVICE"), QStringLiteral("デバイス"), 200, Qt::AlignLeft},
         {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
     };
 }

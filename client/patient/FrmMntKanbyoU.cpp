@@ -45,9 +45,9 @@ QVector<TGridColumn> TFrmMntKanbyo::Columns() const
         {QStringLiteral("ENDDTEN"), QStringLiteral("終了日"), 120, Qt::AlignLeft},
         {QStringLiteral("TENKIN"), QStringLiteral("転帰"), 86, Qt::AlignHCenter},
         {QStringLiteral("BIKO"), QStringLiteral("備考"), 60, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
     };
 }

@@ -42,9 +42,9 @@ QVector<TGridColumn> TFrmMntKanope::Columns() const
         {QStringLiteral("JYO1NM"), QStringLiteral("助手１"), 120, Qt::AlignLeft},
         {QStringLiteral("JYO2NM"), QStringLiteral("助手２"), 120, Qt::AlignLeft},
         {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 150, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 100, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 150, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 100, Qt::AlignLeft},
     };
 }
