@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimeZone>
 
@@ -57,25 +58,25 @@ int main(int argc, char* argv[])
     ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), G().dbSource);
     G().dbUser = ReadDbUser();
 
+    // The data module comes first: the first start connects from the
+    // data-source dialog.
+    TdmMAIN dm;
+    dmMAIN = &dm;
+    const auto noModule = qScopeGuard([] { dmMAIN = nullptr; });
+
     // 3: ask for them when none is stored.
-    if (G().dbSource.isEmpty()) {
-        if (!ShowDBSettings())
-            return 0;
-        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), G().dbPass);
-        WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), G().dbSource);
-    }
+    if (G().dbSource.isEmpty() && !ShowDBSettings())
+        return 0;
 
     // 4: one client per user session.
     SingleInstance instance(QStringLiteral("KoruClient"));
     if (!instance.acquire())
         return 0;
 
-    // 5-6: data module, main window, message loop. The main window carries
-    // the task-bar button under its own caption. The application title is
-    // not set as Qt's display name: Qt appends that name to every window
-    // caption and message-box title, which must read "退院サマリー作成支援".
-    TdmMAIN dm;
-    dmMAIN = &dm;
+    // 5-6: main window, message loop. The main window carries the task-bar
+    // button under its own caption. The application title is not set as
+    // Qt's display name: Qt appends that name to every window caption and
+    // message-box title, which must read "退院サマリー作成支援".
     TFrmMain main;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
         main.showNormal();
@@ -87,7 +88,5 @@ int main(int argc, char* argv[])
     if (QScreen* screen = main.screen())
         main.resize(screen->availableGeometry().size());
     main.showMaximized();
-    const int rc = app.exec();
-    dmMAIN = nullptr;
-    return rc;
+    return app.exec();
 }

@@ -261,7 +261,7 @@ void TFrmFstMain::Progress(int position)
 bool TFrmFstMain::Confirm(const QString& question)
 {
     NormalCursor normal;
-    return Msg::Question(question);
+    return Msg::Question(question, Msg::Harmless::No);
 }
 
 void TFrmFstMain::Failure(const QString& message, const QString& detail)
@@ -274,7 +274,7 @@ void TFrmFstMain::Failure(const QString& message, const QString& detail)
 
 void TFrmFstMain::bbtnUpdateClick()
 {
-    if (!Msg::Question(SetupUpdate::Text::Confirm))
+    if (!Msg::Question(SetupUpdate::Text::Confirm, Msg::Harmless::No))
         return;
     bbtnClose->setEnabled(false);
     m_running = true;

@@ -94,10 +94,17 @@ int main(int argc, char* argv[])
     parser.addOption(dsnOption);
     parser.addOption(appUserOption);
     parser.addOption(copyOption);
-    parser.process(app);
+    // Parsed here rather than by process(), which ends an unknown option
+    // with status 1, the status of a failed update.
+    const bool parsed = parser.parse(app.arguments());
+    if (parsed && parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Success);
 
     const QString copy = parser.value(copyOption).trimmed().toLower();
-    if (!parser.positionalArguments().isEmpty() || (copy != QLatin1String("yes") && copy != QLatin1String("no"))) {
+    if (!parsed || !parser.positionalArguments().isEmpty() || parser.value(dsnOption).trimmed().isEmpty()
+        || (copy != QLatin1String("yes") && copy != QLatin1String("no"))) {
+        if (!parsed)
+            ConsoleObserver::err() << parser.errorText() << Qt::endl;
         ConsoleObserver::err() << parser.helpText() << Qt::endl;
         return UsageError;
     }

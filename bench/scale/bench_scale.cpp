@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     // The windows' fonts as the client sets them up at start.
     koru::print::RegisterPrintFonts();
     // Messages (a doctor no longer listed, say) are answered, not shown.
-    Msg::SetPresenter([](Msg::Kind, const QString& text) {
+    Msg::SetPresenter([](Msg::Kind, const QString& text, Msg::Harmless) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return true;
     });

@@ -73,7 +73,7 @@ void TFrmBackUp::bbtnBackUpClick()
         ReportFault(f);
         return;
     }
-    if (!Msg::Question(QStringLiteral("実行してよろしいですか？")))
+    if (!Msg::Question(QStringLiteral("実行してよろしいですか？"), Msg::Harmless::No))
         return;
     if (!WritePassword(s))
         return;

@@ -154,7 +154,7 @@ void TFrmMntDrKa::bbtnDeleteClick()
     // Nothing is listed, so there is no pair to remove.
     if (dbgMei->CurrentRow() < 0)
         return;
-    if (!Msg::Question(QStringLiteral("削除してよりしいですか？")))
+    if (!Msg::Question(QStringLiteral("削除してよりしいですか？"), Msg::Harmless::No))
         return;
     try {
         DoctorDeptStore::Delete(dbgMei->CurrentValue(QStringLiteral("USERID")).toString(),

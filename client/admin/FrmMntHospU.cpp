@@ -116,7 +116,7 @@ HospitalValues TFrmMntHosp::EditorValues() const
 void TFrmMntHosp::bbtnInsertClick()
 {
     const HospitalValues v = EditorValues();
-    if (v.number == 0 && !Msg::Question(QStringLiteral("医療機関番号未登録ですがよろしいですか？"))) {
+    if (v.number == 0 && !Msg::Question(QStringLiteral("医療機関番号未登録ですがよろしいですか？"), Msg::Harmless::No)) {
         nedtHOSPNO->setFocus();
         return;
     }

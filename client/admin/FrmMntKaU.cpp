@@ -163,7 +163,7 @@ void TFrmMntKa::bbtnInsertClick()
         }
         return;
     }
-    if (!Msg::Question(QStringLiteral("更新します。\r\nよろしいですか？")))
+    if (!Msg::Question(QStringLiteral("更新します。\r\nよろしいですか？"), Msg::Harmless::No))
         return;
     try {
         RunJoined([&] { DeptStore::Save(v, G().login.userId); });
@@ -196,7 +196,7 @@ void TFrmMntKa::bbtnDeleteClick()
             Msg::Warning(QStringLiteral("既にこの診療科で入院登録がされています。削除できません。"));
             return;
         }
-        if (!Msg::Question(name + QStringLiteral("を削除します。\r\nよろしいですか？")))
+        if (!Msg::Question(name + QStringLiteral("を削除します。\r\nよろしいですか？"), Msg::Harmless::No))
             return;
         try {
             RunJoined([&] { DeptStore::Delete(code); });

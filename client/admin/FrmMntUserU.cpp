@@ -328,7 +328,7 @@ void TFrmMntUser::bbtnInsertClick()
         const std::optional<UserValues> stored = id.isEmpty() ? std::nullopt : UserStore::Read(id);
         if (!CheckInput(stored.has_value()))
             return;
-        if (!Msg::Question(QStringLiteral("更新します。\r\nよろしいですか？")))
+        if (!Msg::Question(QStringLiteral("更新します。\r\nよろしいですか？"), Msg::Harmless::No))
             return;
         if (stored && !IsChanged(*stored))
             return;
@@ -356,7 +356,7 @@ bool TFrmMntUser::CheckDelete()
         Msg::Warning(refusal);
         return false;
     }
-    return Msg::Question(QStringLiteral("ユーザーＩＤ「") + id + QStringLiteral("」を削除します。\r\nよろしいですか？"));
+    return Msg::Question(QStringLiteral("ユーザーＩＤ「") + id + QStringLiteral("」を削除します。\r\nよろしいですか？"), Msg::Harmless::No);
 }
 
 bool TFrmMntUser::DeleteUser(const QString& id)

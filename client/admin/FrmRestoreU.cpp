@@ -51,7 +51,7 @@ void TFrmRestore::bbtnBackUpClick()
         ReportFault(f);
         return;
     }
-    if (!Msg::Question(QStringLiteral("全てのデータが置き換えられます。実行してよろしいですか？")))
+    if (!Msg::Question(QStringLiteral("全てのデータが置き換えられます。実行してよろしいですか？"), Msg::Harmless::No))
         return;
     if (!WritePassword(s))
         return;

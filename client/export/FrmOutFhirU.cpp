@@ -171,7 +171,7 @@ void TFrmOutFhir::bbtnOutClick()
     // before any file is written, whether a document without it is sent.
     if (!out.omissions.isEmpty()
         && !Msg::Question(QStringLiteral("次の退院時診断は出力されません。\r\n") + out.omissions.join(QStringLiteral("\r\n"))
-                          + QStringLiteral("\r\nこのまま出力しますか？")))
+                          + QStringLiteral("\r\nこのまま出力しますか？"), Msg::Harmless::No))
         return;
     const QString path = FileDlg::SaveFileName(this, kTitle, FhirSummary::FileName(m_kno, m_verno),
                                                QStringLiteral("退院時サマリー FHIR (*.json)"));

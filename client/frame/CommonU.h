@@ -18,8 +18,10 @@ bool ReadIniInteger(const QString& section, const QString& key, int& value);
 bool WriteIniString(const QString& section, const QString& key, const QString& value);
 bool WriteIniInteger(const QString& section, const QString& key, int value);
 
-// Shows the data-source dialog; on OK the process-wide data source and
-// password take its values.
+// The first start: shows the data-source dialog until the database accepts
+// a connection with what was typed (the server's reason is shown otherwise,
+// and nothing is written); then the process-wide settings and koru.ini take
+// the data source, database user and password. False when cancelled.
 bool ShowDBSettings();
 
 // The database user the client connects as: "KORUDB"/"DBUSER", or

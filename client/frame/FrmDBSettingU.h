@@ -4,14 +4,16 @@
 class QLineEdit;
 class QPushButton;
 
-// Asks for the ODBC data source name and the database password.
+// Asks for the ODBC data source name, the database user and its password.
 class TFrmDBSetting : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmDBSetting(QWidget* parent = nullptr);
     QString FSource;
+    QString FUser;
     QString FPass;
     QLineEdit* edtSource;
+    QLineEdit* edtUser;
     QLineEdit* edtPass;
     QPushButton* Button1;
     QPushButton* Button2;

@@ -3,6 +3,8 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -48,10 +50,13 @@ void TFrmDspErrLog::showEvent(QShowEvent* e)
 
 void TFrmDspErrLog::bbtnLogSaveClick()
 {
-    const QString path = FileDlg::SaveFileName(this, QStringLiteral("エラーログ保存"), QString(),
-                                               QStringLiteral("エラーログ(*.txt)"));
+    QString path = FileDlg::SaveFileName(this, QStringLiteral("エラーログ保存"), QString(),
+                                         QStringLiteral("エラーログ(*.txt)"));
     if (path.isEmpty())
         return;
+    // A name typed without an extension is the text file the filter offers.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
     // A text file of the workstation: code page 932, CR LF after every line.
     // The log quotes the imported file, which may hold characters code page
     // 932 lacks; such a log is written as UTF-8 with its mark instead of
@@ -65,5 +70,6 @@ void TFrmDspErrLog::bbtnLogSaveClick()
         bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        Msg::Error(f.errorString());
+        Msg::Error(QStringLiteral("エラーログを保存できませんでした。\r\n") + QDir::toNativeSeparators(path)
+                   + QStringLiteral("\r\n") + f.errorString());
 }

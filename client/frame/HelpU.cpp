@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,6 +34,10 @@ public:
         auto* w = static_cast<QWidget*>(o);
         if (w != QApplication::focusWidget() && !(w->isWindow() && !QApplication::focusWidget()))
             return false;
+        // A question waits for its answer: no help window over it, which
+        // would take the keyboard from the box it is modal to.
+        if (qobject_cast<QMessageBox*>(w->window()))
+            return true;
         Help::ShowFor(w->window());
         return true;
     }

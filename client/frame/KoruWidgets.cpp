@@ -4,6 +4,7 @@
 #include "MsgU.h"
 #include "StoredText.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -278,14 +279,16 @@ int TRowSetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_cols.size();
 }
 
-QString TRowSetModel::DisplayText(const QVariant& v)
+QString TRowSetModel::DisplayText(const QVariant& v, bool withTime)
 {
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
-        const QDate d = v.toDateTime().date();
-        return d.year() < 1900 ? QString() : d.toString(QStringLiteral("yyyy/MM/dd"));
+        const QDateTime t = v.toDateTime();
+        if (t.date().year() < 1900)
+            return QString();
+        return t.toString(withTime ? QStringLiteral("yyyy/MM/dd hh:mm") : QStringLiteral("yyyy/MM/dd"));
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
@@ -301,8 +304,16 @@ QVariant TRowSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_set.rows.size() || index.column() >= m_cols.size())
         return {};
     const TGridColumn& col = m_cols[index.column()];
-    if (role == Qt::DisplayRole)
-        return DisplayText(m_set.value(index.row(), col.field));
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // A text of several lines (a template, a message) shows its first
+        // line in its row, the whole text when the mouse rests on it.
+        QString text = DisplayText(m_set.value(index.row(), col.field), col.withTime);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        if (lineEnd < 0)
+            return role == Qt::DisplayRole ? QVariant(text) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(text.left(lineEnd) + QStringLiteral("…")) : QVariant(text);
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(col.align | Qt::AlignVCenter);
     return {};
@@ -339,7 +350,9 @@ public:
                 fg = Qt::white;
             }
             if (auto mark = m_grid->MarkColour(index.row(), selected)) {
-                bg = *mark;
+                // A selected marked row keeps its hue, dark enough for the
+                // white text of a selection to read on it.
+                bg = selected ? mark->darker(250) : *mark;
                 fg = selected ? QColor(Qt::white) : QColor(Qt::black);
             }
         }

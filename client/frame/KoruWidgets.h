@@ -97,6 +97,9 @@ struct TGridColumn {
     QString title;
     int width = 80;
     Qt::Alignment align = Qt::AlignLeft;
+    // A column of moments (sent, registered, changed): shown with the time
+    // of day, yyyy/mm/dd hh:mm, where a column of days shows the day alone.
+    bool withTime = false;
 };
 
 // Table model over a TRowSet; dates show as yyyy/mm/dd, the zero date empty.
@@ -120,7 +123,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    static QString DisplayText(const QVariant& v);
+    static QString DisplayText(const QVariant& v, bool withTime = false);
 private:
     QVector<TGridColumn> m_cols;
     TRowSet m_set;

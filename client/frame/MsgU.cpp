@@ -17,16 +17,17 @@ QString& title()
     return t;
 }
 
-bool show(Msg::Kind kind, const QString& text)
+bool show(Msg::Kind kind, const QString& text, Msg::Harmless harmless = Msg::Harmless::Yes)
 {
     if (presenter())
-        return presenter()(kind, text);
+        return presenter()(kind, text, harmless);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QWidget* parent = QApplication::activeWindow();
     switch (kind) {
     case Msg::Kind::Question:
-        return QMessageBox::question(parent, title(), shown, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return QMessageBox::question(parent, title(), shown, QMessageBox::Yes | QMessageBox::No,
+                                     harmless == Msg::Harmless::Yes ? QMessageBox::Yes : QMessageBox::No)
             == QMessageBox::Yes;
     case Msg::Kind::Information:
         QMessageBox::information(parent, title(), shown);
@@ -47,7 +48,7 @@ void Msg::SetTitle(const QString& t) { title() = t; }
 QString Msg::Title() { return title(); }
 void Msg::Warning(const QString& text) { show(Kind::Warning, text); }
 void Msg::Information(const QString& text) { show(Kind::Information, text); }
-bool Msg::Question(const QString& text) { return show(Kind::Question, text); }
+bool Msg::Question(const QString& text, Harmless harmless) { return show(Kind::Question, text, harmless); }
 void Msg::Error(const QString& text) { show(Kind::Error, text); }
 void Msg::DbFailure(const DbError& e) { show(Kind::Warning, e.displayText()); }
 

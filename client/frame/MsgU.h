@@ -10,16 +10,20 @@ class DbError;
 // decides the box's title and kind, and tests can record and answer them.
 namespace Msg {
 enum class Kind { Warning, Information, Question, Error };
+// The answer of a question that destroys nothing (files, typed text, rows):
+// the box's default button, so one Enter never throws anything away.
+enum class Harmless { Yes, No };
 
-// Returns the answer of a question (true for Yes); ignored for other kinds.
-using Presenter = std::function<bool(Kind kind, const QString& text)>;
+// Returns the answer of a question (true for Yes); ignored for other kinds,
+// which are given Harmless::Yes.
+using Presenter = std::function<bool(Kind kind, const QString& text, Harmless harmless)>;
 void SetPresenter(Presenter presenter); // empty: real message boxes
 void SetTitle(const QString& title);
 QString Title();
 
 void Warning(const QString& text);
 void Information(const QString& text);
-bool Question(const QString& text);
+bool Question(const QString& text, Harmless harmless);
 // The application's standard error display.
 void Error(const QString& text);
 // A database error during a save: class name, a line break, the message.

@@ -77,7 +77,7 @@ void TFrmMailMain::BuildUi()
                         {QStringLiteral("USERNM"), QStringLiteral("相手"), 200, Qt::AlignLeft},
                         {QStringLiteral("KENMEI"), QStringLiteral("件名"), 200, Qt::AlignLeft},
                         {QStringLiteral("NAIYO"), QStringLiteral("内容"), 200, Qt::AlignLeft},
-                        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft}});
+                        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft, true}});
     dbgMei->FitFixed(5, 22, 200);
     // A read message keeps its colour while selected.
     dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
@@ -158,7 +158,7 @@ void TFrmMailMain::DeleteMessage()
         return;
     }
     if (!Msg::Question(QStringLiteral("№:") + QString::number(messno) + QStringLiteral("「") + kenmei
-                       + QStringLiteral("」を削除しますか？")))
+                       + QStringLiteral("」を削除しますか？"), Msg::Harmless::No))
         return;
     const QString readMeanwhile = QStringLiteral("既に既読済みのため相手側は削除されません。");
     try {

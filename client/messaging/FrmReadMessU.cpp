@@ -194,7 +194,7 @@ void TFrmReadMess::LoadMessage()
             lblUSERNM->setText(view == MessageView::Outbox ? FPRUSERNM : FPSUSERNM);
             lblSDTM->setText(m->sdtm.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
             edtKENMEI->setText(m->kenmei);
-            memNaiyo->setPlainText(m->naiyo);
+            memNaiyo->setPlainText(QString(m->naiyo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             if (MarksReadOnOpen(view, m->kflg))
                 MessageStore::MarkRead(FMESSNO, FRUSERID);
         }

@@ -151,9 +151,9 @@ void TFrmUpdMess::bbtnInsertClick()
         Msg::Warning(QStringLiteral("送信先が登録されていません。"));
         return;
     }
-    if (edtKENMEI->text().isEmpty() && !Msg::Question(QStringLiteral("件名が入力されていませんがよろしいですか？")))
+    if (edtKENMEI->text().isEmpty() && !Msg::Question(QStringLiteral("件名が入力されていませんがよろしいですか？"), Msg::Harmless::No))
         return;
-    if (memNaiyo->toPlainText().isEmpty() && !Msg::Question(QStringLiteral("内容が入力されていませんがよろしいですか？")))
+    if (memNaiyo->toPlainText().isEmpty() && !Msg::Question(QStringLiteral("内容が入力されていませんがよろしいですか？"), Msg::Harmless::No))
         return;
     if (BodyTooLong(memNaiyo->toPlainText())) {
         Msg::Warning(BodyTooLongText());

@@ -1,4 +1,5 @@
 #include "FrmImpKanjaU.h"
+#include "CommonU.h"
 #include "CsvReadU.h"
 #include "FrmDspErrLogU.h"
 #include "KoruWidgets.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,8 +31,8 @@ const FieldRow kFields[kImportFieldCount] = {
     {"患者番号", "数値以外取込不可", true},
     {"か　　な", "", false},
     {"氏　　名", "", true},
-    {"性　　別", "0:男性 1:女性", true},
-    {"生年月日", "YYYY/MM/DD （西暦）", true},
+    {"性　　別", "", true},
+    {"生年月日", "YYYY/MM/DD 又は YYYYMMDD （西暦）", true},
     {"郵便番号", "999-9999", false},
     {"住所１", "", false},
     {"住所２", "", false},
@@ -93,6 +95,22 @@ void TFrmImpKanja::BuildUi()
         if (*kFields[i].note)
             grid->addWidget(new QLabel(S(kFields[i].note), this), i, 2);
     }
+    // The values of the sex column, as the other system writes them.
+    auto* sexValues = new QHBoxLayout;
+    edtSexMale = TextEdit(this, "edtSexMale", 10);
+    edtSexFemale = TextEdit(this, "edtSexFemale", 10);
+    for (QLineEdit* e : {edtSexMale, edtSexFemale}) {
+        e->setFixedWidth(60);
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+    edtSexMale->setText(S("0"));
+    edtSexFemale->setText(S("1"));
+    sexValues->addWidget(new QLabel(S("男性:"), this));
+    sexValues->addWidget(edtSexMale);
+    sexValues->addWidget(new QLabel(S("女性:"), this));
+    sexValues->addWidget(edtSexFemale);
+    sexValues->addStretch(1);
+    grid->addLayout(sexValues, int(ImportField::Sex), 2);
     grid->setColumnStretch(2, 1);
     Body()->addLayout(grid);
 
@@ -150,6 +168,8 @@ void TFrmImpKanja::RestoreSettings()
         const int entry = s.mapping.column[size_t(i)];
         cmb->setCurrentIndex(entry < cmb->count() ? entry : 0);
     }
+    edtSexMale->setText(s.mapping.sexMale);
+    edtSexFemale->setText(s.mapping.sexFemale);
     cbHead->setChecked(s.header);
     cbUpd->setChecked(s.overwrite);
     cmbFld[0]->setFocus();
@@ -207,6 +227,8 @@ TImportMapping TFrmImpKanja::Mapping() const
     TImportMapping m;
     for (int i = 0; i < kImportFieldCount; ++i)
         m.column[size_t(i)] = std::max(cmbFld[size_t(i)]->currentIndex(), 0);
+    m.sexMale = edtSexMale->text().trimmed();
+    m.sexFemale = edtSexFemale->text().trimmed();
     return m;
 }
 
@@ -224,7 +246,13 @@ bool TFrmImpKanja::CheckImport()
             return false;
         }
     }
-    return Msg::Question(S("実行します。よろしいですか？"));
+    const TImportMapping m = Mapping();
+    if (m.sexMale.isEmpty() || m.sexFemale.isEmpty() || m.sexMale == m.sexFemale) {
+        Msg::Warning(S("性別の値が不正です。男性と女性に別々の値を入力してください。"));
+        edtSexMale->setFocus();
+        return false;
+    }
+    return Msg::Question(S("実行します。よろしいですか？"), Msg::Harmless::No);
 }
 
 bool TFrmImpKanja::ReadRows()
@@ -250,10 +278,11 @@ bool TFrmImpKanja::ReadRows()
 
 bool TFrmImpKanja::WriteRows()
 {
+    TImportCounts counts;
     try {
         // The transaction ends inside; the messages come after it.
         RecordFrame::WaitCursor wait;
-        WriteImportRows(m_records, cbUpd->isChecked(), G().login.userId);
+        counts = WriteImportRows(m_records, cbUpd->isChecked(), G().login.userId);
     } catch (const ImportConflict& e) {
         m_records.clear();
         Msg::Warning(e.message());
@@ -264,12 +293,15 @@ bool TFrmImpKanja::WriteRows()
         return false;
     }
     m_records.clear();
-    SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()});
+    // The run stands; only the settings for the next one are lost.
+    if (!SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()}))
+        Msg::Warning(S("取込設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(IniFilePath()));
     if (FstrlLog.isEmpty()) {
         Msg::Information(S("取込終了しました。"));
         return true;
     }
-    Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。"));
+    Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。\r\n")
+                 + S("取込件数：%1件　エラーで取り込まなかった件数：%2件").arg(counts.inserted).arg(FstrlLog.size()));
     TFrmDspErrLog log(this);
     log.FslErrLog = FstrlLog;
     log.exec();

@@ -42,6 +42,9 @@ public:
     QLineEdit* edtPath;
     QToolButton* SpeedButton1;
     std::array<QComboBox*, kImportFieldCount> cmbFld{};
+    // The file's values for 男性 and 女性.
+    QLineEdit* edtSexMale;
+    QLineEdit* edtSexFemale;
     QCheckBox* cbHead;
     QCheckBox* cbUpd;
     QPushButton* bbtnUpdate;

@@ -82,9 +82,9 @@ QVector<TGridColumn> TFrmMntAllergy::Columns() const
         {QStringLiteral("KAFAMYMK"), QStringLiteral("本人家族申告"), 86, Qt::AlignHCenter},
         {QStringLiteral("KAHOSPMK"), QStringLiteral("医療者確認"), 86, Qt::AlignHCenter},
         {QStringLiteral("COMM"), QStringLiteral("コメント"), 60, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
     };
 }
@@ -120,5 +120,5 @@ bool TFrmMntAllergy::ConfirmDelete(int row)
     const QString what = s.value(row, QStringLiteral("HKBN")).toInt() == 0 ? QStringLiteral("アレルギーなし")
                                                                           : s.value(row, QStringLiteral("ALLEHIN")).toString();
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(what));
+                             .arg(what), Msg::Harmless::No);
 }

@@ -37,9 +37,9 @@ QVector<TGridColumn> TFrmMntDevice::Columns() const
         {QStringLiteral("ADDDTE"), QStringLiteral("登録日"), 100, Qt::AlignLeft},
         {QStringLiteral("DEVICE"), QStringLiteral("デバイス"), 200, Qt::AlignLeft},
         {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
     };
 }
@@ -68,5 +68,5 @@ EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, Recor
 bool TFrmMntDevice::ConfirmDelete(int row)
 {
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()));
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()), Msg::Harmless::No);
 }

@@ -45,9 +45,9 @@ QVector<TGridColumn> TFrmMntKanbyo::Columns() const
         {QStringLiteral("ENDDTEN"), QStringLiteral("終了日"), 120, Qt::AlignLeft},
         {QStringLiteral("TENKIN"), QStringLiteral("転帰"), 86, Qt::AlignHCenter},
         {QStringLiteral("BIKO"), QStringLiteral("備考"), 60, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 120, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 144, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 120, Qt::AlignLeft},
     };
 }
@@ -111,5 +111,5 @@ bool TFrmMntKanbyo::ConfirmDelete(int row)
         Msg::Warning(QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:%1]").arg(kno));
         return false;
     }
-    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()));
+    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()), Msg::Harmless::No);
 }

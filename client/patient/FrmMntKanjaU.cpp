@@ -322,7 +322,7 @@ bool TFrmMntKanja::CheckInput()
         pdeBirth->CheckBox()->setFocus();
         return false;
     }
-    if (!Msg::Question(S("更新します。\r\nよろしいですか？"))) {
+    if (!Msg::Question(S("更新します。\r\nよろしいですか？"), Msg::Harmless::No)) {
         nedtID->setFocus();
         return false;
     }
@@ -391,7 +391,7 @@ bool TFrmMntKanja::CheckDelete()
         Msg::Error(e.displayText());
         return false;
     }
-    return Msg::Question(S("削除します。\r\nよろしいですか？"));
+    return Msg::Question(S("削除します。\r\nよろしいですか？"), Msg::Harmless::No);
 }
 
 bool TFrmMntKanja::DeletePatient()

@@ -42,9 +42,9 @@ QVector<TGridColumn> TFrmMntKanope::Columns() const
         {QStringLiteral("JYO1NM"), QStringLiteral("助手１"), 120, Qt::AlignLeft},
         {QStringLiteral("JYO2NM"), QStringLiteral("助手２"), 120, Qt::AlignLeft},
         {QStringLiteral("COMM"), QStringLiteral("コメント"), 200, Qt::AlignLeft},
-        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("INSDTM"), QStringLiteral("更新日時"), 150, Qt::AlignLeft, true},
         {QStringLiteral("INSUNM"), QStringLiteral("更新者"), 100, Qt::AlignLeft},
-        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 150, Qt::AlignLeft},
+        {QStringLiteral("DELDTM"), QStringLiteral("削除日時"), 150, Qt::AlignLeft, true},
         {QStringLiteral("DELUNM"), QStringLiteral("削除者"), 100, Qt::AlignLeft},
     };
 }
@@ -80,5 +80,5 @@ EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, Recor
 bool TFrmMntKanope::ConfirmDelete(int row)
 {
     return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()));
+                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()), Msg::Harmless::No);
 }

@@ -201,7 +201,7 @@ bool TFrmUpdAllergy::CheckInput()
 bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksReplaceNone(cmbHKBN->currentIndex(), current)
-        && !Msg::Question(QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"))) {
+        && !Msg::Question(QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -210,19 +210,19 @@ bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
         edtALLEHIN->setFocus();
         return false;
     }
-    if (edtHANNOU->text().isEmpty() && !Msg::Question(QStringLiteral("反応未入力ですがよろしいですか？"))) {
+    if (edtHANNOU->text().isEmpty() && !Msg::Question(QStringLiteral("反応未入力ですがよろしいですか？"), Msg::Harmless::No)) {
         edtALLEHIN->setFocus();
         return false;
     }
     if (!onset->CheckInput())
         return false;
     if (!cbKAFAMY->isChecked() && !cbKAHOSP->isChecked()
-        && !Msg::Question(QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"))) {
+        && !Msg::Question(QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
         onset->cmbHD->setFocus();
         return false;
     }
     if (Allergy::SameSubstanceExists(TrimLeading(edtALLEHIN->text()), FRNO, current)
-        && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"))) {
+        && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
         edtALLEHIN->setFocus();
         return false;
     }
@@ -233,7 +233,7 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksLoseAllergies(Allergy::None, current)
         && !Msg::Question(QStringLiteral("既にアレルギーあり又は不詳で登録された情報があります。\r\n"
-                                         "このまま登録した場合そのデータは失われますがよろしいですか？"))) {
+                                         "このまま登録した場合そのデータは失われますがよろしいですか？"), Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -247,7 +247,7 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
         for (const Allergy::Row& r : current)
             if (r.hkbn == Allergy::None)
                 date = r.adddte;
-        if (!Msg::Question(Allergy::ReplaceNoneQuestion(date, dtpADDDTE->Date()))) {
+        if (!Msg::Question(Allergy::ReplaceNoneQuestion(date, dtpADDDTE->Date()), Msg::Harmless::No)) {
             cmbHKBN->setFocus();
             return false;
         }

@@ -223,7 +223,7 @@ bool TFrmUpdKanbyo::CheckInput()
             }
             if (IsUsedByCompletedSummary()
                 && !Msg::Question(QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
-                                                 "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？")))
+                                                 "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"), Msg::Harmless::No))
                 return false;
         }
     } catch (const DbError& e) {

@@ -292,7 +292,7 @@ bool TFrmUpdKanope::CheckInput()
         edtOPENM->setFocus();
         return false;
     }
-    if (cmbOPEDR1->currentIndex() <= 0 && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"))) {
+    if (cmbOPEDR1->currentIndex() <= 0 && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
         cmbOPEDR1->setFocus();
         return false;
     }

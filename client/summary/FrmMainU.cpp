@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
@@ -425,7 +426,20 @@ void TFrmMain::CheckAutosaveRecovery()
         return;
     m_inAutosaveRecovery = true;
     const auto done = qScopeGuard([this] { m_inAutosaveRecovery = false; });
-    if (!Msg::Question(QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？"))) {
+    if (AutosaveFiles::Unreadable(set)) {
+        // Without its version the set cannot be put back where it was typed;
+        // the files may still hold text the user wants, so they stay. Said
+        // once a session, not at every activation.
+        if (!m_unreadableAutosaveShown) {
+            m_unreadableAutosaveShown = true;
+            Msg::Warning(QStringLiteral("前回入力中の内容を読み込めないため、復元できません。\r\n"
+                                        "入力内容のファイルは次のフォルダに残してあります。\r\n")
+                         + QDir::toNativeSeparators(folder));
+        }
+        return;
+    }
+    // いいえ deletes the recovered texts for good: はい is the default.
+    if (!Msg::Question(QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？"), Msg::Harmless::Yes)) {
         TFrmUpdTaiyou::DeleteAutosaveFiles();
         return;
     }
@@ -634,7 +648,7 @@ std::optional<SummaryRowState> TFrmMain::CanDeleteSelected()
         Msg::Information(d.refusal);
         return std::nullopt;
     }
-    if (d.question.isEmpty() || !Msg::Question(d.question))
+    if (d.question.isEmpty() || !Msg::Question(d.question, Msg::Harmless::No))
         return std::nullopt;
     return row;
 }

@@ -121,6 +121,7 @@ private:
     void ScheduleAutosaveCheck();
     bool m_autosaveCheckQueued = false;
     bool m_inAutosaveRecovery = false;
+    bool m_unreadableAutosaveShown = false;
     bool m_setupStarted = false;
     bool m_setupDone = false;
 };

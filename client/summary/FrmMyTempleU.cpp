@@ -114,7 +114,7 @@ void TFrmMyTemple::bbtnDeleteClick()
     const int mtno = CurrentNumber();
     if (mtno == 0)
         return;
-    if (!Msg::Question(S("「") + dbgMei->CurrentValue(S("MTTITLE")).toString() + S("」を削除しますか？")))
+    if (!Msg::Question(S("「") + dbgMei->CurrentValue(S("MTTITLE")).toString() + S("」を削除しますか？"), Msg::Harmless::No))
         return;
     try {
         PersonalTemplateStore::Delete(mtno);

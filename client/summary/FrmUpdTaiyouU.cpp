@@ -1,5 +1,6 @@
 #include "FrmUpdTaiyouU.h"
 #include "AutosaveFiles.h"
+#include "FrmRecovTextU.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmMyTempleU.h"
@@ -637,11 +638,14 @@ void TFrmUpdTaiyou::InitEditor()
     LoadGrids();
     if (_KNO == 0) {
         nedtID->setFocus();
-    } else if (m_editable) {
+    } else {
         // The snapshot was taken before, so restored texts count as unsaved.
         if (_RECOV)
             RestoreAutosave();
-        StartAutosave();
+        // While recovered texts are kept for the user, a tick would write
+        // over them.
+        if (m_editable && !m_recoveredKept)
+            StartAutosave();
     }
 }
 
@@ -1104,13 +1108,13 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
         if (!IsBlank(t.memo->toPlainText()))
             continue;
         if (!Msg::Question(QString::fromUtf8(t.name)
-                           + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"))) {
+                           + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
             ShowTextTab(t.memo);
             return false;
         }
     }
     if (dbgTAIBYO->RowCount() == 0
-        && !Msg::Question(QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？")))
+        && !Msg::Question(QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？"), Msg::Harmless::No))
         return false;
     return true;
 }
@@ -1128,7 +1132,8 @@ void TFrmUpdTaiyou::bbtnUpdateClick()
 {
     if (!CheckSummaryInput() || !SaveSummary())
         return;
-    DeleteAutosaveFiles();
+    if (!m_recoveredKept)
+        DeleteAutosaveFiles();
     done(QDialog::Accepted);
 }
 
@@ -1141,14 +1146,15 @@ void TFrmUpdTaiyou::bbtnCloseClick()
 {
     if (!MayLeaveInput())
         return;
-    DeleteAutosaveFiles();
+    if (!m_recoveredKept)
+        DeleteAutosaveFiles();
     done(QDialog::Rejected);
 }
 
 void TFrmUpdTaiyou::bbtnAftUpdClick()
 {
     if (!Msg::Question(QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
-                                      "記載完了前の状態となりますがよろしいですか？")))
+                                      "記載完了前の状態となりますがよろしいですか？"), Msg::Harmless::No))
         return;
     CreateNextVersion();
 }
@@ -1164,7 +1170,7 @@ void TFrmUpdTaiyou::bbtnIdSrcClick()
 
 void TFrmUpdTaiyou::bbtnSTplClick()
 {
-    if (!Msg::Question(QStringLiteral("入院までの経過に標準テンプレートを反映させますか？")))
+    if (!Msg::Question(QStringLiteral("入院までの経過に標準テンプレートを反映させますか？"), Msg::Harmless::No))
         return;
     // The template's own final line break separates it from the text.
     setMemoText(memNYUBEFKEIKA, StandardTemplate() + MemoText(memNYUBEFKEIKA));
@@ -1198,7 +1204,7 @@ void TFrmUpdTaiyou::bbtnCopyClick()
     if (w.exec() != QDialog::Accepted)
         return;
     if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
-                                     "※現在入力されている情報がある場合は上書きされます")))
+                                     "※現在入力されている情報がある場合は上書きされます"), Msg::Harmless::No))
         CopyFromEarlierSummary(w.FCopyKNO, w.FCopyVERNO, w.Flags());
 }
 
@@ -1315,7 +1321,7 @@ bool TFrmUpdTaiyou::MayLeaveInput()
     // 閉じる, Esc and, where no autosave runs, the title-bar close decide
     // here what becomes of unsaved input: nothing may drop typed text
     // without the question.
-    return !IsModified() || Msg::Question(kUnsavedQuestion);
+    return !IsModified() || Msg::Question(kUnsavedQuestion, Msg::Harmless::No);
 }
 
 void TFrmUpdTaiyou::StartAutosave()
@@ -1329,6 +1335,7 @@ void TFrmUpdTaiyou::WriteThreadProc()
     AutosaveSet set;
     set.kno = _KNO;
     set.verno = _VERNO;
+    set.rowSum = m_loaded.rowSum;
     set.nyubefkeika = MemoText(memNYUBEFKEIKA);
     set.nyukeika = MemoText(memNYUKEIKA);
     set.taihou = MemoText(memTAIHOU);
@@ -1354,9 +1361,33 @@ void TFrmUpdTaiyou::DeleteAutosaveFiles()
 void TFrmUpdTaiyou::RestoreAutosave()
 {
     const AutosaveSet set = AutosaveFiles::Read(AppDataFolder());
-    setMemoText(memNYUBEFKEIKA, set.nyubefkeika);
-    setMemoText(memNYUKEIKA, set.nyukeika);
-    setMemoText(memTAIHOU, set.taihou);
-    setMemoText(memTAIJOUHO, set.taijouho);
-    setMemoText(memTAIYAKU, set.taiyaku);
+    switch (AutosaveFiles::Decide(set, m_loaded, m_editable)) {
+    case RecoveryUse::Restore:
+        setMemoText(memNYUBEFKEIKA, set.nyubefkeika);
+        setMemoText(memNYUKEIKA, set.nyukeika);
+        setMemoText(memTAIHOU, set.taihou);
+        setMemoText(memTAIJOUHO, set.taijouho);
+        setMemoText(memTAIYAKU, set.taiyaku);
+        break;
+    case RecoveryUse::Compare:
+        ShowRecoveredTexts(set);
+        break;
+    case RecoveryUse::Nothing:
+        break;
+    }
+}
+
+void TFrmUpdTaiyou::ShowRecoveredTexts(const AutosaveSet& set)
+{
+    // The files stay until the user deletes them in the view: closing the
+    // editor, whatever way, leaves them for the next restore offer.
+    m_recoveredKept = true;
+    frmRecovText = new TFrmRecovText(m_loaded.texts, set, this);
+    connect(frmRecovText, &TFrmRecovText::discarded, this, [this] {
+        DeleteAutosaveFiles();
+        m_recoveredKept = false;
+        if (m_editable)
+            StartAutosave();
+    });
+    frmRecovText->show();
 }

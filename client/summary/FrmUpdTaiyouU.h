@@ -23,6 +23,8 @@ class TDateEdit;
 class TKoruGrid;
 class TNumberEdit;
 class TFrmUpdTaiyou;
+class TFrmRecovText;
+struct AutosaveSet;
 
 // Windows and services the editor starts but other parts of the client
 // provide. Each part registers its function here; a button whose function
@@ -83,6 +85,9 @@ public:
     bool BasicRegistrationPending() const { return m_pending; }
     // True while the texts may be changed (autosave runs only then).
     bool TextsEditable() const { return m_editable; }
+    // Recovered texts of a summary that changed since they were written,
+    // shown beside it; null when there are none.
+    TFrmRecovText* frmRecovText = nullptr;
 
     // Handlers.
     void bbtnBaseClick();
@@ -205,6 +210,7 @@ private:
     void LoadGrids();
     void StartAutosave();
     void RestoreAutosave();
+    void ShowRecoveredTexts(const AutosaveSet& set);
     SummaryLinkKey GridKey() const;
     QString SelectedDoctor(const QComboBox* list) const;
     QComboBox* DoctorList(int i) const;
@@ -217,6 +223,7 @@ private:
     qint64 m_idOnEnter = 0;
     bool m_closeBox = false;         // the close under way comes from the title bar
     bool m_writeFailureShown = false; // a failed tick is reported once, not every interval
+    bool m_recoveredKept = false;     // recovered texts shown beside the summary, files kept
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.
     SummaryVersion m_loaded;

@@ -108,7 +108,7 @@ void RemoveDiagnosis(TKoruGrid* grid, const SummaryLinkKey& key)
     const int sno = grid->CurrentValue(S("SNO")).toInt();
     const QString mark = DiagnosisMarkText(sno, grid->CurrentValue(S("SNO1")).toString(),
                                            grid->CurrentValue(S("SNO2")).toString());
-    if (!Msg::Question(S("退院時診断 #") + mark + S("を削除しますか？")))
+    if (!Msg::Question(S("退院時診断 #") + mark + S("を削除しますか？"), Msg::Harmless::No))
         return;
     // The row must still stand where the grid showed it; another workstation
     // may have removed or moved it meanwhile.
@@ -131,7 +131,7 @@ void RemoveProcedure(TKoruGrid* grid, const SummaryLinkKey& key)
     if (grid->RowCount() == 0 || grid->CurrentRow() < 0)
         return;
     const QString name = grid->CurrentValue(S("OPENM")).toString().trimmed();
-    if (!Msg::Question(S("手術・手技「") + name + S("」を削除しますか？")))
+    if (!Msg::Question(S("手術・手技「") + name + S("」を削除しますか？"), Msg::Harmless::No))
         return;
     try {
         SummaryLinkStore::UnlinkProcedure(key, grid->CurrentValue(S("ONO")).toInt(),

@@ -1,6 +1,7 @@
 #include "SetupUpdate.h"
 #include "AppRole.h"
 #include "DbError.h"
+#include "KanaReading.h"
 #include "KoruQuery.h"
 #include "MasterLoad.h"
 #include "PasswordHash.h"
@@ -19,6 +20,7 @@
 namespace {
 const QString kAdmin = QStringLiteral("admin");
 const QString kKoru = QStringLiteral("KORU");
+constexpr int kKanaColumnWidth = 50;
 
 // DDL runs unprepared: the driver's placeholder rewriting must not see it.
 void ExecDdl(const QString& sql)
@@ -256,6 +258,39 @@ void SetupUpdate::CopyDepartments()
     tx.commit();
 }
 
+int SetupUpdate::NormalisePatientKana()
+{
+    // Every version, history included: the search and the lists read the
+    // stored form, and a reading written another way is the same reading.
+    TKoruQuery src;
+    src.Add(QStringLiteral("SELECT \"ID\", \"RNO\", \"KNJKANA\" FROM \"KORU\".\"M_KANJA\""));
+    src.Add(QStringLiteral("WHERE \"KNJKANA\" IS NOT NULL ORDER BY \"ID\", \"RNO\""));
+    src.Open();
+    const TRowSet rows = src.FetchAll();
+    TransactionGuard tx;
+    int changed = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString kana = rows.value(r, QStringLiteral("KNJKANA")).toString();
+        const QString normal = NormalKana(kana);
+        // A reading whose normal form outgrows the column stays as it is.
+        if (normal == kana || normal.size() > kKanaColumnWidth)
+            continue;
+        TKoruQuery q;
+        q.Add(QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJKANA\" = :KNJKANA"));
+        q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
+        if (normal.isEmpty())
+            q.ParamNull(QStringLiteral("KNJKANA"));
+        else
+            q.ParamStr(QStringLiteral("KNJKANA"), normal, kKanaColumnWidth);
+        q.ParamInt64(QStringLiteral("ID"), rows.value(r, QStringLiteral("ID")).toLongLong());
+        q.ParamInt(QStringLiteral("RNO"), rows.value(r, QStringLiteral("RNO")).toInt());
+        q.ExecSQL();
+        ++changed;
+    }
+    tx.commit();
+    return changed;
+}
+
 void SetupUpdate::RecordPatientLink()
 {
     const bool exists = HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"),
@@ -346,6 +381,9 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const Client
             }
             Attempt(ui, Text::UserFailed, [&] { CreateFirstAdministrator(password); });
         }
+
+        ui.Step(QStringLiteral("患者マスタ更新中"));
+        Attempt(ui, Text::PatientKanaFailed, [] { NormalisePatientKana(); });
 
         ui.Step(QStringLiteral("病名マスタ更新中"));
         Attempt(ui, Text::DiseaseFailed, [&] {

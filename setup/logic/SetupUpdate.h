@@ -57,6 +57,10 @@ void CreateFirstAdministrator(const QString& password);
 bool DepartmentsEmpty();
 // Copies PAVO's departments into M_KA, in one transaction.
 void CopyDepartments();
+// Brings every patient's kana reading into the form the client stores and
+// searches (half-width katakana, spaces normalised), in one transaction;
+// returns how many rows changed. A second run changes nothing.
+int NormalisePatientKana();
 // Records the patient-link setting (M_SYSTEM code 10) when it is missing.
 void RecordPatientLink();
 
@@ -78,6 +82,7 @@ inline const QString ClientRoleFailed = QStringLiteral("クライアント用DB�
 inline const QString UserFailed = QStringLiteral("初期利用者更新に失敗しました。");
 inline const QString NoAdminPassword = QStringLiteral("初期管理者のパスワードが入力されていません。");
 inline const QString AdminPasswordTooLong = QStringLiteral("初期管理者のパスワードは10文字以内で入力してください。");
+inline const QString PatientKanaFailed = QStringLiteral("患者マスタ更新に失敗しました。");
 inline const QString DiseaseFailed = QStringLiteral("病名マスタ更新に失敗しました。");
 inline const QString ProcedureFailed = QStringLiteral("手術・処置名称マスタ更新に失敗しました。");
 inline const QString AskDepartments = QStringLiteral("看護必要度システムから診療科情報を取り込みますか？");

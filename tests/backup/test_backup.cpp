@@ -9,6 +9,8 @@
 #include "HelpU.h"
 #include "KoruTestMain.h"
 #include "KoruQuery.h"
+#include "MsgU.h"
+#include "NextModal.h"
 #include "PgCommand.h"
 #include "PgPassFile.h"
 #include "Session.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -448,6 +451,25 @@ private slots:
         QCOMPARE(pageAfterF1(backup, backup.edtServer), QStringLiteral("backup.html"));
         TFrmMntHosp hosp;
         QCOMPARE(pageAfterF1(hosp, hosp.edtName), QStringLiteral("admin.html"));
+
+        // Over a question F1 opens nothing: the box keeps the keyboard.
+        TFrmBackUp asking;
+        asking.show();
+        QString overQuestion = QStringLiteral("no question");
+        auto pressed = OnNextModal<QMessageBox>([&](QMessageBox* box) {
+            QTest::keyClick(box, Qt::Key_F1);
+            overQuestion.clear();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* help = qobject_cast<TFrmHelp*>(top); help && help->isVisible()) {
+                    overQuestion = help->brwHelp->source().fileName();
+                    help->close();
+                }
+            box->reject();
+        });
+        Msg::Question(QStringLiteral("実行してよろしいですか？"), Msg::Harmless::No);
+        QVERIFY(*pressed);
+        QCOMPARE(overQuestion, QString());
+        asking.close();
 
         QTemporaryDir empty;
         Help::SetManualFolder(empty.path());

@@ -110,7 +110,7 @@ private slots:
         QStringList shown;
         AnswerNextBox(&shown);
         if (question)
-            QVERIFY(!Msg::Question(QStringLiteral("削除します。\r\nよろしいですか？")));
+            QVERIFY(!Msg::Question(QStringLiteral("削除します。\r\nよろしいですか？"), Msg::Harmless::No));
         else
             Msg::Information(QStringLiteral("正常に出力しました。"));
         QCOMPARE(shown, buttons);

@@ -4,6 +4,8 @@
 #include "FrmOBaseU.h"
 #include "IniFile.h"
 #include "KoruWidgets.h"
+#include "MsgU.h"
+#include "NextModal.h"
 #include "ProtectedText.h"
 #include "SingleInstance.h"
 #include "TestDb.h"
@@ -15,6 +17,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -162,6 +165,7 @@ private slots:
             QVERIFY(rec.messages.isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QCOMPARE(dlg.FSource, source);
+            QCOMPARE(dlg.FUser, QStringLiteral("koru_app"));
             QCOMPARE(dlg.FPass, pass);
         } else {
             QCOMPARE(rec.texts(), QStringList{message});
@@ -218,6 +222,22 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), button);
         QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(pressed.count(), 1);
+    }
+
+    // The real box's default button is the answer that destroys nothing, so
+    // one Enter gives it.
+    void questionDefaultIsTheHarmlessAnswer_data()
+    {
+        QTest::addColumn<bool>("harmlessYes");
+        QTest::newRow("yes destroys nothing") << true;
+        QTest::newRow("no destroys nothing") << false;
+    }
+    void questionDefaultIsTheHarmlessAnswer()
+    {
+        QFETCH(bool, harmlessYes);
+        auto pressed = OnNextModal<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(Msg::Question(QStringLiteral("質問"), harmlessYes ? Msg::Harmless::Yes : Msg::Harmless::No), harmlessYes);
+        QVERIFY(*pressed);
     }
 
     void captionsStandApartFromTheirBoxes()

@@ -2,9 +2,11 @@
 #include "CommonU.h"
 #include "ConnectFailure.h"
 #include "DbError.h"
+#include "FrmDBSettingU.h"
 #include "FrmLoginU.h"
 #include "IniFile.h"
 #include "KoruQuery.h"
+#include "NextModal.h"
 #include "PasswordHash.h"
 #include "ProtectedText.h"
 #include "TestDb.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -374,6 +377,60 @@ private slots:
         QCOMPARE(v, forgotten ? QString() : source);
         QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
         QCOMPARE(v, forgotten ? QString() : password);
+    }
+
+    // The first start: the user typed in the dialog is the one that connects;
+    // a refusal shows the server's reason, brings the dialog back with what
+    // was typed and writes nothing; koru.ini takes the settings once they work.
+    void firstStartConnectsFromTheDialog()
+    {
+        QDir().mkpath(AppDataFolder());
+        QFile::remove(IniFilePath());
+        dmMAIN->Disconnect();
+        G().dbSource.clear();
+        MessageRecorder rec;
+        int shown = 0;
+        QString userShown;
+        QString iniAfterRefusal;
+        std::function<void(TFrmDBSetting*)> fill = [&](TFrmDBSetting* dlg) {
+            ++shown;
+            if (shown == 1) {
+                userShown = dlg->edtUser->text();
+                dlg->edtSource->setText(TestDb::Dsn());
+                dlg->edtUser->setText(TestDb::AppUser());
+                dlg->edtPass->setText(QStringLiteral("wrong"));
+            } else {
+                ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), iniAfterRefusal);
+                QCOMPARE(dlg->edtUser->text(), TestDb::AppUser());
+                dlg->edtPass->setText(TestDb::AppPassword());
+            }
+            if (shown == 1)
+                OnNextModal<TFrmDBSetting>(fill);
+            QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+        };
+        OnNextModal<TFrmDBSetting>(fill);
+        QVERIFY(ShowDBSettings());
+        QCOMPARE(shown, 2);
+        QCOMPARE(userShown, QStringLiteral("koru_app"));
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY2(rec.last().startsWith(QStringLiteral("データベースに接続できません。\r\n")), qPrintable(rec.last()));
+        QVERIFY2(rec.last().contains(TestDb::AppUser()), qPrintable(rec.last()));
+        QVERIFY(!rec.last().contains(QStringLiteral("wrong")));
+        QCOMPARE(iniAfterRefusal, QString());
+        QVERIFY(dmMAIN->Connected());
+        QCOMPARE(ReadDbUser(), TestDb::AppUser());
+        QString v;
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), v));
+        QCOMPARE(v, TestDb::Dsn());
+        QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), v));
+        QCOMPARE(v, TestDb::AppPassword());
+        TKoruQuery q;
+        q.Add(QStringLiteral("SELECT CAST(CURRENT_USER AS VARCHAR(63)) AS U"));
+        q.Open();
+        QCOMPARE(q.AsString(QStringLiteral("U")), TestDb::AppUser());
+        G().dbSource = TestDb::Dsn();
+        G().dbUser = TestDb::AppUser();
+        G().dbPass = TestDb::AppPassword();
     }
 
     // The client connects as the role koru.ini names; files without the key

@@ -237,6 +237,33 @@ private slots:
                  return TestDb::Scalar(QStringLiteral("SELECT '[' || \"NAIYO\" || ']' FROM \"KORU\".\"D_MESS\"")).toString();
              },
              "1|dr2|dr1|0|0|0", {}, "[]"},
+            {"a body of lines is stored with CR LF",
+             [] {
+                 auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("一行目\n二行目"));
+                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                 return TestDb::Scalar(QStringLiteral("SELECT REPLACE(REPLACE(\"NAIYO\", CHR(13), '<CR>'), CHR(10), '<LF>')"
+                                                      " FROM \"KORU\".\"D_MESS\""))
+                     .toString();
+             },
+             "1|dr2|dr1|0|0|0", {}, "一行目<CR><LF>二行目"},
+            {"the list shows the day and time sent",
+             [] {
+                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1);
+                 auto w = openList(QStringLiteral("dr1"));
+                 const int column = 6;
+                 return w->dbgMei->model()->headerData(column, Qt::Horizontal).toString() + " "
+                     + w->dbgMei->model()->index(0, column).data().toString();
+             },
+             "1|dr1|dr2|1|0|0", {}, "送信日時 2024/05/01 09:30"},
+            {"a body of lines shows its first line, the whole as a tooltip",
+             [] {
+                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("件名"),
+                         QStringLiteral("一行目' || CHR(13) || CHR(10) || '二行目"));
+                 auto w = openList(QStringLiteral("dr1"));
+                 const QModelIndex body = w->dbgMei->model()->index(0, 5);
+                 return body.data().toString() + " / " + body.data(Qt::ToolTipRole).toString().replace(u'\n', u'|');
+             },
+             "1|dr1|dr2|1|0|0", {}, "一行目… / 一行目|二行目"},
             {"an empty subject and body are asked about",
              [] {
                  auto w = compose({QStringLiteral("dr2")}, QString(), QString());

@@ -135,6 +135,28 @@ private slots:
         QCOMPARE(Value(QStringLiteral("BIRTH"), QStringLiteral("\"RNO\" = 2")).left(10), QStringLiteral("1950-03-05"));
     }
 
+    // フリガナ typed by hand is stored in the one form the search uses.
+    void kanaStoredInItsNormalForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("hiragana, full-width space") << "やまもと　たろう" << "ﾔﾏﾓﾄ ﾀﾛｳ";
+        QTest::newRow("katakana, voiced") << "ヤマダ　ジロウ" << "ﾔﾏﾀﾞ ｼﾞﾛｳ";
+        QTest::newRow("half-width, blanks around and between") << " ﾔﾏﾀﾞ  ﾊﾅｺ " << "ﾔﾏﾀﾞ ﾊﾅｺ";
+    }
+    void kanaStoredInItsNormalForm()
+    {
+        MessageRecorder rec;
+        TFrmMntKanja w;
+        w.show();
+        typePatient(w, 5, QStringLiteral("山本　太郎"), QDate(1950, 3, 5));
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        w.edtKana->setText(typed);
+        save(w);
+        QCOMPARE(Value(QStringLiteral("KNJKANA"), QStringLiteral("\"ID\" = 5 AND \"ACTKBN\" = 1")), stored);
+    }
+
     // The number is typed and left as a user does it; leaving it again
     // without a change keeps what was typed into the fields.
     void leavingTheNumberBoxLoadsThePatient()
@@ -381,6 +403,10 @@ private slots:
         QTest::newRow("birth date") << "" << "" << "" << QDate(2001, 12, 31) << 0 << QList<qint64>{9999999999LL};
         QTest::newRow("female") << "" << "" << "" << QDate() << 2 << QList<qint64>{2, 9999999999LL};
         QTest::newRow("male and kana") << "ﾀﾞ" << "" << "" << QDate() << 1 << QList<qint64>{1};
+        // The reading in any of its written forms finds the patient.
+        QTest::newRow("kana as hiragana") << "だ" << "" << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
+        QTest::newRow("kana as katakana") << "ダイ" << "" << "" << QDate() << 0 << QList<qint64>{9999999999LL};
+        QTest::newRow("hiragana across the space") << "やまだ　はな" << "" << "" << QDate() << 0 << QList<qint64>{1};
         QTest::newRow("quote is a value") << "'" << "" << "" << QDate() << 0 << QList<qint64>{};
         QTest::newRow("percent as typed") << "" << "" << "%" << QDate() << 0 << QList<qint64>{7};
         QTest::newRow("underscore as typed") << "" << "" << "1_" << QDate() << 0 << QList<qint64>{7};
@@ -396,7 +422,7 @@ private slots:
         QFETCH(QList<qint64>, ids);
         Insert({.id = 9999999999LL, .name = QStringLiteral("鈴木"), .kana = QStringLiteral("ﾀﾞｲｽｹ"), .sex = 1,
                 .birth = QStringLiteral("2001-12-31")});
-        Insert({.id = 1, .kana = QStringLiteral("ﾔﾏﾀﾞ"), .tel = QStringLiteral("03-1111")});
+        Insert({.id = 1, .kana = QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"), .tel = QStringLiteral("03-1111")});
         Insert({.id = 2147483648LL, .tel = QStringLiteral("06-5555")});
         Insert({.id = 2, .sex = 1, .keitai = QStringLiteral("090-555"), .adr1 = QStringLiteral("東京都港区"),
                 .adr2 = QStringLiteral("千代田")});

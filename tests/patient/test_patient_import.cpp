@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -29,7 +30,12 @@ using namespace PatientFixture;
 namespace {
 const QString kQuestion = QStringLiteral("実行します。よろしいですか？");
 const QString kDone = QStringLiteral("取込終了しました。");
-const QString kErrors = QStringLiteral("取込時にエラーがありました。エラーログを表示します。");
+QString errors(int imported, int skipped)
+{
+    return QStringLiteral("取込時にエラーがありました。エラーログを表示します。\r\n取込件数：%1件　エラーで取り込まなかった件数：%2件")
+        .arg(imported)
+        .arg(skipped);
+}
 const QString kFailed = QStringLiteral("更新に失敗しました。");
 const QString kConflict =
     QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。");
@@ -39,6 +45,19 @@ enum class Enc { Cp932, Utf8Bom };
 QByteArray encoded(const QString& text, Enc e)
 {
     return e == Enc::Cp932 ? Cp932::Encode(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+// Runs the import whose run ends with errors; the text of the error log
+// window it opens, which is closed.
+QString importShowingLog(TFrmImpKanja& w)
+{
+    QString shown;
+    auto ran = ::OnNextModal<TFrmDspErrLog>([&](TFrmDspErrLog* log) {
+        shown = log->memErrLog->toPlainText();
+        log->close();
+    });
+    QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
+    return *ran ? shown : QStringLiteral("(no error log shown)");
 }
 
 // The fields of the file "id,name,sex,birth[,more]" mapped to their lists.
@@ -167,19 +186,58 @@ private slots:
             QCOMPARE(w.focusWidget(), w.cmbFld[0]);
 
             w.cbHead->setChecked(false);
-            QString shown;
-            auto ran = ::OnNextModal<TFrmDspErrLog>([&](TFrmDspErrLog* log) {
-                shown = log->memErrLog->toPlainText();
-                log->close();
-            });
-            QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
-            QVERIFY(*ran);
-            QCOMPARE(shown, QStringLiteral("1件目の患者番号が数値ではありません。（番号）"));
-            QCOMPARE(rec.texts(), (QStringList{kQuestion, kErrors}));
+            QCOMPARE(importShowingLog(w), QStringLiteral("1件目の患者番号が数値ではありません。（番号）"));
+            QCOMPARE(rec.texts(), (QStringList{kQuestion, errors(0, 1)}));
         }
         // Both patients are on file and overwriting is off: nothing changes.
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
         QCOMPARE(LoadImportSettings().header, false);
+    }
+
+    // Another system's codes for sex, kept with the mapping; birth dates as
+    // yyyymmdd; kana in the stored form; the counts said after errors.
+    void otherSystemsCodes_data()
+    {
+        QTest::addColumn<QString>("male");
+        QTest::addColumn<QString>("female");
+        QTest::addColumn<QString>("sexes"); // SEX of patients 1 and 2, "-" when refused
+        QTest::addColumn<QString>("log");
+        QTest::newRow("as before, 0 and 1") << "0" << "1" << "1|-"
+                                           << "2件目の性別が0又は1ではありません。（2）";
+        QTest::newRow("1 男 and 2 女") << "1" << "2" << "0|1" << "3件目の性別が1又は2ではありません。（0）";
+    }
+    void otherSystemsCodes()
+    {
+        QFETCH(QString, male);
+        QFETCH(QString, female);
+        QFETCH(QString, sexes);
+        QFETCH(QString, log);
+        const QString path = writeCsv(QStringLiteral("1,山本　太郎,1,19600102,やまもと　たろう\r\n"
+                                                     "2,山本　花子,2,1962/3/4,ヤマモト　ハナコ\r\n"
+                                                     "3,山本　一,0,19650506,\r\n"));
+        MessageRecorder rec;
+        {
+            TFrmImpKanja w;
+            w.show();
+            choose(w, path);
+            mapBasic(w);
+            w.cmbFld[size_t(ImportField::Kana)]->setCurrentIndex(5);
+            w.edtSexMale->setText(male);
+            w.edtSexFemale->setText(female);
+            QCOMPARE(importShowingLog(w), log);
+            QCOMPARE(rec.texts(), (QStringList{kQuestion, errors(2, 1)}));
+        }
+        QStringList stored;
+        for (int id : {1, 2})
+            stored << (Count(patient(id, 1)) == 1 ? Value(QStringLiteral("SEX"), patient(id, 1)) : QStringLiteral("-"));
+        QCOMPARE(stored.join(u'|'), sexes);
+        QCOMPARE(Value(QStringLiteral("BIRTH"), patient(1, 1)).left(10), QStringLiteral("1960-01-02"));
+        QCOMPARE(Value(QStringLiteral("KNJKANA"), patient(1, 1)), QStringLiteral("ﾔﾏﾓﾄ ﾀﾛｳ"));
+        // The codes come back with the mapping.
+        TFrmImpKanja again;
+        again.show();
+        QCOMPARE(again.edtSexMale->text(), male);
+        QCOMPARE(again.edtSexFemale->text(), female);
     }
 
     void samePatientTwiceInOneFile_data()
@@ -445,6 +503,55 @@ private slots:
     }
 
     // The log window shows every line and saves them as they are shown.
+    // The saved log is a .txt file whatever name was typed; a place it cannot
+    // be written to is named in the message.
+    void errorLogSaveNamesItsFile_data()
+    {
+        QTest::addColumn<QString>("typed");   // relative to the test folder
+        QTest::addColumn<QString>("written"); // empty when nothing can be written
+        QTest::newRow("name without extension") << "log"
+                                                << "log.txt";
+        QTest::newRow("name with extension") << "log.txt"
+                                             << "log.txt";
+        QTest::newRow("folder missing") << "missing/log.txt"
+                                        << "";
+    }
+    void errorLogSaveNamesItsFile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        MessageRecorder rec;
+        TFrmDspErrLog w;
+        w.FslErrLog = {QStringLiteral("1件目の氏名が未入力です。")};
+        w.show();
+        SaveDialogRecorder dlg(m_dir.filePath(typed));
+        QTest::mouseClick(w.bbtnLogSave, Qt::LeftButton);
+        if (written.isEmpty()) {
+            QCOMPARE(rec.messages.size(), 1);
+            QVERIFY2(rec.last().contains(QDir::toNativeSeparators(m_dir.filePath(typed))), qPrintable(rec.last()));
+        } else {
+            QCOMPARE(rec.texts(), QStringList{});
+            QVERIFY(QFile::exists(m_dir.filePath(written)));
+            QFile::remove(m_dir.filePath(written));
+        }
+    }
+
+    // A run whose settings cannot be kept still says what it did, and that
+    // the settings were not saved.
+    void settingsThatCannotBeSavedAreReported()
+    {
+        const QString path = writeCsv(QStringLiteral("1,山田　花子,1,1960/1/2\r\n"));
+        QVERIFY(QDir().mkpath(IniFilePath()));
+        const auto restore = qScopeGuard([] { QDir(IniFilePath()).removeRecursively(); });
+        MessageRecorder rec;
+        importFile(path, false, rec);
+        QCOMPARE(Count(QStringLiteral("TRUE")), 1);
+        QCOMPARE(rec.texts(), (QStringList{kQuestion,
+                                           QStringLiteral("取込設定を保存できませんでした。\r\n")
+                                               + QDir::toNativeSeparators(IniFilePath()),
+                                           kDone}));
+    }
+
     void errorLogShowsAndSaves_data()
     {
         QTest::addColumn<QString>("extra");

@@ -139,6 +139,8 @@ private slots:
         QTest::newRow("birth empty") << lineWith(5, "") << "1件目の生年月日が未入力です。";
         QTest::newRow("birth month 13") << lineWith(5, "1950/13/01") << "1件目の生年月日が不正です。（1950/13/01）";
         QTest::newRow("birth 30 Feb") << lineWith(5, "2001/02/30") << "1件目の生年月日が不正です。（2001/02/30）";
+        QTest::newRow("birth as yyyymmdd") << lineWith(5, "19500305") << "";
+        QTest::newRow("birth as yyyymmdd, month 13") << lineWith(5, "19501305") << "1件目の生年月日が不正です。（19501305）";
         QTest::newRow("birth with dashes") << lineWith(5, "1950-03-05") << "1件目の生年月日が不正です。（1950-03-05）";
         QTest::newRow("post too long") << lineWith(6, "123-45678-9") << "1件目の郵便番号が長すぎます。（123-45678-9）";
         QTest::newRow("address 1 too long") << lineWith(7, QString(61, 'a'))

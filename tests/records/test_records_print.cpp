@@ -504,16 +504,22 @@ private slots:
         QVERIFY(!maps.contains(QStringLiteral("301C")));
     }
 
-    // Current rows only, history rows left out, texts held at their bytes.
+    // Current rows only, history rows left out, texts held at their bytes
+    // but for the remark.
     void readsCurrentRowsCutBetweenCharacters()
     {
         RecordsOfEachKind();
         // 1 + 49 × 2 = 99 bytes; one more character would need 101.
         const QString name = QLatin1Char('a') + QString(60, QChar(0x75C5));
-        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_KANBYO\" SET \"BYONM\" = '%1' WHERE \"DELKBN\" = 0").arg(name));
+        // The remark, 200 bytes in code page 932, is printed whole as the
+        // summary printout prints it.
+        const QString remark = QString(100, QChar(0x5099));
+        TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_KANBYO\" SET \"BYONM\" = '%1', \"BIKO\" = '%2' WHERE \"DELKBN\" = 0")
+                         .arg(name, remark));
         const QVector<TrecByo> d = RecordPrintData::Diseases(kPatient);
         QCOMPARE(d.size(), 1);
         QCOMPARE(d.first().BYONM, name.left(50));
+        QCOMPARE(d.first().BIKO, remark);
         QCOMPARE(d.first().DISTKBN, 1);
         QCOMPARE(RecordPrintData::Operations(kPatient).size(), 1);
         QCOMPARE(RecordPrintData::Operations(kPatient).first().OPEDR1NM, QStringLiteral("執刀　医師"));

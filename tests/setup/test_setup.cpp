@@ -108,8 +108,8 @@ private slots:
                                                       QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
         QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 17);
         // It ends by saying whether a standby keeps the saves too.
-        QCOMPARE(first.steps.mid(first.steps.size() - 5),
-                 (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("病名マスタ更新中"),
+        QCOMPARE(first.steps.mid(first.steps.size() - 6),
+                 (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("患者マスタ更新中"), QStringLiteral("病名マスタ更新中"),
                               QStringLiteral("手術・処置名称マスタ更新中"), QStringLiteral("スタンバイサーバー：なし"),
                               QStringLiteral("正常終了")}));
 
@@ -374,6 +374,27 @@ private slots:
         RecordingObserver ui;
         QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(TestDb::Scalar(indexes).toString(), all);
+    }
+
+    // Readings typed by hand before are brought into the stored form once,
+    // history versions included; a second run changes nothing.
+    void patientKanaNormalised()
+    {
+        RecordingObserver ready;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ready), Outcome::Done);
+        const QString insert = QStringLiteral(
+            "INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"DELKBN\", \"KNJNAME\", \"KNJKANA\","
+            " \"SEX\", \"BIRTH\") VALUES (%1, %2, %3, 0, '患者', %4, 0, TO_TIMESTAMP('19500101', 'YYYYMMDD'))");
+        TestDb::Exec(insert.arg(1).arg(1).arg(0).arg(QStringLiteral("'ヤマモト　タロウ'")));
+        TestDb::Exec(insert.arg(1).arg(2).arg(1).arg(QStringLiteral("'やまもと　たろう'")));
+        TestDb::Exec(insert.arg(2).arg(1).arg(1).arg(QStringLiteral("'ﾔﾏﾀﾞ ﾊﾅｺ'")));
+        TestDb::Exec(insert.arg(3).arg(1).arg(1).arg(QStringLiteral("NULL")));
+        const QString kana = QStringLiteral("SELECT STRING_AGG(COALESCE(\"KNJKANA\", '-'), '|' ORDER BY \"ID\", \"RNO\")"
+                                            " FROM \"KORU\".\"M_KANJA\"");
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
+        QCOMPARE(TestDb::Scalar(kana).toString(), QStringLiteral("ﾔﾏﾓﾄ ﾀﾛｳ|ﾔﾏﾓﾄ ﾀﾛｳ|ﾔﾏﾀﾞ ﾊﾅｺ|-"));
+        QCOMPARE(SetupUpdate::NormalisePatientKana(), 0);
     }
 
     // Each failure stops the update with its message and leaves what was there.

@@ -81,8 +81,9 @@ private slots:
         QTest::newRow("unknown data source")
             << QStringList{"--dsn", "NoSuchSource"} << "{pw}" << "adminpw" << 1 << QStringList{}
             << "データベースに接続できません。\nデータソースを確認してください。" << -1;
-        QTest::newRow("no data source") << QStringList{} << "{pw}" << "adminpw" << 1 << QStringList{}
-                                        << SetupUpdate::Text::NoDataSource << -1;
+        QTest::newRow("no data source") << QStringList{} << "{pw}" << "adminpw" << 2 << QStringList{} << "--dsn" << -1;
+        QTest::newRow("unknown option") << QStringList{"--dsn", "{dsn}", "--nonsense"} << "{pw}" << "adminpw" << 2
+                                        << QStringList{} << "nonsense" << -1;
         QTest::newRow("bad answer") << QStringList{"--dsn", "{dsn}", "--copy-departments", "maybe"} << "{pw}" << "adminpw" << 2
                                     << QStringList{} << "--copy-departments" << -1;
     }

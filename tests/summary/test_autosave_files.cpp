@@ -47,12 +47,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, restored);
         QFETCH(QByteArray, file);
-        AutosaveSet set{12, 3, typed, QStringLiteral("二"), QString(), QString(), QStringLiteral("薬")};
+        AutosaveSet set{12, 3, typed, QStringLiteral("二"), QString(), QString(), QStringLiteral("薬"),
+                        QStringLiteral("0123456789abcdef0123456789abcdef")};
         QString error;
         QVERIFY2(AutosaveFiles::Write(m_dir.path(), set, &error), qPrintable(error));
         QVERIFY(AutosaveFiles::MarkerExists(m_dir.path()));
         QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("NYUBEFKEIKA.txt"))), file);
-        QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("KNO.txt"))), QByteArray("12\r\n3\r\n"));
+        QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("KNO.txt"))),
+                 QByteArray("12\r\n3\r\n0123456789abcdef0123456789abcdef\r\n"));
         for (const char* name : {"NYUBEFKEIKA.txt", "NYUKEIKA.txt", "TAIHOU.txt", "TAIJOUHO.txt", "TAIYAKU.txt", "KNO.txt"})
             QCOMPARE(QFile(m_dir.filePath(QString::fromLatin1(name))).permissions()
                          & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
@@ -60,6 +62,7 @@ private slots:
         const AutosaveSet back = AutosaveFiles::Read(m_dir.path());
         QCOMPARE(back.kno, 12);
         QCOMPARE(back.verno, 3);
+        QCOMPARE(back.rowSum, set.rowSum);
         QCOMPARE(back.nyubefkeika, restored);
         QCOMPARE(back.nyukeika, QStringLiteral("二\r\n"));
         QCOMPARE(back.taihou, QString());
@@ -100,7 +103,7 @@ private slots:
     {
         const QString missing = m_dir.filePath(QStringLiteral("gone"));
         QString error;
-        QVERIFY(!AutosaveFiles::Write(missing, AutosaveSet{1, 1, QStringLiteral("a"), {}, {}, {}, {}}, &error));
+        QVERIFY(!AutosaveFiles::Write(missing, AutosaveSet{1, 1, QStringLiteral("a"), {}, {}, {}, {}, {}}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!AutosaveFiles::MarkerExists(missing));
     }

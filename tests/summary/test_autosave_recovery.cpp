@@ -6,6 +6,9 @@
 #include "FrmUpdTaiyouU.h"
 #include "KoruApplication.h"
 #include "KoruWidgets.h"
+#include "FrmRecovTextU.h"
+#include "NextModal.h"
+#include "SummaryStore.h"
 #include "Session.h"
 #include "TestDb.h"
 #include "fixtures.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -218,30 +222,52 @@ private slots:
         QTest::addColumn<bool>("offered");
         QTest::addColumn<QString>("editor"); // "none", "restored" or "read-only"
         QTest::addColumn<bool>("filesLeft");
+        QTest::addColumn<bool>("warned"); // the set is said to be unreadable
         QTest::newRow("no files") << "none"
-                                  << "" << QList<bool>{} << false << "none" << false;
+                                  << "" << QList<bool>{} << false << "none" << false << false;
         QTest::newRow("number not a number") << "abc\r\n1\r\n"
-                                             << "" << QList<bool>{} << false << "none" << true;
+                                             << "" << QList<bool>{} << false << "none" << true << false;
         QTest::newRow("marker without lines") << ""
-                                              << "" << QList<bool>{} << false << "none" << true;
+                                              << "" << QList<bool>{} << false << "none" << true << false;
+        QTest::newRow("version line missing") << "1\r\n"
+                                              << "" << QList<bool>{} << false << "none" << true << true;
+        QTest::newRow("version not a number") << "1\r\nx\r\n"
+                                              << "" << QList<bool>{} << false << "none" << true << true;
         QTest::newRow("declined") << "1\r\n1\r\n"
-                                  << "" << QList<bool>{false} << true << "none" << false;
-        QTest::newRow("accepted") << "1\r\n1\r\n"
-                                  << "" << QList<bool>{true} << true << "restored" << true;
-        QTest::newRow("completed elsewhere meanwhile") << "1\r\n1\r\n"
-                                                       << Marks("WSK") << QList<bool>{true} << true << "read-only" << true;
+                                  << "" << QList<bool>{false} << true << "none" << false << false;
+        QTest::newRow("accepted, set of an earlier version") << "1\r\n1\r\n"
+                                                             << "" << QList<bool>{true} << true << "restored" << false
+                                                             << false;
+        QTest::newRow("accepted, row as written") << "current"
+                                                  << "" << QList<bool>{true} << true << "restored" << false << false;
+        // The texts are shown beside the summary and the files stay until
+        // the user deletes them there.
+        QTest::newRow("completed elsewhere meanwhile") << "current" << Marks("WSK") << QList<bool>{true} << true
+                                                       << "compared, read-only" << true << false;
+        QTest::newRow("saved on another workstation meanwhile")
+            << "stale" << QString() << QList<bool>{true} << true << "compared" << true << false;
     }
     void restoreOffer()
     {
         QFETCH(QString, marker);
-        Summary(1, 1, Fetch<QString>("meanwhile"));
+        QFETCH(QString, meanwhile);
+        Summary(1, 1);
         if (marker != QLatin1String("none")) {
-            QVERIFY(AutosaveFiles::Write(folder(), setFor(1, 1), nullptr));
-            QFile f(folder() + QStringLiteral("KNO.txt"));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(marker.toLatin1());
-            f.close();
+            AutosaveSet set = setFor(1, 1);
+            if (marker == QLatin1String("current"))
+                set.rowSum = SummaryStore::RowSum(1, 1);
+            else if (marker == QLatin1String("stale"))
+                set.rowSum = QStringLiteral("0123456789abcdef0123456789abcdef");
+            QVERIFY(AutosaveFiles::Write(folder(), set, nullptr));
+            if (set.rowSum.isEmpty()) {
+                QFile f(folder() + QStringLiteral("KNO.txt"));
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(marker.toLatin1());
+                f.close();
+            }
         }
+        if (!meanwhile.isEmpty())
+            TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = 1").arg(meanwhile));
         MessageRecorder rec;
         rec.answers = Fetch<QList<bool>>("answers");
         QFETCH(QString, editor);
@@ -258,15 +284,27 @@ private slots:
                     QCOMPARE(MemoText(e.memTAIHOU), QString());
                     QVERIFY(e.IsModified());
                     QVERIFY(e.timWrite->isActive());
+                    QVERIFY(!e.frmRecovText);
                 } else {
-                    QVERIFY(e.memNYUKEIKA->isReadOnly());
+                    QCOMPARE(e.memNYUKEIKA->isReadOnly(), editor.endsWith(QLatin1String("read-only")));
                     QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("経過"));
+                    QVERIFY(!e.IsModified());
+                    // No tick may write over the recovered texts.
                     QVERIFY(!e.timWrite->isActive());
+                    QVERIFY(e.frmRecovText);
+                    QVERIFY(e.frmRecovText->isVisible());
+                    QCOMPARE(MemoText(e.frmRecovText->memSaved[1]), QStringLiteral("経過"));
+                    QCOMPARE(MemoText(e.frmRecovText->memRecovered[1]), QStringLiteral("入院経過の続き\r\n"));
+                    QVERIFY(e.frmRecovText->memRecovered[1]->isReadOnly());
                 }
-                // 閉じる removes the files, restored or not, so the offer
-                // is not made again.
                 e.bbtnClose->click();
-                QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+                QVERIFY(!e.isVisible());
+                // 閉じる removes restored files; compared ones stay for the
+                // next offer.
+                QCOMPARE(AutosaveFiles::MarkerExists(folder()), Fetch<bool>("filesLeft"));
+                // Kept files are offered again at the next activation; this
+                // test looks at one offer.
+                AutosaveFiles::Delete(folder());
             },
             &opened);
         auto m = openMain();
@@ -275,6 +313,70 @@ private slots:
         QCOMPARE(opened, editor == QLatin1String("none") ? 0 : 1);
         if (editor == QLatin1String("none"))
             QCOMPARE(AutosaveFiles::MarkerExists(folder()), Fetch<bool>("filesLeft"));
+        const bool warned = !rec.texts().filter(QStringLiteral("前回入力中の内容を読み込めないため")).isEmpty();
+        QCOMPARE(warned, Fetch<bool>("warned"));
+        if (warned) {
+            QVERIFY(rec.last().contains(QDir::toNativeSeparators(folder())));
+            // Said once, not at every activation.
+            rec.clear();
+            m->CheckAutosaveRecovery();
+            QCOMPARE(rec.messages.size(), 0);
+        }
+    }
+
+    // The recovered texts of a changed summary go only when the user deletes
+    // them in the view; the editor's autosave starts only then.
+    void comparedTextsDeletedByTheUser()
+    {
+        Summary(1, 1);
+        AutosaveSet set = setFor(1, 1);
+        set.rowSum = QStringLiteral("0123456789abcdef0123456789abcdef");
+        QVERIFY(AutosaveFiles::Write(folder(), set, nullptr));
+        MessageRecorder rec;
+        auto e = std::make_unique<TFrmUpdTaiyou>();
+        e->_KNO = 1;
+        e->_VERNO = 1;
+        e->_RECOV = true;
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+        QVERIFY(e->frmRecovText);
+        rec.answers = {false};
+        e->frmRecovText->bbtnDiscard->click();
+        QVERIFY(AutosaveFiles::MarkerExists(folder()));
+        QCOMPARE(rec.harmlessAnswers, QVector<Msg::Harmless>{Msg::Harmless::No});
+        QVERIFY(!e->timWrite->isActive());
+        rec.answers = {true};
+        e->frmRecovText->bbtnDiscard->click();
+        QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+        QVERIFY(e->timWrite->isActive());
+    }
+
+    // One Enter at the restore offer keeps the text: はい is the real box's
+    // default button.
+    void enterAtTheOfferRestores()
+    {
+        Summary(1, 1);
+        QVERIFY(AutosaveFiles::Write(folder(), setFor(1, 1), nullptr));
+        auto answered = OnNextModal<QMessageBox>([](QMessageBox* box) {
+            QCOMPARE(box->text(), kOffer);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        int opened = 0;
+        runEditorWith(
+            [](TFrmUpdTaiyou& e) {
+                QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("入院経過の続き\r\n"));
+                QVERIFY(AutosaveFiles::MarkerExists(folder()));
+                // Gone, so that no further offer follows the editor's close.
+                AutosaveFiles::Delete(folder());
+                e.hide();
+            },
+            &opened);
+        auto m = openMain();
+        QDeadlineTimer deadline(5000);
+        while (opened == 0 && !deadline.hasExpired())
+            QTest::qWait(20);
+        QVERIFY(*answered);
+        QCOMPARE(opened, 1);
     }
 
     // The whole road with a real client process: typing, a tick, SIGKILL,

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace SummaryFixture;
@@ -240,6 +241,17 @@ private slots:
         const int row = rowOf(w->dbgMei, Fetch<QString>("key"));
         QCOMPARE(w->dbgMei->MarkColour(row, false).value_or(QColor()), Fetch<QColor>("unselected"));
         QCOMPARE(w->dbgMei->MarkColour(row, true).value_or(QColor()), Fetch<QColor>("selected"));
+        // Selected, the row's white text stands out from what is painted
+        // behind it (contrast of at least 4.5 to 1).
+        w->dbgMei->selectRow(row);
+        const QRect cell = w->dbgMei->visualRect(w->dbgMei->model()->index(row, 0));
+        const QColor painted = w->dbgMei->viewport()->grab().toImage().pixelColor(cell.left() + 1, cell.top() + 1);
+        const auto luminance = [](const QColor& c) {
+            const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const double contrast = 1.05 / (luminance(painted) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 on white: %2").arg(painted.name()).arg(contrast)));
     }
 
     void patientHeaderAndSearch()

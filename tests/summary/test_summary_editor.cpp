@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -501,6 +502,69 @@ private slots:
             QCOMPARE(now.nyukeika, typed.isEmpty() ? typed : typed + QStringLiteral("\r\n"));
         } else if (files == QLatin1String("kept")) {
             QCOMPARE(AutosaveFiles::Read(AppDataFolder()).kno, 77);
+        }
+        AutosaveFiles::Delete(AppDataFolder());
+    }
+
+    // Opening and closing changes nothing, whatever the stored row carries
+    // beside what the user can change: no question.
+    void openAndCloseAsksNothing_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<bool>("clerk");
+        const QString t = QStringLiteral("TO_TIMESTAMP('20240411','YYYYMMDD')");
+        QTest::newRow("version date without 完成確認") << QStringLiteral("\"VERDTE\"=") + t << false;
+        QTest::newRow("released mark keeps its user and time")
+            << QStringLiteral("\"WUSERID\"='dr2',\"WDTM\"=") + t << false;
+        QTest::newRow("completed, writer not a doctor") << Marks(QStringLiteral("WSK")) + QStringLiteral(",\"WDR\"='dc1'")
+                                                       << false;
+        QTest::newRow("read-only, writer missing") << Marks(QStringLiteral("W")) + QStringLiteral(",\"WDR\"='gone'")
+                                                   << true;
+    }
+    void openAndCloseAsksNothing()
+    {
+        Summary(1, 1, Fetch<QString>("set"));
+        if (Fetch<bool>("clerk"))
+            TestDb::LoginAs(QStringLiteral("dc1"), QStringLiteral("事務一"), 1, false, false, false, false);
+        MessageRecorder rec;
+        auto e = openEditor(1, 1);
+        QVERIFY(!e->IsModified());
+        e->bbtnClose->click();
+        QVERIFY(!e->isVisible());
+        QCOMPARE(rec.harmlessAnswers.size(), 0);
+    }
+
+    // Every summary of the demo opens and closes as its doctor sees it:
+    // no warning about its doctors and no question.
+    void demoSummariesOpenQuietly()
+    {
+        TestDb::Truncate({QStringLiteral("M_HOSP"), QStringLiteral("M_DRKA"), QStringLiteral("D_KANBYO"),
+                          QStringLiteral("M_KANJA"), QStringLiteral("M_KA"), QStringLiteral("M_USER")});
+        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" IN (20, 22)"));
+        QFile f(QStringLiteral(KORU_DEMO_SQL));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString sql = QString::fromUtf8(f.readAll());
+        sql.replace(QStringLiteral(":PWHASH"), QStringLiteral("x"));
+        for (QString part : sql.split(QStringLiteral(";\n"))) {
+            part = part.trimmed();
+            while (part.startsWith(QStringLiteral("--")))
+                part = part.section(QLatin1Char('\n'), 1).trimmed();
+            if (!part.isEmpty())
+                TestDb::Exec(part);
+        }
+        TestDb::LoginAs(QStringLiteral("doc1"), QStringLiteral("内科　太郎"), 0, true, true, false, false);
+        const QStringList keys =
+            TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"KNO\" || '/' || \"VERNO\", ',' ORDER BY \"KNO\", \"VERNO\") "
+                                          "FROM \"KORU\".\"D_TAIYOU\""))
+                .toString()
+                .split(u',');
+        QVERIFY(keys.size() >= 5);
+        for (const QString& key : keys) {
+            MessageRecorder rec;
+            auto e = openEditor(key.section(u'/', 0, 0).toInt(), key.section(u'/', 1, 1).toInt());
+            e->bbtnClose->click();
+            QVERIFY2(!e->isVisible(), qPrintable(key));
+            QVERIFY2(rec.messages.isEmpty(), qPrintable(key + QStringLiteral(": ") + rec.texts().join(u'|')));
         }
         AutosaveFiles::Delete(AppDataFolder());
     }

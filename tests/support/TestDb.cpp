@@ -147,10 +147,11 @@ void TestDb::LoginAs(const QString& userId, const QString& name, int jtyp, bool 
 
 MessageRecorder::MessageRecorder()
 {
-    Msg::SetPresenter([this](Msg::Kind kind, const QString& text) {
+    Msg::SetPresenter([this](Msg::Kind kind, const QString& text, Msg::Harmless harmless) {
         messages.append({kind, text});
         if (kind != Msg::Kind::Question)
             return true;
+        harmlessAnswers.append(harmless);
         if (whileAsking)
             whileAsking();
         return answers.isEmpty() ? true : answers.takeFirst();

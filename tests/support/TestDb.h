@@ -75,12 +75,14 @@ public:
     ~MessageRecorder();
     QVector<QPair<Msg::Kind, QString>> messages;
     QVector<bool> answers;
+    // Each question's default answer, in the order asked.
+    QVector<Msg::Harmless> harmlessAnswers;
     // Runs while a question is open, before it is answered: what another
     // workstation does while the user reads it.
     std::function<void()> whileAsking;
     QStringList texts() const;
     QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
-    void clear() { messages.clear(); answers.clear(); }
+    void clear() { messages.clear(); answers.clear(); harmlessAnswers.clear(); }
 };
 
 // Stands in for the save dialog while it lives: records the proposed file

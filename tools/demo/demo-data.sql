@@ -28,10 +28,10 @@ INSERT INTO "KORU"."D_KANBYO" ("ID","BNO","RNO","ADDDTE","BKNO","DISTKBN","BYONM
 INSERT INTO "KORU"."D_TAIYOU" ("KNO","VERNO","ACTKBN","DELKBN","KACD","ID","NDTE","TDTE","NSYU","NYUCNT","NYURIYU","NYUBEFKEIKA","NYUKEIKA","TAIJOUHO","TAIYAKU","TAIHOU","SYUDR","TANDR1","WDR","WFLG","WUSERID","WDTM","SFLG","SUSERID","SDTM","KFLG","KUSERID","KDTM","VERDTE","INSDTM","INSUSERID") VALUES
  (1,1,1,0,1,1001,CURRENT_DATE - 40,CURRENT_DATE - 25,1,1,'発熱、咳嗽','3日前より発熱。','抗菌薬で改善。','独歩で退院。','なし','外来で経過観察。','doc1','doc1','doc1',1,'doc1',NOW(),1,'doc2',NOW(),1,'doc2',NOW(),NOW(),NOW(),'doc1'),
  (2,1,0,0,4,1002,CURRENT_DATE - 60,CURRENT_DATE - 45,0,1,'呼吸困難','労作時の息切れ。','利尿薬で改善。','安定。','利尿薬','外来。','doc1','doc1','doc1',1,'doc1',NOW(),1,'doc2',NOW(),1,'doc2',NOW(),NOW(),NOW(),'doc1'),
- (2,2,1,0,4,1002,CURRENT_DATE - 60,CURRENT_DATE - 45,0,1,'呼吸困難（修正）','労作時の息切れ。','利尿薬で改善。','安定。','利尿薬','外来。','doc1','doc1','doc1',1,'doc1',NOW(),0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc1'),
- (3,1,1,0,3,1004,CURRENT_DATE - 20,CURRENT_DATE - 5,1,2,'転倒','自宅で転倒。','人工骨頭置換術。','リハビリ転院。','鎮痛薬','転院先で継続。','doc3','doc3','clerk1',1,'doc3',NOW(),0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'clerk1'),
- (4,1,1,0,2,1003,CURRENT_DATE - 10,TO_TIMESTAMP('18991230','YYYYMMDD'),1,1,'右下腹部痛','','','','','','doc2','doc2','doc2',0,NULL,NULL,0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc2'),
- (5,1,0,1,1,1005,CURRENT_DATE - 30,CURRENT_DATE - 28,0,1,'誤登録','','','','','','doc1','doc1','doc1',0,NULL,NULL,0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc1');
+ (2,2,1,0,4,1002,CURRENT_DATE - 60,CURRENT_DATE - 45,0,1,'呼吸困難（修正）','労作時の息切れ。','利尿薬で改善。','安定。','利尿薬','外来。','doc1','doc1','doc1',1,'doc1',NOW(),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'doc1'),
+ (3,1,1,0,3,1004,CURRENT_DATE - 20,CURRENT_DATE - 5,1,2,'転倒','自宅で転倒。','人工骨頭置換術。','リハビリ転院。','鎮痛薬','転院先で継続。','doc3','doc3','doc3',1,'doc3',NOW(),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'clerk1'),
+ (4,1,1,0,2,1003,CURRENT_DATE - 10,TO_TIMESTAMP('18991230','YYYYMMDD'),1,1,'右下腹部痛','','','','','','doc2','doc2','doc2',0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'doc2'),
+ (5,1,0,1,1,1005,CURRENT_DATE - 30,CURRENT_DATE - 28,0,1,'誤登録','','','','','','doc1','doc1','doc1',0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'doc1');
 INSERT INTO "KORU"."D_TAIBYO" ("KNO","VERNO","BNO","SNO","SNO1","SNO2") VALUES (1,1,1,1,'',''),(2,1,1,1,'',''),(2,2,1,1,'',''),(3,1,1,1,'','');
 INSERT INTO "KORU"."D_MESS" ("MESSNO","RUSERID","SUSERID","SDTM","KENMEI","NAIYO","LBLKBN","KFLG","RDELFLG","SDELFLG") VALUES
  (1,'doc1','doc2',NOW(),'承認お願いします','No.3 の承認をお願いします。',1,0,0,0),

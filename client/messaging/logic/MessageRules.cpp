@@ -22,7 +22,12 @@ bool MarksReadOnOpen(MessageView view, int kflg)
 
 QString BodyToStore(const QString& typed)
 {
-    return TrimTrailing(typed);
+    // Every other text of the system keeps its line breaks as CR LF.
+    QString body = TrimTrailing(typed);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return body;
 }
 
 bool BodyTooLong(const QString& typed)

@@ -25,7 +25,8 @@ MessageDelete DecideDelete(MessageView view, int kflg);
 // Opening a message marks it read only from the inbox and only while unread.
 bool MarksReadOnOpen(MessageView view, int kflg);
 
-// The body as stored: trailing blanks and control characters removed.
+// The body as stored: trailing blanks and control characters removed, line
+// breaks as CR LF.
 QString BodyToStore(const QString& typed);
 // A body longer than the column holds is refused before sending, never cut.
 bool BodyTooLong(const QString& typed);

@@ -67,6 +67,13 @@ QString ToHalfWidthKatakana(const QString& text)
     return out;
 }
 
+QString NormalKana(const QString& text)
+{
+    // The full-width space became a half-width one; runs of blanks of
+    // either width count as one.
+    return ToHalfWidthKatakana(text).simplified();
+}
+
 void TKanaReadingTracker::Preedit(const QString& text)
 {
     // Once converted the preedit shows the written form; the reading typed

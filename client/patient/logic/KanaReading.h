@@ -9,6 +9,10 @@ bool IsKanaReading(const QString& text);
 // Hiragana and katakana as half-width katakana (a voiced kana becomes two
 // characters); everything else is kept as it is.
 QString ToHalfWidthKatakana(const QString& text);
+// The one form a kana reading is stored and searched in, whatever was typed
+// or a file held: half-width katakana, words parted by one half-width space,
+// no space at either end.
+QString NormalKana(const QString& text);
 
 // Follows the composition of one edit: remembers the last preedit that was a
 // pure reading and, when text is committed, tells what the kana field gains.

@@ -2,6 +2,7 @@
 #include "CommonU.h"
 #include "Cp932.h"
 #include "CsvReadU.h"
+#include "KanaReading.h"
 #include "KoruQuery.h"
 #include "StoredText.h"
 #include "TextLiteral.h"
@@ -52,6 +53,7 @@ public:
         const int c = m_map[f];
         return c > 0 && c <= m_fields.size() ? trimmed(m_fields[c - 1]) : QString();
     }
+    int Row() const { return m_row; }
     QString Line(const char* what) const { return QString::number(m_row) + S(what); }
     QString Line(const char* what, const QString& value) const
     {
@@ -76,18 +78,23 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
         return r.Line("件目の患者番号が数値ではありません。（", id);
     if (p->id < 1)
         return r.Line("件目の患者番号が1未満です。（", id);
-    p->kana = r.Value(ImportField::Kana);
+    // Stored in the normal form; the log quotes the file.
+    const QString kana = r.Value(ImportField::Kana);
+    p->kana = NormalKana(kana);
     if (m[ImportField::Kana] > 0 && CharacterCount(p->kana) > 50)
-        return r.Line("件目のかなが長すぎます。（", p->kana);
+        return r.Line("件目のかなが長すぎます。（", kana);
     p->name = r.Value(ImportField::Name);
     if (p->name.isEmpty())
         return r.Line("件目の氏名が未入力です。");
     if (CharacterCount(p->name) > 50)
         return r.Line("件目の氏名名が長すぎます。（", p->name);
     const QString sex = r.Value(ImportField::Sex);
-    if (sex != QLatin1String("0") && sex != QLatin1String("1"))
-        return r.Line("件目の性別が0又は1ではありません。（", sex);
-    p->sex = sex.toInt();
+    if (sex == m.sexMale)
+        p->sex = 0;
+    else if (sex == m.sexFemale)
+        p->sex = 1;
+    else
+        return QString::number(r.Row()) + QStringLiteral("件目の性別が%1又は%2ではありません。（%3）").arg(m.sexMale, m.sexFemale, sex);
     const QString birth = r.Value(ImportField::Birth);
     if (birth.isEmpty())
         return r.Line("件目の生年月日が未入力です。");
@@ -137,6 +144,8 @@ int TImportMapping::HighestColumn() const
 
 QDate ParseImportDate(const QString& text)
 {
+    if (text.size() == 8 && isSignedDigits(text) && text.at(0) != u'-' && text.at(0) != u'+')
+        return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
     // Three parts between slashes: four digits, then one or two, then one or two.
     static constexpr int kMinDigits[3] = {4, 1, 1}, kMaxDigits[3] = {4, 2, 2};
     int ymd[3] = {0, 0, 0};
@@ -230,6 +239,14 @@ TImportSettings LoadImportSettings()
     v = 0;
     ReadIniInteger(kSection, QStringLiteral("CBUPD"), v);
     s.overwrite = v == 1;
+    // Files of earlier versions keep no sex values: 0 and 1, as before.
+    QString male, female;
+    ReadIniString(kSection, QStringLiteral("SEXMALE"), male);
+    ReadIniString(kSection, QStringLiteral("SEXFEMALE"), female);
+    if (!male.isEmpty() && !female.isEmpty() && male != female) {
+        s.mapping.sexMale = male;
+        s.mapping.sexFemale = female;
+    }
     return s;
 }
 
@@ -240,6 +257,8 @@ bool SaveImportSettings(const TImportSettings& s)
         ok = WriteIniInteger(kSection, key(i + 1), s.mapping.column[size_t(i)]) && ok;
     ok = WriteIniInteger(kSection, QStringLiteral("CBHEAD"), s.header ? 1 : 0) && ok;
     ok = WriteIniInteger(kSection, QStringLiteral("CBUPD"), s.overwrite ? 1 : 0) && ok;
+    ok = WriteIniString(kSection, QStringLiteral("SEXMALE"), s.mapping.sexMale) && ok;
+    ok = WriteIniString(kSection, QStringLiteral("SEXFEMALE"), s.mapping.sexFemale) && ok;
     return ok;
 }
 

@@ -20,6 +20,9 @@ constexpr int kImportFieldCount = 13;
 // field is not mapped.
 struct TImportMapping {
     std::array<int, kImportFieldCount> column{};
+    // The file's values for 男性 and 女性: other systems code sex their own way.
+    QString sexMale = QStringLiteral("0");
+    QString sexFemale = QStringLiteral("1");
 
     int& operator[](ImportField f) { return column[size_t(f)]; }
     int operator[](ImportField f) const { return column[size_t(f)]; }
@@ -42,7 +45,8 @@ struct TImportRows {
 TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mapping, bool header);
 
 // A birth date as the import takes it: year/month/day, month and day with
-// or without a leading zero. Invalid when the text is no such date.
+// or without a leading zero, or the eight digits yyyymmdd. Invalid when the
+// text is no such date.
 QDate ParseImportDate(const QString& text);
 
 // The settings of the import in the section "IMPKANJA" of koru.ini; a

@@ -1,5 +1,6 @@
 #include "PatientRecord.h"
 #include "TextLiteral.h"
+#include "KanaReading.h"
 #include "KoruQuery.h"
 #include "TextTrim.h"
 
@@ -22,7 +23,7 @@ QString birthText(const QDate& d)
 // The patient columns shared by the insert and the overwrite.
 void bindPatient(TKoruQuery& q, const TPatient& p)
 {
-    paramOptional(q, S("KNJKANA"), p.kana, 50);
+    paramOptional(q, S("KNJKANA"), NormalKana(p.kana), 50);
     q.ParamStr(S("KNJNAME"), p.name, 50);
     q.ParamInt(S("SEX"), p.sex);
     q.ParamStr(S("BIRTH"), birthText(p.birth), 10);
@@ -39,8 +40,9 @@ void bindPatient(TKoruQuery& q, const TPatient& p)
 TPatient TrimmedPatient(const TPatient& p)
 {
     TPatient t = p;
-    for (QString* s : {&t.kana, &t.name, &t.post, &t.adr1, &t.adr2, &t.tel, &t.keitai, &t.fax, &t.mail, &t.biko})
+    for (QString* s : {&t.name, &t.post, &t.adr1, &t.adr2, &t.tel, &t.keitai, &t.fax, &t.mail, &t.biko})
         *s = TrimTrailing(*s);
+    t.kana = NormalKana(t.kana);
     return t;
 }
 

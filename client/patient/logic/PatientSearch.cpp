@@ -1,5 +1,6 @@
 #include "PatientSearch.h"
 #include "TextLiteral.h"
+#include "KanaReading.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
 
@@ -22,7 +23,8 @@ void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
     }, TKoruQuery::RowLength::ShortAllInOne);
     q.Add(S("FROM \"KORU\".\"M_KANJA\""));
     q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
-    const QString kana = c.kana.trimmed();
+    // Typed as hiragana, katakana or half-width katakana: the stored form.
+    const QString kana = NormalKana(c.kana);
     const QString tel = c.tel.trimmed();
     const QString adr = c.adr.trimmed();
     if (!kana.isEmpty()) {

@@ -47,7 +47,8 @@ QVector<TrecByo> Diseases(qint64 id)
         b.HJIKI = Held(q, "HJIKI", 8);
         b.ADDDTE = Date(q, "ADDDTE");
         b.TENKI = Int(q, "TENKI");
-        b.BIKO = Held(q, "BIKO", 128);
+        // The remark is printed whole, its row growing with its lines.
+        b.BIKO = q.AsString(QStringLiteral("BIKO"));
         rows << b;
     }
     return rows;

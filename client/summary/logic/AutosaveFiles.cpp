@@ -1,5 +1,6 @@
 #include "AutosaveFiles.h"
 #include "Cp932.h"
+#include "SummaryVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,11 @@ bool AutosaveFiles::Write(const QString& folder, const AutosaveSet& set, QString
         if (!writeFile(pathOf(folder, t.name), encoded(set.*(t.text)), error))
             return false;
     }
-    return writeFile(marker, QStringLiteral("%1\r\n%2\r\n").arg(set.kno).arg(set.verno).toLatin1(), error);
+    // The row's fingerprint follows the key as a third line when there is one.
+    QString key = QStringLiteral("%1\r\n%2\r\n").arg(set.kno).arg(set.verno);
+    if (!set.rowSum.isEmpty())
+        key += set.rowSum + QStringLiteral("\r\n");
+    return writeFile(marker, key.toLatin1(), error);
 }
 
 bool AutosaveFiles::MarkerExists(const QString& folder)
@@ -115,6 +120,7 @@ AutosaveSet AutosaveFiles::Read(const QString& folder)
     const QStringList key = readLines(pathOf(folder, kMarker));
     set.kno = wholeNumber(key, 0);
     set.verno = wholeNumber(key, 1);
+    set.rowSum = key.value(2).trimmed();
     for (const TextFile& t : kTexts) {
         const QStringList lines = readLines(pathOf(folder, t.name));
         set.*(t.text) = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -127,4 +133,26 @@ void AutosaveFiles::Delete(const QString& folder)
     for (const TextFile& t : kTexts)
         QFile::remove(pathOf(folder, t.name));
     QFile::remove(pathOf(folder, kMarker));
+}
+
+bool AutosaveFiles::Unreadable(const AutosaveSet& set)
+{
+    return set.kno != 0 && set.verno <= 0;
+}
+
+bool AutosaveFiles::SameTexts(const AutosaveSet& set, const SummaryTexts& texts)
+{
+    return linesOf(set.nyubefkeika) == linesOf(texts.nyubefkeika) && linesOf(set.nyukeika) == linesOf(texts.nyukeika)
+        && linesOf(set.taihou) == linesOf(texts.taihou) && linesOf(set.taijouho) == linesOf(texts.taijouho)
+        && linesOf(set.taiyaku) == linesOf(texts.taiyaku);
+}
+
+RecoveryUse AutosaveFiles::Decide(const AutosaveSet& set, const SummaryVersion& loaded, bool editable)
+{
+    // A set of an earlier version carries no fingerprint: it is restored as
+    // such sets always were.
+    const bool sameRow = set.rowSum.isEmpty() || set.rowSum == loaded.rowSum;
+    if (editable && sameRow)
+        return RecoveryUse::Restore;
+    return SameTexts(set, loaded.texts) ? RecoveryUse::Nothing : RecoveryUse::Compare;
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+struct SummaryTexts;
+struct SummaryVersion;
+
 // The five texts of the summary being edited, with its key, as the editor
 // copies them to the per-user folder every tick so that a crash loses at most
 // one interval of typing.
@@ -12,6 +15,16 @@ struct AutosaveSet {
     QString taihou;
     QString taijouho;
     QString taiyaku;
+    // Fingerprint of the stored row the texts were typed over; empty in a set
+    // written without one.
+    QString rowSum;
+};
+
+// What the editor does with a recovered set once it has loaded the summary.
+enum class RecoveryUse {
+    Restore, // the memos take the recovered texts
+    Compare, // the summary changed since: the texts are shown beside it, not put in
+    Nothing  // the recovered texts are what is stored: nothing to bring back
 };
 
 // The six files of one set in a folder: five texts and "KNO.txt", the marker
@@ -36,4 +49,15 @@ AutosaveSet Read(const QString& folder);
 
 // Deletes the six files; a missing one is no error.
 void Delete(const QString& folder);
+
+// True when the marker names a summary but no whole version: a set that
+// cannot be opened, and must not be thrown away either.
+bool Unreadable(const AutosaveSet& set);
+
+// True when the set's texts are those given, line by line.
+bool SameTexts(const AutosaveSet& set, const SummaryTexts& texts);
+
+// Restore only onto the row the texts were typed over, while it may still be
+// changed; otherwise, when the texts differ from what is stored, compare.
+RecoveryUse Decide(const AutosaveSet& set, const SummaryVersion& loaded, bool editable);
 }

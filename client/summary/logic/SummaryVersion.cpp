@@ -13,7 +13,13 @@ bool SummaryVersion::Discharged() const
 
 bool SameEdits(const SummaryVersion& a, const SummaryVersion& b)
 {
-    return a.header == b.header && a.texts == b.texts && a.marks == b.marks && a.verdte == b.verdte;
+    // Of a mark the user sets or releases only its flag: who and when follow
+    // from the save, and a stored row may carry a user, a time or a version
+    // date that a mark not set leaves behind.
+    for (size_t i = 0; i < a.marks.size(); ++i)
+        if (a.marks[i].flag != b.marks[i].flag)
+            return false;
+    return a.header == b.header && a.texts == b.texts;
 }
 
 void ApplyMarkButtons(SummaryVersion& v, const SummaryVersion& loaded, const std::array<bool, 3>& down,

@@ -60,8 +60,9 @@ struct SummaryVersion {
 };
 
 // Whether the two agree on everything the editor lets the user change: the
-// header, the texts and the marks. The patient, the key, the row state and
-// the fingerprint are not the user's to change there.
+// header, the texts and whether each mark is set. The patient, the key, the
+// row state, the fingerprint, the marks' users and times and the version date
+// are not the user's to change there.
 bool SameEdits(const SummaryVersion& a, const SummaryVersion& b);
 
 // The marks and the version date a save writes, from the version as loaded
