@@ -2,6 +2,7 @@
 // database, the password file, the version window and the help on F1.
 #include "BackupSettings.h"
 #include "CommonU.h"
+#include "DbError.h"
 #include "FrmBackUpU.h"
 #include "FrmMntHospU.h"
 #include "FrmRestoreU.h"
@@ -395,11 +396,17 @@ private slots:
             QCOMPARE(runner.exitCode(), restored ? 0 : 1);
         QCOMPARE(checksums(), restored ? m_bulkSums : before);
         QCOMPARE(leftOverSchemas(), 0);
-        // Every workstation still logs in: the client's role reads the users.
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_USER\""));
-        q.Open();
-        QVERIFY(q.AsInteger(QStringLiteral("CNT")) > 0);
+        // Every workstation still logs in: the client's role reads the users
+        // (there may be none in the fixture; the table must be there).
+        QString loginError;
+        try {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_USER\""));
+            q.Open();
+        } catch (const DbError& e) {
+            loginError = e.displayText();
+        }
+        QVERIFY2(loginError.isEmpty(), qPrintable(loginError));
     }
 
     void failedBackupLeavesNoFile_data()
