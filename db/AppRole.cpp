@@ -4,6 +4,8 @@
 #include "Schema.h"
 #include "ScramSecret.h"
 
+#include <QMap>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace {
@@ -46,7 +48,10 @@ QStringList AppRole::Unsuitable(const QString& name, const QString& connection)
     q.Add(QStringLiteral(" (SELECT STRING_AGG(G.ROLNAME, ',' ORDER BY G.ROLNAME) FROM PG_CATALOG.PG_AUTH_MEMBERS M"));
     q.Add(QStringLiteral("   JOIN PG_CATALOG.PG_ROLES G ON G.OID = M.ROLEID WHERE M.MEMBER = R.OID) AS MEMBEROF,"));
     q.Add(QStringLiteral(" (SELECT COUNT(*) FROM PG_CATALOG.PG_SHDEPEND D WHERE D.REFCLASSID = CAST('pg_authid' AS REGCLASS)"));
-    q.Add(QStringLiteral("   AND D.REFOBJID = R.OID AND D.DEPTYPE = 'o') AS OWNS"));
+    q.Add(QStringLiteral("   AND D.REFOBJID = R.OID AND D.DEPTYPE = 'o'"));
+    // Default privileges are kept as entries the role owns, yet they are no
+    // object: any role may set its own (RemoveDefaultPrivileges takes them).
+    q.Add(QStringLiteral("   AND D.CLASSID <> CAST('pg_default_acl' AS REGCLASS)) AS OWNS"));
     q.Add(QStringLiteral("FROM PG_CATALOG.PG_ROLES R WHERE R.ROLNAME = :ROLE"));
     q.ParamStr(QStringLiteral("ROLE"), name, 63);
     q.Open();
@@ -62,6 +67,68 @@ QStringList AppRole::Unsuitable(const QString& name, const QString& connection)
     if (q.AsInteger(QStringLiteral("OWNS")) > 0)
         reasons << QStringLiteral("%1 はデータベースのオブジェクトを所有しています。").arg(name);
     return reasons;
+}
+
+QStringList AppRole::RemoveDefaultPrivileges(const QString& name, const QString& connection)
+{
+    if (!IsValidName(name))
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("ロール名 %1 は使用できません。").arg(name));
+    // Names are quoted by the server; the role's own name needs no quoting.
+    const auto entries = [&] {
+        TKoruQuery q(connection);
+        q.Add(QStringLiteral("SELECT COALESCE(QUOTE_IDENT(N.NSPNAME), '') AS NSP, CAST(D.DEFACLOBJTYPE AS TEXT) AS KIND,"));
+        q.Add(QStringLiteral(" (SELECT STRING_AGG(DISTINCT CASE WHEN A.GRANTEE = 0 THEN 'PUBLIC' ELSE QUOTE_IDENT(G.ROLNAME) END, ', ')"));
+        q.Add(QStringLiteral("   FROM ACLEXPLODE(D.DEFACLACL) A LEFT JOIN PG_CATALOG.PG_ROLES G ON G.OID = A.GRANTEE) AS GRANTEES"));
+        q.Add(QStringLiteral("FROM PG_CATALOG.PG_DEFAULT_ACL D"));
+        q.Add(QStringLiteral("LEFT JOIN PG_CATALOG.PG_NAMESPACE N ON N.OID = D.DEFACLNAMESPACE"));
+        q.Add(QStringLiteral("WHERE D.DEFACLROLE = (SELECT R.OID FROM PG_CATALOG.PG_ROLES R WHERE R.ROLNAME = :ROLE)"));
+        q.Add(QStringLiteral("ORDER BY 1, 2"));
+        q.ParamStr(QStringLiteral("ROLE"), name, 63);
+        q.Open();
+        return q.FetchAll();
+    };
+    const TRowSet rows = entries();
+    QStringList statements;
+    QStringList removed;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString schema = rows.value(r, QStringLiteral("NSP")).toString();
+        const QString kind = rows.value(r, QStringLiteral("KIND")).toString();
+        const QString grantees = rows.value(r, QStringLiteral("GRANTEES")).toString();
+        static const QMap<QString, QPair<QString, QString>> kinds = {
+            {QStringLiteral("r"), {QStringLiteral("TABLES"), QStringLiteral("テーブル")}},
+            {QStringLiteral("S"), {QStringLiteral("SEQUENCES"), QStringLiteral("シーケンス")}},
+            {QStringLiteral("f"), {QStringLiteral("FUNCTIONS"), QStringLiteral("関数")}},
+            {QStringLiteral("T"), {QStringLiteral("TYPES"), QStringLiteral("型")}},
+            {QStringLiteral("n"), {QStringLiteral("SCHEMAS"), QStringLiteral("スキーマ")}},
+        };
+        const auto known = kinds.find(kind);
+        if (known == kinds.end())
+            throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("既定の権限の種類 %1 を削除できません。").arg(kind));
+        const QString prefix = QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1").arg(quoted(name))
+                               + (schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + schema);
+        const QString objects = known->first;
+        // An entry of one schema only adds rights: it goes once they are all
+        // taken back. An entry for all schemas goes once it equals the
+        // built-in default: the owner holds every right, and PUBLIC may run
+        // functions and use types.
+        if (!grantees.isEmpty())
+            statements << QStringLiteral("%1 REVOKE ALL ON %2 FROM %3").arg(prefix, objects, grantees);
+        if (schema.isEmpty()) {
+            statements << QStringLiteral("%1 GRANT ALL ON %2 TO %3").arg(prefix, objects, quoted(name));
+            if (kind == QLatin1String("f") || kind == QLatin1String("T"))
+                statements << QStringLiteral("%1 GRANT ALL ON %2 TO PUBLIC").arg(prefix, objects);
+        }
+        removed << QStringLiteral("%1の%2: %3")
+                       .arg(schema.isEmpty() ? QStringLiteral("全スキーマ") : QStringLiteral("スキーマ %1 ").arg(schema),
+                            known->second, grantees.isEmpty() ? QStringLiteral("（なし）") : grantees);
+    }
+    if (statements.isEmpty())
+        return removed;
+    Schema::ExecDdl(statements.join(QStringLiteral(";\n")), connection);
+    if (entries().rowCount() > 0)
+        throw DbError(QStringLiteral("EDatabaseError"),
+                      QStringLiteral("%1 の既定の権限を削除できません。").arg(name));
+    return removed;
 }
 
 void AppRole::CreateOrUpdate(const QString& name, const QString& password, const QString& connection)

@@ -22,8 +22,13 @@ bool IsValidPassword(const QString& password);
 bool Exists(const QString& name, const QString& connection = QStringLiteral("ADOCPOST"));
 // Why an existing role cannot be the client's (one line each; empty when it
 // can): it is the user the setup is connected as, a superuser, a member of
-// other roles, or it owns objects.
+// other roles, or it owns objects (default privileges are not objects).
 QStringList Unsuitable(const QString& name, const QString& connection = QStringLiteral("ADOCPOST"));
+// Removes the default privileges the role set for the objects it would
+// create (ALTER DEFAULT PRIVILEGES), in this database: any role may set its
+// own, and they are kept as entries the role owns. Returns one line for each
+// entry removed (empty when there was none).
+QStringList RemoveDefaultPrivileges(const QString& name, const QString& connection = QStringLiteral("ADOCPOST"));
 // Creates the role, or takes from an existing one every attribute but LOGIN;
 // sets its password when one is given.
 void CreateOrUpdate(const QString& name, const QString& password,

@@ -22,6 +22,15 @@ bool IsCredentialRefusal(const QString& errorText)
     return refusal.match(errorText).hasMatch();
 }
 
+bool IsPasswordRefusal(const QString& errorText)
+{
+    static const QRegularExpression refusal(
+        QStringLiteral("password authentication failed|no password supplied|role \".*\" does not exist"
+                       "|パスワード認証に失敗しました|ロール\".*\"は存在しません"),
+        QRegularExpression::CaseInsensitiveOption);
+    return refusal.match(errorText).hasMatch();
+}
+
 bool DataSourceExists(const QString& name)
 {
     SQLHENV env = SQL_NULL_HENV;

@@ -16,6 +16,9 @@ public:
 // server's language. The refusals of a user name or password (28P01, 28000)
 // are recognised in that text, in English and in Japanese.
 bool IsCredentialRefusal(const QString& errorText);
+// The narrower case among those: the password was refused, or there is no
+// such role — what the setup tool puts right, not the network's settings.
+bool IsPasswordRefusal(const QString& errorText);
 
 // True when the ODBC driver manager lists a user or system data source of
 // that name.

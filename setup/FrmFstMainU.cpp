@@ -164,11 +164,17 @@ TFrmFstMain::TFrmFstMain(QWidget* parent) : QDialog(parent)
     bbtnClose = new QPushButton(QStringLiteral(" 閉じる"), strip);
     bbtnClose->setObjectName(QStringLiteral("bbtnClose"));
     bbtnClose->setToolTip(QStringLiteral("処理を終了します。"));
-    for (auto* b : {bbtnUpdate, bbtnClose}) {
+    // Only the clients' password, for when the workstations' one is lost or
+    // refused: nothing else of the database is touched.
+    bbtnAppPass = new QPushButton(QStringLiteral("パスワード再設定"), strip);
+    bbtnAppPass->setObjectName(QStringLiteral("bbtnAppPass"));
+    bbtnAppPass->setToolTip(QStringLiteral("クライアント用DBユーザーのパスワードだけを設定し直します。"));
+    for (auto* b : {bbtnAppPass, bbtnUpdate, bbtnClose}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(100);
     }
     auto* buttons = new QHBoxLayout(strip);
+    buttons->addWidget(bbtnAppPass);
     buttons->addStretch();
     buttons->addWidget(bbtnUpdate);
     buttons->addWidget(bbtnClose);
@@ -182,6 +188,7 @@ TFrmFstMain::TFrmFstMain(QWidget* parent) : QDialog(parent)
     setFixedSize(sizeHint());
 
     connect(bbtnUpdate, &QPushButton::clicked, this, &TFrmFstMain::bbtnUpdateClick);
+    connect(bbtnAppPass, &QPushButton::clicked, this, &TFrmFstMain::bbtnAppPassClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -264,6 +271,12 @@ bool TFrmFstMain::Confirm(const QString& question)
     return Msg::Question(question, Msg::Harmless::No);
 }
 
+void TFrmFstMain::Notice(const QString& text)
+{
+    NormalCursor normal;
+    Msg::Information(text);
+}
+
 void TFrmFstMain::Failure(const QString& message, const QString& detail)
 {
     // The details (the line and column of a master, the columns that differ,
@@ -276,20 +289,40 @@ void TFrmFstMain::bbtnUpdateClick()
 {
     if (!Msg::Question(SetupUpdate::Text::Confirm, Msg::Harmless::No))
         return;
+    if (RunStep([this] {
+            return SetupUpdate::Run(edtAdminPass->text(), {edtAppUser->text(), edtAppPass->text()}, *this);
+        })) {
+        Msg::Information(m_standby.isEmpty() ? SetupUpdate::Text::Success
+                                             : SetupUpdate::Text::Success + QStringLiteral("\r\n") + m_standby);
+        close();
+    }
+}
+
+void TFrmFstMain::bbtnAppPassClick()
+{
+    const QString name = edtAppUser->text().trimmed();
+    if (!Msg::Question(SetupUpdate::Text::ConfirmPasswordReset.arg(name), Msg::Harmless::No))
+        return;
+    if (RunStep([this] { return SetupUpdate::ResetClientPassword({edtAppUser->text(), edtAppPass->text()}, *this); })) {
+        edtAppPass->clear();
+        bbtnClose->setEnabled(true);
+        Msg::Information(SetupUpdate::Text::ClientPasswordReset.arg(name));
+    }
+}
+
+bool TFrmFstMain::RunStep(const std::function<SetupUpdate::Outcome()>& work)
+{
     bbtnClose->setEnabled(false);
     m_running = true;
     SetupUpdate::Outcome outcome = SetupUpdate::Connect(edtOdbc->text(), QString(), *this);
     if (outcome == SetupUpdate::Outcome::Done) {
         WaitCursor wait;
-        outcome = SetupUpdate::Run(edtAdminPass->text(), {edtAppUser->text(), edtAppPass->text()}, *this);
+        outcome = work();
     }
     m_running = false;
     switch (outcome) {
     case SetupUpdate::Outcome::Done:
-        Msg::Information(m_standby.isEmpty() ? SetupUpdate::Text::Success
-                                             : SetupUpdate::Text::Success + QStringLiteral("\r\n") + m_standby);
-        close();
-        return;
+        return true;
     case SetupUpdate::Outcome::NoDataSource:
         edtOdbc->setFocus();
         break;
@@ -306,4 +339,5 @@ void TFrmFstMain::bbtnUpdateClick()
         break;
     }
     bbtnClose->setEnabled(true);
+    return false;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "SetupObserver.h"
+#include "SetupUpdate.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -32,17 +34,20 @@ public:
     QLabel* Label4;
     QLabel* lblMsg;
     QProgressBar* pbCnt;
+    QPushButton* bbtnAppPass;
     QPushButton* bbtnUpdate;
     QPushButton* bbtnClose;
 
     void FormShow();
     void bbtnUpdateClick();
+    void bbtnAppPassClick();
 
     // SetupObserver
     void Step(const QString& text) override;
     void ProgressStart(int maximum) override;
     void Progress(int position) override;
     bool Confirm(const QString& question) override;
+    void Notice(const QString& text) override;
     void Failure(const QString& message, const QString& detail) override;
 
 protected:
@@ -52,6 +57,10 @@ protected:
 
 private:
     void Repaint();
+    // Connects and runs `work`, the close button disabled meanwhile; a
+    // failure enables it again and puts the focus on the field to correct.
+    // True when it succeeded (the caller decides about the close button).
+    bool RunStep(const std::function<SetupUpdate::Outcome()>& work);
     bool m_running = false;
     QString m_standby;
     bool m_shown = false;

@@ -3,6 +3,7 @@
 // the update succeeded.
 //
 //   KoruSetupCli --dsn NAME [--app-user NAME] [--copy-departments yes|no]
+//   KoruSetupCli --dsn NAME [--app-user NAME] --reset-app-password
 //   KORU_DB_PASSWORD     password of the database user postgres (else the
 //                        data source's own)
 //   KORU_ADMIN_PASSWORD  password of the first administrator, needed only
@@ -19,6 +20,11 @@
 #include <QTextStream>
 
 namespace {
+QString lines(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 enum ExitCode { Success = 0, UpdateFailed = 1, UsageError = 2 };
 
 class ConsoleObserver : public SetupObserver {
@@ -38,6 +44,7 @@ public:
               << QStringLiteral(" (--copy-departments)") << Qt::endl;
         return m_copy;
     }
+    void Notice(const QString& text) override { out() << lines(text) << Qt::endl; }
     void Failure(const QString& message, const QString& detail) override
     {
         err() << lines(message) << Qt::endl;
@@ -57,7 +64,6 @@ public:
     }
 
 private:
-    static QString lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
     bool m_copy;
     int m_lines = 0;
 };
@@ -76,7 +82,7 @@ int main(int argc, char* argv[])
         "KORU_ADMIN_PASSWORD (password of the first administrator, at most 10 characters;\n"
         "needed only when the database has no maintenance user),\n"
         "KORU_APP_PASSWORD (password of the client's database user; needed when the user is\n"
-        "created or its password is to change)."));
+        "created or its password is to change, and with --reset-app-password)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
@@ -91,14 +97,21 @@ int main(int argc, char* argv[])
         QStringLiteral("Database user the client workstations connect as (koru.ini [KORUDB] DBUSER); default %1.")
             .arg(AppRole::DefaultName),
         QStringLiteral("NAME"), AppRole::DefaultName);
+    const QCommandLineOption resetOption(
+        QStringLiteral("reset-app-password"),
+        QStringLiteral("Only set a new password (KORU_APP_PASSWORD) for the existing client's database user; "
+                       "nothing else is updated."));
     parser.addOption(dsnOption);
     parser.addOption(appUserOption);
     parser.addOption(copyOption);
+    parser.addOption(resetOption);
     // Parsed here rather than by process(), which ends an unknown option
     // with status 1, the status of a failed update.
     const bool parsed = parser.parse(app.arguments());
     if (parsed && parser.isSet(QStringLiteral("help")))
         parser.showHelp(Success);
+    if (parsed && parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     const QString copy = parser.value(copyOption).trimmed().toLower();
     if (!parsed || !parser.positionalArguments().isEmpty() || parser.value(dsnOption).trimmed().isEmpty()
@@ -113,15 +126,19 @@ int main(int argc, char* argv[])
     TdmMAIN dm;
     dmMAIN = &dm;
     SetupUpdate::Outcome outcome = SetupUpdate::Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"), console);
+    const SetupUpdate::ClientRole client{parser.value(appUserOption), qEnvironmentVariable("KORU_APP_PASSWORD")};
+    const bool reset = parser.isSet(resetOption);
     if (outcome == SetupUpdate::Outcome::Done)
-        outcome = SetupUpdate::Run(qEnvironmentVariable("KORU_ADMIN_PASSWORD"),
-                                   {parser.value(appUserOption), qEnvironmentVariable("KORU_APP_PASSWORD")}, console);
+        outcome = reset ? SetupUpdate::ResetClientPassword(client, console)
+                        : SetupUpdate::Run(qEnvironmentVariable("KORU_ADMIN_PASSWORD"), client, console);
     if (outcome == SetupUpdate::Outcome::NoAdminPassword)
         ConsoleObserver::err() << "Set KORU_ADMIN_PASSWORD to the first administrator's password." << Qt::endl;
     if (outcome == SetupUpdate::Outcome::NoClientPassword)
         ConsoleObserver::err() << "Set KORU_APP_PASSWORD to the password of the client's database user." << Qt::endl;
     if (outcome == SetupUpdate::Outcome::Done)
-        console.out() << SetupUpdate::Text::Success << Qt::endl;
+        console.out() << (reset ? lines(SetupUpdate::Text::ClientPasswordReset.arg(client.name.trimmed()))
+                                : SetupUpdate::Text::Success)
+                      << Qt::endl;
     dm.Disconnect();
     dmMAIN = nullptr;
     return outcome == SetupUpdate::Outcome::Done ? Success : UpdateFailed;

@@ -84,6 +84,10 @@ void TFrmBackUp::bbtnBackUpClick()
         Msg::Error(e.displayText());
         return;
     }
+    if (!PgCommand::CreateBackupFile(file)) {
+        Msg::Warning(kFailure + QStringLiteral("\r\n") + file);
+        return;
+    }
     SetRunning(true);
     const ChildResult r = RunChild(s.pgDump.trimmed(), PgCommand::BackupArguments(s, file),
                                    PgCommand::Environment(PgPassFile::Path()),
@@ -95,6 +99,7 @@ void TFrmBackUp::bbtnBackUpClick()
 void TFrmBackUp::ReportRun(const ChildResult& r, const QString& file)
 {
     if (!r.started) {
+        QFile::remove(file);
         Msg::Warning(kFailure + QStringLiteral("\r\n") + r.output);
         return;
     }

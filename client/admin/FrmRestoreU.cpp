@@ -3,7 +3,6 @@
 #include "MsgU.h"
 #include "PgPassFile.h"
 #include "SafeRestore.h"
-#include "Session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,19 +50,37 @@ void TFrmRestore::bbtnBackUpClick()
         ReportFault(f);
         return;
     }
-    if (!Msg::Question(QStringLiteral("全てのデータが置き換えられます。実行してよろしいですか？"), Msg::Harmless::No))
+    const SafeRestore::Archive archive = SafeRestore::Inspect(s, file, PgPassFile::Path());
+    if (archive.result != SafeRestore::Result::Restored) {
+        Report(SafeRestore::Outcome{archive.result, archive.detail});
+        return;
+    }
+    if (!Msg::Question(SafeRestore::Describe(archive) + QStringLiteral("\r\n全てのデータが置き換えられます。実行してよろしいですか？"),
+                       Msg::Harmless::No))
+        return;
+    // A backup of another database (a test system, another hospital) loaded
+    // by mistake replaces every patient: it is asked once more.
+    const QString target = s.db.trimmed();
+    if (archive.database != target
+        && !Msg::Question(QStringLiteral("このバックアップファイルは別のデータベース「%1」のものです。\r\n"
+                                         "データベース「%2」のデータを置き換えてよろしいですか？")
+                              .arg(archive.database, target),
+                          Msg::Harmless::No))
         return;
     if (!WritePassword(s))
         return;
     SetRunning(true);
-    const SafeRestore::Outcome o = SafeRestore::Run(s, file, G().dbSource, PgPassFile::Path(),
-                                                    [this](const QString& text) { AppendOutput(text); });
+    const SafeRestore::Outcome o =
+        SafeRestore::Run(s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); });
     SetRunning(false);
+    Report(o);
+}
+
+void TFrmRestore::Report(const SafeRestore::Outcome& o)
+{
     switch (o.result) {
     case SafeRestore::Result::Restored:
         Msg::Information(QStringLiteral("リストアー終了しました。"));
-        if (!o.detail.isEmpty())
-            Msg::Warning(o.detail);
         break;
     case SafeRestore::Result::CannotStart:
         Msg::Warning(QStringLiteral("リストアー障害が発生しました。設定を確認してください。\r\n") + o.detail);

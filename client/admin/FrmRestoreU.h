@@ -1,8 +1,11 @@
 #pragma once
 #include "PgToolFormU.h"
+#include "SafeRestore.h"
 
 // Loads a backup file back with PostgreSQL's restore program, replacing the
-// system's data only once the whole file has loaded.
+// system's data only once the whole file has loaded. Before anything runs it
+// says which database the file was taken of and when, and asks once more
+// when that is not the database being replaced.
 class TFrmRestore : public TFrmPgTool {
     Q_OBJECT
 public:
@@ -20,4 +23,5 @@ protected:
 
 private:
     void PickFile();
+    void Report(const SafeRestore::Outcome& o);
 };

@@ -110,11 +110,23 @@ bool TFrmLogin::Connect()
         // refused are forgotten, so that the next start asks for them; a
         // server that is down or busy leaves them for when it is back.
         m_connectFailed = true;
-        if (dynamic_cast<const ConnectSettingsRefused*>(&e)) {
+        const bool refused = dynamic_cast<const ConnectSettingsRefused*>(&e) != nullptr;
+        if (refused) {
             WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("PASS"), QString());
             WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), QString());
         }
-        Msg::Warning(QStringLiteral("データベースに障害が発生しました。"));
+        // The clients' role's password no longer matches (or the role is
+        // gone): nothing on this workstation puts that right, the setup tool
+        // does. The owner's password is the database administrator's own.
+        if (refused && G().dbUser != QLatin1String("postgres") && IsPasswordRefusal(e.message()))
+            Msg::Warning(QStringLiteral("データベースがユーザー「%1」のログインを受け付けませんでした"
+                                        "（パスワードが違うか、ユーザーがありません）。\r\n"
+                                        "管理者がセットアップツール（KoruSetup）でクライアント用DBユーザーの"
+                                        "パスワードを設定し直す必要があります。\r\n"
+                                        "次回の起動時に新しいパスワードを入力してください。")
+                             .arg(G().dbUser));
+        else
+            Msg::Warning(QStringLiteral("データベースに障害が発生しました。"));
         return false;
     }
     // A password that earlier versions kept in clear is protected now that it

@@ -171,10 +171,12 @@ void TFrmMailMain::DeleteMessage()
             MessageStore::MarkSenderDeleted(messno, ruserid);
             break;
         case MessageDelete::CancelSend:
-            Msg::Information(QStringLiteral("相手が既読前のため送信取消となります。"));
-            // The recipient may have opened it since the list was read: then
-            // it stays theirs and only leaves the outbox.
-            if (!MessageStore::CancelUnread(messno, ruserid)) {
+            // One statement decides, and the user is told what it did: the
+            // recipient may have opened the message since the list was read,
+            // and then it stays theirs and only leaves the outbox.
+            if (MessageStore::CancelUnread(messno, ruserid)) {
+                Msg::Information(QStringLiteral("相手が既読前のため送信取消となります。"));
+            } else {
                 Msg::Information(readMeanwhile);
                 MessageStore::MarkSenderDeleted(messno, ruserid);
             }

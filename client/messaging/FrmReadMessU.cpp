@@ -182,11 +182,18 @@ void TFrmReadMess::LoadMessage()
     lblLBLKBN->setVisible(false);
     lblKFLG->setVisible(false);
     try {
+        // The mark comes before the text is read: the sender's cancel then
+        // either finds the message read and keeps it, or has removed it and
+        // nothing is shown.
+        const bool readNow = MarksReadOnOpen(view) && MessageStore::MarkRead(FMESSNO, FRUSERID);
         const std::optional<MessageRecord> m = MessageStore::Read(FMESSNO, FRUSERID);
+        if (!m)
+            Msg::Information(QStringLiteral("このメッセージは送信が取り消されました。"));
         if (m) {
             m_urgent = m->lblkbn == 1;
             lblLBLKBN->setVisible(m_urgent);
-            lblKFLG->setVisible(m->kflg == 1);
+            // As it was when the message was opened.
+            lblKFLG->setVisible(m->kflg == 1 && !readNow);
             FPRUSERID = m->ruserid.trimmed();
             FPRUSERNM = m->rusernm;
             FPSUSERID = m->suserid.trimmed();
@@ -195,8 +202,6 @@ void TFrmReadMess::LoadMessage()
             lblSDTM->setText(m->sdtm.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
             edtKENMEI->setText(m->kenmei);
             memNaiyo->setPlainText(QString(m->naiyo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-            if (MarksReadOnOpen(view, m->kflg))
-                MessageStore::MarkRead(FMESSNO, FRUSERID);
         }
     } catch (const DbError& e) {
         Msg::Error(e.displayText());

@@ -14,6 +14,9 @@ public:
     virtual void Progress(int position) = 0;
     // A question to the operator; true for Yes.
     virtual bool Confirm(const QString& question) = 0;
+    // Something the update changed that the operator should know of; the
+    // update goes on.
+    virtual void Notice(const QString& text) = 0;
     // The operator's message for a failure, and the database's or the
     // converter's own words for whoever has to find the cause (may be empty).
     virtual void Failure(const QString& message, const QString& detail) = 0;
@@ -26,5 +29,6 @@ public:
     void ProgressStart(int) override {}
     void Progress(int) override {}
     bool Confirm(const QString&) override { return false; }
+    void Notice(const QString&) override {}
     void Failure(const QString&, const QString&) override {}
 };

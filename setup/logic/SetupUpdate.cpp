@@ -140,9 +140,13 @@ void SetupUpdate::WidenPasswordColumn()
     ExecDdl(QStringLiteral("ALTER TABLE \"KORU\".\"M_USER\" ALTER COLUMN \"PASSW\" TYPE character varying(%1)").arg(width));
 }
 
-SetupUpdate::Outcome SetupUpdate::SetUpClientRole(const ClientRole& client, SetupObserver& ui)
+namespace {
+// Checks the client's role as given, then creates or updates it. With
+// `passwordOnly` the role must exist already and only its password is set.
+SetupUpdate::Outcome updateClientRole(const SetupUpdate::ClientRole& client, bool passwordOnly, SetupObserver& ui)
 {
-    ui.Step(QStringLiteral("クライアント用DBユーザー更新中"));
+    using SetupUpdate::Outcome;
+    namespace Text = SetupUpdate::Text;
     const QString name = client.name.trimmed();
     if (!AppRole::IsValidName(name)) {
         ui.Failure(Text::BadClientRole, name);
@@ -153,24 +157,49 @@ SetupUpdate::Outcome SetupUpdate::SetUpClientRole(const ClientRole& client, Setu
         ui.Failure(Text::ClientPasswordUnusable, QString());
         return Outcome::NoClientPassword;
     }
+    QStringList removed;
     try {
         const bool exists = AppRole::Exists(name);
-        if (!exists && client.password.isEmpty()) {
+        if ((!exists || passwordOnly) && client.password.isEmpty()) {
             ui.Failure(Text::NoClientPassword, QString());
             return Outcome::NoClientPassword;
         }
+        if (!exists && passwordOnly) {
+            ui.Failure(Text::NoClientRole.arg(name), QString());
+            return Outcome::BadClientRole;
+        }
+        // Never the password of the owner or of any role that could not be
+        // the client's.
         const QStringList unsuitable = exists ? AppRole::Unsuitable(name) : QStringList();
         if (!unsuitable.isEmpty()) {
             ui.Failure(Text::BadClientRole, unsuitable.join(QStringLiteral("\r\n")));
             return Outcome::BadClientRole;
         }
+        if (!passwordOnly)
+            removed = AppRole::RemoveDefaultPrivileges(name);
         AppRole::CreateOrUpdate(name, client.password);
-        AppRole::GrantRights(name);
+        if (!passwordOnly)
+            AppRole::GrantRights(name);
     } catch (const DbError& e) {
         ui.Failure(Text::ClientRoleFailed, Detail(e.displayText()));
         return Outcome::Failed;
     }
+    if (!removed.isEmpty())
+        ui.Notice(Text::DefaultPrivilegesRemoved.arg(name) + QStringLiteral("\r\n") + removed.join(QStringLiteral("\r\n")));
     return Outcome::Done;
+}
+}
+
+SetupUpdate::Outcome SetupUpdate::SetUpClientRole(const ClientRole& client, SetupObserver& ui)
+{
+    ui.Step(QStringLiteral("クライアント用DBユーザー更新中"));
+    return updateClientRole(client, false, ui);
+}
+
+SetupUpdate::Outcome SetupUpdate::ResetClientPassword(const ClientRole& client, SetupObserver& ui)
+{
+    ui.Step(QStringLiteral("クライアント用DBパスワード再設定中"));
+    return updateClientRole(client, true, ui);
 }
 
 bool SetupUpdate::MaintenanceUserExists()

@@ -50,6 +50,10 @@ void WidenPasswordColumn();
 QString StandbyState();
 
 Outcome SetUpClientRole(const ClientRole& client, SetupObserver& ui);
+// Sets a new password for the existing client's role and changes nothing
+// else: what the administrator does when the workstations' password is lost
+// or refused. The password is required.
+Outcome ResetClientPassword(const ClientRole& client, SetupObserver& ui);
 // True when M_USER has a maintenance user.
 bool MaintenanceUserExists();
 // Replaces any "admin" row by the first administrator, in one transaction.
@@ -78,6 +82,14 @@ inline const QString NoClientPassword = QStringLiteral("クライアント用DB�
 inline const QString ClientPasswordUnusable =
     QStringLiteral("クライアント用DBパスワードは半角の英数字・記号128文字以内で入力してください。");
 inline const QString BadClientRole = QStringLiteral("クライアント用DBユーザーには使用できない名前です。");
+inline const QString DefaultPrivilegesRemoved =
+    QStringLiteral("クライアント用DBユーザー %1 が設定していた既定の権限（ALTER DEFAULT PRIVILEGES）を削除しました。");
+inline const QString NoClientRole = QStringLiteral("クライアント用DBユーザー %1 がありません。実行で作成してください。");
+inline const QString ClientPasswordReset =
+    QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定しました。\r\n"
+                   "各端末では次回の起動時に新しいパスワードを入力してください。");
+inline const QString ConfirmPasswordReset =
+    QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定します。よろしいですか？");
 inline const QString ClientRoleFailed = QStringLiteral("クライアント用DBユーザーの更新に失敗しました。");
 inline const QString UserFailed = QStringLiteral("初期利用者更新に失敗しました。");
 inline const QString NoAdminPassword = QStringLiteral("初期管理者のパスワードが入力されていません。");

@@ -2,6 +2,7 @@
 // database, the password file, the version window and the help on F1.
 #include "BackupSettings.h"
 #include "CommonU.h"
+#include "DbError.h"
 #include "FrmBackUpU.h"
 #include "FrmMntHospU.h"
 #include "FrmRestoreU.h"
@@ -19,6 +20,10 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +36,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 using Sums = QMap<QString, QString>;
@@ -86,6 +94,57 @@ QStringList backupFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("KORU*.backup")}, QDir::Files);
 }
+
+// The question before a restore: the archive's database and time, then the
+// question itself.
+const QRegularExpression kRestoreQuestion(
+    QStringLiteral("^バックアップファイル: データベース「(.+)」 作成日時 \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n"
+                   "全てのデータが置き換えられます。実行してよろしいですか？$"));
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Server sessions of the restore in the given state (an SQL condition on
+// pg_stat_activity).
+int restoreSessions(const QString& condition = QStringLiteral("TRUE"))
+{
+    return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'koru_restore'"
+                                         " AND %1")
+                              .arg(condition))
+        .toInt();
+}
+
+// The child process of `parent` running the program `name`, read from /proc;
+// 0 when there is none.
+qint64 childProcess(qint64 parent, const QByteArray& name)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid …"; the name may hold blanks and brackets.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == name && rest.size() > 1 && rest[1].toLongLong() == parent)
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+const QString kBulk = QStringLiteral("\"KORU\".\"ZZ_RESTORE_BULK\"");
 }
 
 class TestBackup : public QObject {
@@ -93,6 +152,8 @@ class TestBackup : public QObject {
     QTemporaryDir m_out;
     QString m_archive; // a backup of the fixture
     Sums m_atBackup;   // the checksums at that backup
+    QString m_bulkArchive; // a backup with a large table, for the kill tests
+    Sums m_bulkSums;       // the checksums at that backup
 
     // Runs a backup through the window; returns the file it made (empty when none).
     QString backUp()
@@ -148,6 +209,7 @@ private slots:
     void cleanupTestCase()
     {
         TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"PAVO\" CASCADE"));
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kBulk));
         TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_KA\" WHERE \"KACD\" IN (901, 902, 903)"));
     }
 
@@ -159,6 +221,9 @@ private slots:
         MessageRecorder rec;
         restore(m_archive);
         QVERIFY2(rec.last() == QStringLiteral("リストアー終了しました。"), qPrintable(rec.last()));
+        // One question, naming this database: no second one.
+        QCOMPARE(rec.texts().size(), 2);
+        QCOMPARE(kRestoreQuestion.match(rec.texts()[0]).captured(1), databaseName());
         QCOMPARE(checksums(), m_atBackup);
         QCOMPARE(leftOverSchemas(), 0);
         // The client's role keeps its rights on the restored tables.
@@ -166,6 +231,49 @@ private slots:
         q.Add(QStringLiteral("SELECT \"KANM\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = 901"));
         q.Open();
         QCOMPARE(q.AsString(QStringLiteral("KANM")), QStringLiteral("内科"));
+    }
+
+    void backupIsReadableByItsOwnerOnly()
+    {
+        const QFileDevice::Permissions p = QFileInfo(m_archive).permissions();
+        QVERIFY(p & QFileDevice::ReadOwner);
+        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                       | QFileDevice::WriteOther)));
+    }
+
+    // An archive of another database is named as such and asked about once
+    // more; No leaves everything as it was.
+    void archiveOfAnotherDatabaseIsAskedAgain()
+    {
+        const QString other = databaseName() + QStringLiteral("_other");
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(other));
+        TestDb::Exec(QStringLiteral("CREATE DATABASE %1").arg(other));
+        QString archive;
+        {
+            MessageRecorder rec;
+            TFrmBackUp w;
+            fillConnection(w, QStringLiteral("pg_dump"));
+            w.edtDb->setText(other);
+            QTemporaryDir out;
+            w.edtOutPath->setText(out.path());
+            QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+            QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
+            archive = m_out.filePath(QStringLiteral("other.backup"));
+            QFile::remove(archive);
+            QVERIFY(QFile::rename(out.filePath(backupFiles(out.path()).value(0)), archive));
+        }
+        TestDb::Exec(QStringLiteral("DROP DATABASE %1").arg(other));
+        changeRows();
+        const Sums before = checksums();
+        MessageRecorder rec;
+        rec.answers = {true, false};
+        restore(archive);
+        QCOMPARE(rec.texts().size(), 2);
+        QCOMPARE(kRestoreQuestion.match(rec.texts()[0]).captured(1), other);
+        QCOMPARE(rec.texts()[1], QStringLiteral("このバックアップファイルは別のデータベース「%1」のものです。\r\n"
+                                                "データベース「%2」のデータを置き換えてよろしいですか？")
+                                     .arg(other, databaseName()));
+        QCOMPARE(checksums(), before);
     }
 
     void unreadableArchivesChangeNothing_data()
@@ -213,6 +321,95 @@ private slots:
         QVERIFY2(rec.last().contains(QStringLiteral("backup_clash")), qPrintable(rec.last()));
         QCOMPARE(checksums(), before);
         QCOMPARE(leftOverSchemas(), 0);
+    }
+
+    // A restore killed part way — the client, either program or the server
+    // session — leaves the old data or the restored data, never neither: the
+    // rename of the schemas, the statements and the drop are one transaction.
+    // "Loading": while a large table of the archive is being copied in, after
+    // the schemas were renamed and most tables made anew. "Before the
+    // commit": while the drop of the old schemas waits for a reader of them.
+    void killedRestoreLeavesOldOrRestoredData_data()
+    {
+        QTest::addColumn<QByteArray>("victim");
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("client while loading") << QByteArray("client") << false << false;
+        QTest::newRow("pg_restore while loading") << QByteArray("pg_restore") << false << false;
+        QTest::newRow("psql while loading") << QByteArray("psql") << false << false;
+        QTest::newRow("connection while loading") << QByteArray("connection") << false << false;
+        // Everything is sent by then: psql commits without the client.
+        QTest::newRow("client before the commit") << QByteArray("client") << true << true;
+        QTest::newRow("psql before the commit") << QByteArray("psql") << true << false;
+        QTest::newRow("connection before the commit") << QByteArray("connection") << true << false;
+    }
+    void killedRestoreLeavesOldOrRestoredData()
+    {
+        QFETCH(QByteArray, victim);
+        QFETCH(bool, atCommit);
+        QFETCH(bool, restored);
+        if (m_bulkArchive.isEmpty()) {
+            TestDb::Exec(QStringLiteral("CREATE TABLE %1 (\"N\" INTEGER PRIMARY KEY, \"T\" TEXT)").arg(kBulk));
+            TestDb::Exec(QStringLiteral("INSERT INTO %1 SELECT G, MD5(G::TEXT) || MD5((G + 1)::TEXT)"
+                                        " FROM GENERATE_SERIES(1, 200000) G")
+                             .arg(kBulk));
+            MessageRecorder rec;
+            m_bulkArchive = backUp();
+            QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
+            m_bulkSums = checksums();
+        }
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kBulk));
+        changeRows();
+        const Sums before = checksums();
+        const QString passFile = m_out.filePath(QStringLiteral("runner/pgpass.conf"));
+        QVERIFY(PgPassFile::WriteEntry(passFile, QStringLiteral("127.0.0.1"), qEnvironmentVariable("KORU_PGPORT"),
+                                       databaseName(), QStringLiteral("postgres"), TestDb::Password()));
+
+        // A reader of an old table holds the drop of the old schemas.
+        const QString readerName = QStringLiteral("RESTORE_READER");
+        if (!QSqlDatabase::contains(readerName))
+            QVERIFY(TestDb::OpenOther(readerName));
+        QSqlDatabase reader = QSqlDatabase::database(readerName);
+        QVERIFY(reader.transaction());
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("LOCK TABLE \"KORU\".\"M_KA\" IN ACCESS SHARE MODE")));
+
+        QProcess runner;
+        runner.setProcessChannelMode(QProcess::MergedChannels);
+        runner.setStandardOutputFile(m_out.filePath(QStringLiteral("runner.log")));
+        runner.start(QStringLiteral(RESTORE_RUNNER), {m_bulkArchive, databaseName(), passFile});
+        QVERIFY(runner.waitForStarted());
+        const QString point = atCommit ? QStringLiteral("wait_event_type = 'Lock'")
+                                       : QStringLiteral("query LIKE 'COPY %1%'").arg(kBulk);
+        const bool reached = waitUntil([&] { return restoreSessions(point) > 0; });
+        if (victim == "client") {
+            ::kill(pid_t(runner.processId()), SIGKILL);
+        } else if (victim == "connection") {
+            TestDb::Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                        " WHERE application_name = 'koru_restore'"));
+        } else {
+            const qint64 child = childProcess(runner.processId(), victim);
+            QVERIFY2(child > 0, victim.constData());
+            ::kill(pid_t(child), SIGKILL);
+        }
+        QVERIFY(reader.rollback());
+        QVERIFY(runner.waitForFinished(120000));
+        QVERIFY(waitUntil([] { return restoreSessions() == 0; }));
+        QVERIFY2(reached, "the restore never reached the point of the kill");
+        if (victim != "client")
+            QCOMPARE(runner.exitCode(), restored ? 0 : 1);
+        QCOMPARE(checksums(), restored ? m_bulkSums : before);
+        QCOMPARE(leftOverSchemas(), 0);
+        // Every workstation still logs in: the client's role reads the users
+        // (there may be none in the fixture; the table must be there).
+        QString loginError;
+        try {
+            TKoruQuery q;
+            q.Add(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_USER\""));
+            q.Open();
+        } catch (const DbError& e) {
+            loginError = e.displayText();
+        }
+        QVERIFY2(loginError.isEmpty(), qPrintable(loginError));
     }
 
     void failedBackupLeavesNoFile_data()

@@ -334,13 +334,23 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("fixture"); // run before, undone after
         QTest::addColumn<bool>("forgotten");
+        QTest::addColumn<QString>("message");
         const QString user = TestDb::AppUser();
         const QString pass = TestDb::AppPassword();
-        QTest::newRow("server down") << "KoruDown" << user << pass << QString() << false;
+        const QString failure = QStringLiteral("データベースに障害が発生しました。");
+        // The clients' role refused: the administrator's setup tool puts it right.
+        const QString refused = QStringLiteral("データベースがユーザー「%1」のログインを受け付けませんでした"
+                                               "（パスワードが違うか、ユーザーがありません）。\r\n"
+                                               "管理者がセットアップツール（KoruSetup）でクライアント用DBユーザーの"
+                                               "パスワードを設定し直す必要があります。\r\n"
+                                               "次回の起動時に新しいパスワードを入力してください。");
+        QTest::newRow("server down") << "KoruDown" << user << pass << QString() << false << failure;
         QTest::newRow("server busy for the role") << TestDb::Dsn() << user << pass
-                                                  << QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2") << false;
-        QTest::newRow("wrong password") << TestDb::Dsn() << user << QStringLiteral("wrong") << QString() << true;
-        QTest::newRow("unknown user") << TestDb::Dsn() << QStringLiteral("koru_nobody") << pass << QString() << true;
+                                                  << QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2") << false << failure;
+        QTest::newRow("wrong password") << TestDb::Dsn() << user << QStringLiteral("wrong") << QString() << true
+                                        << refused.arg(user);
+        QTest::newRow("unknown user") << TestDb::Dsn() << QStringLiteral("koru_nobody") << pass << QString() << true
+                                      << refused.arg(QStringLiteral("koru_nobody"));
     }
     void connectFailureForgetsOnlyRefusedCredentials()
     {
@@ -349,6 +359,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, fixture);
         QFETCH(bool, forgotten);
+        QFETCH(QString, message);
         MessageRecorder rec;
         QDir().mkpath(AppDataFolder());
         QVERIFY(WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), source));
@@ -371,7 +382,7 @@ private slots:
         G().dbUser = TestDb::AppUser();
         G().dbPass = TestDb::AppPassword();
         TestDb::ConnectClient();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("データベースに障害が発生しました。")});
+        QCOMPARE(rec.texts(), QStringList{message});
         QString v;
         QVERIFY(ReadIniString(QStringLiteral("KORUDB"), QStringLiteral("SOURCE"), v));
         QCOMPARE(v, forgotten ? QString() : source);

@@ -8,17 +8,23 @@
 #include "NextModal.h"
 #include "PlPrev.h"
 #include "TestDb.h"
+#include "UntDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -349,8 +355,8 @@ private slots:
     }
 
     // The recipient opens the message while the sender is asked whether to
-    // delete it: it stays in the recipient's inbox, the sender is told so and
-    // only the outbox loses it.
+    // delete it: it stays in the recipient's inbox, the sender is told only
+    // that (not first that it was cancelled) and only the outbox loses it.
     void cancelRacingTheRead()
     {
         baseFixture();
@@ -364,9 +370,66 @@ private slots:
         QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
         QCOMPARE(rows(), QStringLiteral("1|dr2|dr1|1|0|1"));
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("№:1「件名」を削除しますか？"),
-                                           QStringLiteral("相手が既読前のため送信取消となります。"),
                                            QStringLiteral("既に既読済みのため相手側は削除されません。")}));
         QCOMPARE(w->dbgMei->RowCount(), 0);
+    }
+
+    // The sender's cancel has removed the row, not yet committed, when the
+    // recipient opens the message: the recipient waits for it and is told
+    // the send was cancelled; the text is never shown.
+    void readRacingTheCancel()
+    {
+        baseFixture();
+        message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0, QStringLiteral("取消件名"), QStringLiteral("取消本文"));
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> recipientWaited{false};
+        QThread* sender = QThread::create([&] {
+            const QString name = QStringLiteral("CANCELLING_SENDER");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+                db.setDatabaseName(TestDb::Dsn());
+                db.setUserName(QStringLiteral("postgres"));
+                db.setPassword(TdmMAIN::QuoteOdbcValue(TestDb::Password()));
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    cancelled = q.exec(QStringLiteral("DELETE FROM \"KORU\".\"D_MESS\" WHERE \"MESSNO\" = 1 AND \"KFLG\" = 0"))
+                                && q.numRowsAffected() == 1;
+                    // Commits once a statement of the recipient waits for the row.
+                    QElapsedTimer t;
+                    t.start();
+                    while (t.elapsed() < 30000) {
+                        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && q.next()
+                            && q.value(0).toInt() > 0) {
+                            recipientWaited = true;
+                            break;
+                        }
+                        QThread::msleep(5);
+                    }
+                    db.commit();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        sender->start();
+        QElapsedTimer t;
+        t.start();
+        while (!cancelled && !sender->isFinished() && t.elapsed() < 30000)
+            QThread::msleep(5);
+        QVERIFY(cancelled);
+        MessageRecorder rec;
+        TestDb::LoginAs(QStringLiteral("dr2"), QStringLiteral("医師二"), 0);
+        TFrmReadMess r;
+        r.FMESSNO = 1;
+        r.FRUSERID = QStringLiteral("dr2");
+        r.FRSKBN = 0;
+        r.show();
+        sender->wait();
+        delete sender;
+        QVERIFY(recipientWaited);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("このメッセージは送信が取り消されました。")});
+        QCOMPARE(r.edtKENMEI->text(), QString());
+        QCOMPARE(r.memNaiyo->toPlainText(), QString());
+        QCOMPARE(rows(), QString());
     }
 
     // A body longer than a page goes on over further pages, each page's part

@@ -13,6 +13,7 @@ public:
     QStringList failures;
     QStringList details; // the database's words beside each failure
     QStringList questions;
+    QStringList notices;
     QVector<bool> answers; // No when empty
     QVector<QPair<int, int>> progress; // (maximum, last position) per load
 
@@ -24,6 +25,7 @@ public:
         questions << question;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    void Notice(const QString& text) override { notices << text; }
     void Failure(const QString& message, const QString& detail) override
     {
         failures << message;

@@ -599,6 +599,47 @@ private slots:
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS public.koru_probe_owned"));
     }
 
+    // Any workstation may set default privileges for the objects its role
+    // would create. They are entries the role owns, but no object: the update
+    // removes them, says so and goes on, and the next run has nothing to say.
+    void clientRoleDefaultPrivileges()
+    {
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        RecordingObserver first;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QStringLiteral("pw")}, first), Outcome::Done);
+        {
+            QSqlDatabase db = probe(kProbe, QStringLiteral("pw"));
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            for (const QString& sql : {QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO PUBLIC"),
+                                       QStringLiteral("ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC"),
+                                       QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE ON SEQUENCES TO PUBLIC")}) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral("\n") + q.lastError().text()));
+            }
+            db.close();
+        }
+        const QString entries = QStringLiteral("SELECT COUNT(*) FROM pg_default_acl WHERE defaclrole = "
+                                               "(SELECT oid FROM pg_roles WHERE rolname = '%1')").arg(kProbe);
+        QCOMPARE(TestDb::Scalar(entries).toInt(), 3);
+
+        RecordingObserver second;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QString()}, second), Outcome::Done);
+        QCOMPARE(second.failures, QStringList());
+        QCOMPARE(second.notices.size(), 1);
+        const QStringList lines = second.notices.first().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), Text::DefaultPrivilegesRemoved.arg(kProbe));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines.contains(QStringLiteral("スキーマ public のシーケンス: PUBLIC")), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(QStringLiteral("全スキーマの関数: %1").arg(kProbe)), qPrintable(lines.join('\n')));
+        QCOMPARE(TestDb::Scalar(entries).toInt(), 0);
+        QVERIFY(probe(kProbe, QStringLiteral("pw")).isOpen());
+        QSqlDatabase::database(QStringLiteral("PROBE"), false).close();
+
+        RecordingObserver third;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QString()}, third), Outcome::Done);
+        QCOMPARE(third.notices, QStringList());
+    }
+
     // The window takes the role and its password; a missing password puts the
     // focus on its field.
     void windowClientRole_data()
@@ -638,6 +679,55 @@ private slots:
         else
             QVERIFY(probe(kProbe, password).isOpen());
         QSqlDatabase::database(QStringLiteral("PROBE"), false).close();
+    }
+
+    // パスワード再設定 sets the clients' role's password and nothing else;
+    // never that of a role that could not be the client's, nor of none.
+    void windowResetsClientPassword_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // what the second box starts with
+        QTest::addColumn<QString>("detail");  // and holds
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("reset") << kProbe << QStringLiteral("second") << Text::ClientPasswordReset.arg(kProbe) << QString()
+                               << QString();
+        QTest::newRow("no password") << kProbe << QString() << Text::NoClientPassword << QString()
+                                     << QStringLiteral("edtAppPass");
+        QTest::newRow("the owner") << QStringLiteral("postgres") << QStringLiteral("second") << Text::BadClientRole
+                                   << QStringLiteral("スーパーユーザー") << QStringLiteral("edtAppUser");
+        QTest::newRow("no such role") << QStringLiteral("koru_nobody") << QStringLiteral("second")
+                                      << Text::NoClientRole.arg(QStringLiteral("koru_nobody")) << QString()
+                                      << QStringLiteral("edtAppUser");
+    }
+    void windowResetsClientPassword()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        QFETCH(QString, focus);
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        TestDb::Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'first'").arg(kProbe));
+        MessageRecorder rec;
+        rec.answers = {true};
+        TFrmFstMain w;
+        showWindow(w);
+        w.edtAppUser->setText(user);
+        QTest::keyClicks(w.edtAppPass, password);
+        QTest::mouseClick(w.bbtnAppPass, Qt::LeftButton);
+        QCOMPARE(rec.texts().size(), 2);
+        QCOMPARE(rec.texts()[0], Text::ConfirmPasswordReset.arg(user));
+        QVERIFY2(rec.texts()[1].startsWith(message) && rec.texts()[1].contains(detail), qPrintable(rec.texts()[1]));
+        const bool reset = focus.isEmpty();
+        if (!reset)
+            QCOMPARE(w.focusWidget() ? w.focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(probe(kProbe, QStringLiteral("first")).isOpen(), !reset);
+        QCOMPARE(probe(kProbe, QStringLiteral("second")).isOpen(), reset);
+        QSqlDatabase::database(QStringLiteral("PROBE"), false).close();
+        // Nothing else was set up: the schema dropped before the case is still missing.
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = 'KORU'")).toInt(), 0);
+        QVERIFY(w.bbtnClose->isEnabled());
     }
 
     // The nursing-care system: the department question and the link row.

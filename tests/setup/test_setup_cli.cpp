@@ -161,6 +161,39 @@ private slots:
                                                " AND NOT has_schema_privilege('%1', 'KORU', 'CREATE')").arg(role)).toBool(), true);
     }
 
+    // --reset-app-password sets only the client's user's password, from
+    // KORU_APP_PASSWORD, which is required and never printed.
+    void resetClientPassword()
+    {
+        const QString role = QStringLiteral("koru_cli_probe");
+        const QString secret = QStringLiteral("cli-n3w");
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        TestDb::Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'old'").arg(role));
+        const QString verifier = QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(role);
+        const QString old = TestDb::Scalar(verifier).toString();
+        const QStringList args = {QStringLiteral("--dsn"), TestDb::Dsn(), QStringLiteral("--app-user"), role,
+                                  QStringLiteral("--reset-app-password")};
+        QProcessEnvironment env = baseEnvironment();
+        env.remove(QStringLiteral("KORU_APP_PASSWORD"));
+        CliRun r = runCli(args, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(SetupUpdate::Text::NoClientPassword) && r.err.contains(QStringLiteral("KORU_APP_PASSWORD")),
+                 qPrintable(r.err));
+        QCOMPARE(TestDb::Scalar(verifier).toString(), old);
+
+        env.insert(QStringLiteral("KORU_APP_PASSWORD"), secret);
+        r = runCli(args, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(!r.out.contains(secret) && !r.err.contains(secret));
+        QVERIFY2(r.out.contains(QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定しました。").arg(role)),
+                 qPrintable(r.out));
+        const QString now = TestDb::Scalar(verifier).toString();
+        QVERIFY(now != old && now.startsWith(QStringLiteral("SCRAM-SHA-256$")));
+        // Nothing else was set up.
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = 'KORU'")).toInt(), 0);
+        TestDb::Exec(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+
     // Without KORU_DB_PASSWORD the data source's own stored password applies.
     void dataSourcePassword()
     {

@@ -3,6 +3,8 @@
 #include <QCollator>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -24,16 +26,37 @@ QStringList PgCommand::BackupArguments(const BackupSettings& s, const QString& f
             QStringLiteral("--verbose"), QStringLiteral("--file"), file};
 }
 
+bool PgCommand::CreateBackupFile(const QString& file)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile f(file);
+    // A file of the same second is written anew; it keeps no wider mode.
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) && f.setPermissions(ownerOnly);
+}
+
 QStringList PgCommand::RestoreArguments(const BackupSettings& s, const QString& file)
 {
-    if (s.postVer)
-        return {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-h"), s.server.trimmed(),
-                QStringLiteral("-p"), s.port.trimmed(), QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-d"),
-                s.db.trimmed(), QStringLiteral("-v"), file};
+    return {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-h"), s.server.trimmed(),
+            QStringLiteral("-p"), s.port.trimmed(), QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-d"),
+            s.db.trimmed(), QStringLiteral("-v"), file};
+}
+
+QStringList PgCommand::ScriptArguments(const QString& file)
+{
+    return {QStringLiteral("--file"), QStringLiteral("-"), QStringLiteral("--verbose"), file};
+}
+
+QStringList PgCommand::ApplyArguments(const BackupSettings& s)
+{
     return {QStringLiteral("--host"), s.server.trimmed(), QStringLiteral("--port"), s.port.trimmed(),
             QStringLiteral("--username"), s.user.trimmed(), QStringLiteral("--dbname"), s.db.trimmed(),
-            QStringLiteral("--no-password"), QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-            QStringLiteral("--verbose"), file};
+            QStringLiteral("--no-password"), QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+            QStringLiteral("--output"), QProcess::nullDevice(), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1")};
+}
+
+QString PgCommand::SiblingProgram(const QString& program, const QString& name)
+{
+    return QStandardPaths::findExecutable(name, {QFileInfo(program).absolutePath()});
 }
 
 QStringList PgCommand::ListArguments(const QString& file)

@@ -13,9 +13,22 @@ namespace PgCommand {
 // "<folder>/KORU" + the time as yyyymmddhhnnss + ".backup".
 QString BackupFilePath(const QString& folder, const QDateTime& serverTime);
 QStringList BackupArguments(const BackupSettings& s, const QString& file);
-// The restore of the current servers runs in one transaction that stops at
-// the first error, so a failure leaves nothing half loaded.
+// Creates the backup file empty and readable by its owner alone, before the
+// dump program writes into it: it will hold every patient's data. False when
+// it cannot be created.
+bool CreateBackupFile(const QString& file);
+// The older servers' restore, which loads the archive itself.
 QStringList RestoreArguments(const BackupSettings& s, const QString& file);
+// The restore program writing the archive's statements to its standard
+// output instead of loading them.
+QStringList ScriptArguments(const QString& file);
+// psql reading statements from its standard input and stopping at the first
+// error. It gets no --single-transaction: that would commit whatever it had
+// read when its input ended early; the transaction is the input's own.
+QStringList ApplyArguments(const BackupSettings& s);
+// `name` in the folder of `program` (psql beside pg_restore); empty when
+// there is none.
+QString SiblingProgram(const QString& program, const QString& name);
 // Lists the archive's contents: succeeds only for an archive the restore
 // program can read.
 QStringList ListArguments(const QString& file);

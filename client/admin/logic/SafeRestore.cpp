@@ -1,107 +1,201 @@
 #include "SafeRestore.h"
-#include "DbError.h"
 #include "PgCommand.h"
 #include "TarCheck.h"
-#include "UntDM.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
-const QString kConnection = QStringLiteral("KORU_RESTORE");
-const QStringList kSchemas{QStringLiteral("KORU"), QStringLiteral("PAVO")};
+// What psql holds unwritten before the restore program is read on; the
+// statements of a large database never pile up in the client's memory.
+constexpr qint64 kPending = 1 << 20;
+constexpr int kWaitMs = 50;
 
-// The owner's connection for the schema statements, closed at the end of the
-// restore whatever happens.
-class OwnerConnection {
-public:
-    OwnerConnection(const BackupSettings& s, const QString& dataSource)
-    {
-        // The driver reads these values as they stand: none may hold a
-        // character that would end or open an attribute. The password
-        // travels in braces.
-        for (const QString& v : {dataSource, s.server.trimmed(), s.db.trimmed(), s.user.trimmed()})
-            if (!TdmMAIN::IsValidDataSourceName(v))
-                throw DbError(QStringLiteral("EOleException"), QStringLiteral("使用できない文字が含まれています: ") + v);
-        QString error;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kConnection);
-            db.setDatabaseName(QStringLiteral("DSN=%1;SERVER=%2;PORT=%3;DATABASE=%4")
-                                   .arg(dataSource, s.server.trimmed(), s.port.trimmed(), s.db.trimmed()));
-            db.setUserName(s.user.trimmed());
-            db.setPassword(TdmMAIN::QuoteOdbcValue(s.pass.trimmed()));
-            if (!db.open())
-                error = db.lastError().text();
-        }
-        if (!error.isEmpty()) {
-            QSqlDatabase::removeDatabase(kConnection);
-            throw DbError(QStringLiteral("EOleException"), error);
-        }
-    }
-    ~OwnerConnection() { QSqlDatabase::removeDatabase(kConnection); }
-    OwnerConnection(const OwnerConnection&) = delete;
-    OwnerConnection& operator=(const OwnerConnection&) = delete;
+// Opens the transaction and renames KORU and PAVO aside; the names taken are
+// kept in a setting of the transaction for the end. Every name here is fixed.
+const char* const kOpening = R"SQL(BEGIN;
+DO $restore$
+DECLARE
+    schema_name TEXT;
+    aside TEXT[] := '{}';
+    stamp TEXT := TO_CHAR(CLOCK_TIMESTAMP(), 'YYYYMMDDHH24MISS');
+BEGIN
+    FOREACH schema_name IN ARRAY ARRAY['KORU', 'PAVO'] LOOP
+        IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = schema_name) THEN
+            EXECUTE pg_catalog.format('ALTER SCHEMA %I RENAME TO %I', schema_name,
+                                      schema_name || '_BEFORE_RESTORE_' || stamp);
+            aside := aside || (schema_name || '_BEFORE_RESTORE_' || stamp);
+        END IF;
+    END LOOP;
+    PERFORM pg_catalog.set_config('koru.restore_aside', pg_catalog.array_to_string(aside, ','), true);
+END
+$restore$;
+)SQL";
 
-    // Runs one statement as it stands (the texts below hold only fixed names).
-    QSqlQuery Exec(const QString& sql) const
-    {
-        QSqlQuery q(QSqlDatabase::database(kConnection, false));
-        if (!q.exec(sql))
-            throw DbError(QStringLiteral("EOleException"), q.lastError().text());
-        return q;
-    }
-    bool SchemaExists(const QString& name) const
-    {
-        QSqlQuery q = Exec(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = '%1'").arg(name));
-        return q.next() && q.value(0).toInt() > 0;
-    }
-    QString ServerStamp() const
-    {
-        QSqlQuery q = Exec(QStringLiteral("SELECT TO_CHAR(CLOCK_TIMESTAMP(), 'YYYYMMDDHH24MISS')"));
-        return q.next() ? q.value(0).toString() : QString();
-    }
-    // A DO block runs as one statement: all of it happens or none of it.
-    void Atomically(const QStringList& statements) const
-    {
-        if (!statements.isEmpty())
-            Exec(QStringLiteral("DO $body$ BEGIN\n%1;\nEND $body$").arg(statements.join(QStringLiteral(";\n"))));
-    }
+// Sent only after the restore program ended well: an archive without KORU
+// would leave the system without its tables; otherwise the renamed schemas
+// go and the whole is committed. The drop's notices are not wanted: psql may
+// have to finish alone, its output no longer read.
+const char* const kClosing = R"SQL(
+SET LOCAL client_min_messages = warning;
+DO $restore$
+DECLARE
+    schema_name TEXT;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = 'KORU') THEN
+        RAISE EXCEPTION 'バックアップファイルにKORUのデータがありません。';
+    END IF;
+    FOREACH schema_name IN ARRAY pg_catalog.string_to_array(
+            pg_catalog.current_setting('koru.restore_aside'), ',') LOOP
+        EXECUTE pg_catalog.format('DROP SCHEMA %I CASCADE', schema_name);
+    END LOOP;
+END
+$restore$;
+COMMIT;
+)SQL";
+
+struct Relayed {
+    bool started = false;
+    bool applied = false;
+    QString startError;
+    QString scriptErrors; // the restore program's words
+    QString applyErrors;  // psql's and the server's words
+    bool scriptFailed = false;
 };
 
-QString quoted(const QString& name)
+// Streams the restore program's statements into psql between the opening
+// and the closing. It runs on a thread of its own and waits on the programs
+// directly: without an event loop QProcess reads a child's output only when
+// asked to, so the restore program is read at psql's pace.
+Relayed relay(const BackupSettings& s, const QString& file, const QString& psql, const QProcessEnvironment& env,
+              const SafeRestore::OutputSink& onOutput)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    Relayed r;
+    QProcess apply;
+    apply.setProcessEnvironment(env);
+    apply.setProcessChannelMode(QProcess::MergedChannels);
+    apply.start(psql, PgCommand::ApplyArguments(s));
+    if (!apply.waitForStarted(-1)) {
+        r.startError = apply.errorString();
+        return r;
+    }
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setStandardInputFile(QProcess::nullDevice());
+    script.start(s.pgRestore.trimmed(), PgCommand::ScriptArguments(file));
+    if (!script.waitForStarted(-1)) {
+        r.startError = script.errorString();
+        apply.kill();
+        apply.waitForFinished(-1);
+        return r;
+    }
+    r.started = true;
+    const auto pass = [&] {
+        const QString fromScript = QString::fromLocal8Bit(script.readAllStandardError());
+        const QString fromApply = QString::fromLocal8Bit(apply.readAll());
+        r.scriptErrors += fromScript;
+        r.applyErrors += fromApply;
+        if (!fromScript.isEmpty() || !fromApply.isEmpty())
+            onOutput(fromScript + fromApply);
+    };
+
+    apply.write(kOpening);
+    for (;;) {
+        pass();
+        // psql ended, or stopped reading: it will take no more.
+        if (apply.state() == QProcess::NotRunning || apply.error() == QProcess::WriteError)
+            break;
+        if (apply.bytesToWrite() > 0)
+            apply.waitForBytesWritten(kWaitMs);
+        if (apply.bytesToWrite() > kPending)
+            continue;
+        const QByteArray statements = script.readAllStandardOutput();
+        if (!statements.isEmpty()) {
+            apply.write(statements);
+            continue;
+        }
+        if (script.state() == QProcess::NotRunning)
+            break;
+        script.waitForReadyRead(kWaitMs);
+    }
+    if (script.state() != QProcess::NotRunning) {
+        // psql ended early: its transaction went with its connection.
+        script.kill();
+        script.waitForFinished(-1);
+    }
+    const bool complete = script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    if (apply.state() != QProcess::NotRunning) {
+        if (complete) {
+            apply.write(kClosing);
+            apply.closeWriteChannel();
+        } else {
+            // Part of the statements went in: the session ends without a
+            // COMMIT and the server undoes all of it.
+            r.scriptFailed = true;
+            apply.kill();
+        }
+        while (apply.state() != QProcess::NotRunning) {
+            apply.waitForFinished(kWaitMs);
+            pass();
+        }
+    }
+    pass();
+    r.applied = complete && apply.exitStatus() == QProcess::NormalExit && apply.exitCode() == 0;
+    return r;
 }
 
-QString renameStatement(const QString& from, const QString& to)
+QString headerValue(const QString& listing, const QString& key)
 {
-    return QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(quoted(from), quoted(to));
-}
-
-QString dropStatement(const QString& name)
-{
-    return QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted(name));
-}
-
-SafeRestore::Outcome failed(const QString& detail)
-{
-    return {SafeRestore::Result::Failed, detail};
+    const QRegularExpression re(QStringLiteral("^;\\s*%1\\s*(.*)$").arg(QRegularExpression::escape(key)),
+                                QRegularExpression::MultilineOption);
+    return re.match(listing).captured(1).trimmed();
 }
 }
 
-SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& file, const QString& dataSource,
-                                      const QString& passFile, const OutputSink& onOutput)
+SafeRestore::Archive SafeRestore::Inspect(const BackupSettings& s, const QString& file, const QString& passFile)
+{
+    Archive a;
+    const ChildResult listing = RunChild(s.pgRestore.trimmed(), PgCommand::ListArguments(file),
+                                         PgCommand::Environment(passFile));
+    if (!listing.started) {
+        a.result = Result::CannotStart;
+        a.detail = listing.output;
+        return a;
+    }
+    if (!listing.succeeded) {
+        a.result = Result::NotAnArchive;
+        a.detail = listing.output;
+        return a;
+    }
+    if (TarCheck::IsTar(file) && !TarCheck::IsComplete(file)) {
+        a.result = Result::NotAnArchive;
+        a.detail = QStringLiteral("バックアップファイルが途中で切れています。");
+        return a;
+    }
+    a.result = Result::Restored;
+    a.database = headerValue(listing.output, QStringLiteral("dbname:"));
+    // The time as the dumping machine's clock showed it; the zone name the
+    // listing adds is the reading machine's, so it is left out.
+    const QString created = headerValue(listing.output, QStringLiteral("Archive created at"));
+    const QDateTime at = QDateTime::fromString(created.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    a.createdAt = at.isValid() ? at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : created;
+    return a;
+}
+
+QString SafeRestore::Describe(const Archive& a)
+{
+    return QStringLiteral("バックアップファイル: データベース「%1」 作成日時 %2").arg(a.database, a.createdAt);
+}
+
+SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& file, const QString& passFile,
+                                      const OutputSink& onOutput)
 {
     const QString program = s.pgRestore.trimmed();
-    const QProcessEnvironment env = PgCommand::Environment(passFile);
-    const ChildResult listing = RunChild(program, PgCommand::ListArguments(file), env);
-    if (!listing.started)
-        return {Result::CannotStart, listing.output};
-    if (!listing.succeeded)
-        return {Result::NotAnArchive, listing.output};
-    if (TarCheck::IsTar(file) && !TarCheck::IsComplete(file))
-        return {Result::NotAnArchive, QStringLiteral("バックアップファイルが途中で切れています。")};
+    QProcessEnvironment env = PgCommand::Environment(passFile);
 
     // The older servers' command line cleans the objects itself; it is kept
     // as it stands, and its exit status decides.
@@ -109,47 +203,38 @@ SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& fi
         const ChildResult r = RunChild(program, PgCommand::RestoreArguments(s, file), env, onOutput);
         if (!r.started)
             return {Result::CannotStart, r.output};
-        return r.succeeded ? Outcome{Result::Restored, {}} : failed(r.output);
+        return r.succeeded ? Outcome{Result::Restored, {}} : Outcome{Result::Failed, r.output};
     }
 
-    QStringList asideNames;
-    bool putBack = true;
-    bool restored = false;
-    try {
-        OwnerConnection owner(s, dataSource);
-        const QString stamp = owner.ServerStamp();
-        QStringList aside, back, dropAside, dropNew;
-        for (const QString& schema : kSchemas) {
-            dropNew << dropStatement(schema);
-            if (!owner.SchemaExists(schema))
-                continue;
-            const QString oldName = schema + QStringLiteral("_BEFORE_RESTORE_") + stamp;
-            aside << renameStatement(schema, oldName);
-            back << renameStatement(oldName, schema);
-            dropAside << dropStatement(oldName);
-            asideNames << oldName;
-        }
-        owner.Atomically(aside);
-        putBack = false;
+    const QString psql = PgCommand::SiblingProgram(program, QStringLiteral("psql"));
+    if (psql.isEmpty())
+        return {Result::CannotStart, QStringLiteral("psqlが見つかりません: ") + program};
+    // The opening and closing are written in UTF-8; the session is named so
+    // that an administrator sees what holds the locks meanwhile.
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("koru_restore"));
 
-        const ChildResult r = RunChild(program, PgCommand::RestoreArguments(s, file), env, onOutput);
-        // An archive without KORU would leave the system without its tables.
-        restored = r.succeeded && owner.SchemaExists(QStringLiteral("KORU"));
-        if (restored) {
-            owner.Atomically(dropAside);
-            return {Result::Restored, {}};
-        }
-        owner.Atomically(dropNew + back);
-        putBack = true;
-        if (!r.started)
-            return {Result::CannotStart, r.output};
-        return failed(r.succeeded ? QStringLiteral("バックアップファイルにKORUのデータがありません。") : r.output);
-    } catch (const DbError& e) {
-        // Should the old schemas not have taken their names again, say where
-        // the data are, so that nobody drops them as left-overs.
-        QString detail = e.displayText();
-        if (!putBack)
-            detail += QStringLiteral("\r\n元のデータ: ") + asideNames.join(QStringLiteral(", "));
-        return {restored ? Result::Restored : Result::Failed, detail};
-    }
+    Relayed r;
+    QEventLoop loop;
+    QThread* worker = QThread::create([&] {
+        r = relay(s, file, psql, env, [&](const QString& text) {
+            if (onOutput)
+                QMetaObject::invokeMethod(&loop, [&onOutput, text] { onOutput(text); }, Qt::QueuedConnection);
+        });
+    });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    // Output handed on just before the end is still queued.
+    QCoreApplication::sendPostedEvents(&loop, QEvent::MetaCall);
+
+    if (!r.started)
+        return {Result::CannotStart, r.startError};
+    if (r.applied)
+        return {Result::Restored, {}};
+    // psql names the statement that failed; when the restore program failed
+    // first, its own words say why.
+    return {Result::Failed, r.scriptFailed || r.applyErrors.trimmed().isEmpty() ? r.scriptErrors : r.applyErrors};
 }

@@ -5,33 +5,42 @@
 #include <functional>
 
 // Loading a backup without risking the data it replaces. The archive is read
-// first (its listing must succeed); the schemas KORU and PAVO are then renamed
-// aside in one statement instead of being dropped, and the restore program
-// runs in a single transaction that stops at its first error. Only when it
-// succeeds and KORU is back are the renamed schemas dropped; otherwise what it
-// created is removed and the old schemas take their names again.
+// first (its listing must succeed, and says which database it was taken of
+// and when). The restore program then only writes the archive's statements,
+// and one psql session applies them inside a single transaction of its own:
+// the schemas KORU and PAVO are renamed aside, the statements run, KORU must
+// be back, and the renamed schemas are dropped; only then is COMMIT sent.
+// Whatever ends before that — the client, either program, the connection —
+// the server rolls the whole of it back and the old schemas stand as they
+// were; after it, the restored data stand. There is no moment at which a
+// workstation finds no KORU.
 //
-// The schemas are renamed by the login of the window's fields (the owner that
-// designed the database), on a connection of its own to the same server,
-// port and database the restore program loads: the client's own role owns
-// nothing and may not rename them.
+// Both programs log in with the window's fields (the owner that designed the
+// database): the client's own role owns nothing and may not rename schemas.
 namespace SafeRestore {
 enum class Result {
     Restored,
-    CannotStart,  // the restore program could not be started
+    CannotStart,  // a program could not be started
     NotAnArchive, // the listing failed: nothing was touched
     Failed,       // the restore failed: the data are as they were
 };
 struct Outcome {
     Result result = Result::Failed;
-    // The program's or the server's own error text; with Restored, why the
-    // renamed old schemas could not be dropped.
+    // The programs' or the server's own words.
     QString detail;
 };
 using OutputSink = std::function<void(const QString&)>;
 
-// `dataSource` is the client's ODBC data source, whose driver the owner's
-// connection uses; its server, port and database come from the fields.
-Outcome Run(const BackupSettings& s, const QString& file, const QString& dataSource, const QString& passFile,
-            const OutputSink& onOutput);
+// What the archive's table of contents says about it.
+struct Archive {
+    Result result = Result::Failed; // Restored: readable
+    QString detail;                 // why it is not
+    QString database;               // the database it was taken of
+    QString createdAt;              // "yyyy/MM/dd hh:mm:ss", the dumping machine's clock
+};
+Archive Inspect(const BackupSettings& s, const QString& file, const QString& passFile);
+// "バックアップファイル: データベース「…」 作成日時 …" for the question before a restore.
+QString Describe(const Archive& a);
+
+Outcome Run(const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& onOutput);
 }

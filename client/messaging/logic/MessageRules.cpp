@@ -15,9 +15,9 @@ MessageDelete DecideDelete(MessageView view, int kflg)
     return kflg != 0 ? MessageDelete::MarkSenderSide : MessageDelete::CancelSend;
 }
 
-bool MarksReadOnOpen(MessageView view, int kflg)
+bool MarksReadOnOpen(MessageView view)
 {
-    return view == MessageView::Inbox && kflg == 0;
+    return view == MessageView::Inbox;
 }
 
 QString BodyToStore(const QString& typed)

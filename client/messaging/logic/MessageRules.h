@@ -22,8 +22,9 @@ enum class MessageDelete {
 };
 MessageDelete DecideDelete(MessageView view, int kflg);
 
-// Opening a message marks it read only from the inbox and only while unread.
-bool MarksReadOnOpen(MessageView view, int kflg);
+// Opening a message marks it read only from the inbox (and only while unread:
+// the statement's own condition, see MessageStore::MarkRead).
+bool MarksReadOnOpen(MessageView view);
 
 // The body as stored: trailing blanks and control characters removed, line
 // breaks as CR LF.

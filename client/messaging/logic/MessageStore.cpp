@@ -13,13 +13,13 @@ void bindRow(TKoruQuery& q, int messno, const QString& ruserid)
     q.ParamStr(QStringLiteral("RUSERID"), ruserid, kUserIdSize);
 }
 
-void setFlag(const QString& assignments, int messno, const QString& ruserid, const QString& condition = {})
+int setFlag(const QString& assignments, int messno, const QString& ruserid, const QString& condition = {})
 {
     TKoruQuery q;
     q.Add(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET ") + assignments);
     q.Add(QStringLiteral("WHERE \"MESSNO\" = :MESSNO AND \"RUSERID\" = :RUSERID") + condition);
     bindRow(q, messno, ruserid);
-    q.ExecSQL();
+    return q.ExecSQL();
 }
 
 int takeNumber()
@@ -100,9 +100,9 @@ std::optional<MessageRecord> Read(int messno, const QString& ruserid)
     return m;
 }
 
-void MarkRead(int messno, const QString& ruserid)
+bool MarkRead(int messno, const QString& ruserid)
 {
-    setFlag(QStringLiteral("\"KFLG\" = 1"), messno, ruserid, QStringLiteral(" AND \"KFLG\" = 0"));
+    return setFlag(QStringLiteral("\"KFLG\" = 1"), messno, ruserid, QStringLiteral(" AND \"KFLG\" = 0")) > 0;
 }
 
 void MarkRecipientDeleted(int messno, const QString& ruserid)

@@ -51,8 +51,11 @@ namespace MessageStore {
 // The list of the user's inbox or outbox, newest number first.
 TRowSet LoadList(const QString& userId, const MessageFilter& f);
 std::optional<MessageRecord> Read(int messno, const QString& ruserid);
-// Sets the read mark while the row is still unread.
-void MarkRead(int messno, const QString& ruserid);
+// Sets the read mark while the row is still unread; false when it was read
+// already or is gone (its send cancelled). It runs before the row is read
+// for showing: a cancel that comes after it finds the row read and keeps it,
+// and one that came before leaves nothing to show.
+bool MarkRead(int messno, const QString& ruserid);
 void MarkRecipientDeleted(int messno, const QString& ruserid);
 void MarkSenderDeleted(int messno, const QString& ruserid);
 // Removes the row only while the recipient has not read it; false when it
