@@ -32,6 +32,12 @@ INSERT INTO "KORU"."D_TAIYOU" ("KNO","VERNO","ACTKBN","DELKBN","KACD","ID","NDTE
  (3,1,1,0,3,1004,CURRENT_DATE - 20,CURRENT_DATE - 5,1,2,'転倒','自宅で転倒。','人工骨頭置換術。','リハビリ転院。','鎮痛薬','転院先で継続。','doc3','doc3','clerk1',1,'doc3',NOW(),0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'clerk1'),
  (4,1,1,0,2,1003,CURRENT_DATE - 10,TO_TIMESTAMP('18991230','YYYYMMDD'),1,1,'右下腹部痛','','','','','','doc2','doc2','doc2',0,NULL,NULL,0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc2'),
  (5,1,0,1,1,1005,CURRENT_DATE - 30,CURRENT_DATE - 28,0,1,'誤登録','','','','','','doc1','doc1','doc1',0,NULL,NULL,0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc1');
+-- For 退院サマリ作成状況: one completed within the limit, one completed late, two still open past it.
+INSERT INTO "KORU"."D_TAIYOU" ("KNO","VERNO","ACTKBN","DELKBN","KACD","ID","NDTE","TDTE","NSYU","NYUCNT","NYURIYU","SYUDR","TANDR1","WDR","WFLG","WUSERID","WDTM","SFLG","SUSERID","SDTM","KFLG","KUSERID","KDTM","VERDTE","INSDTM","INSUSERID") VALUES
+ (6,1,1,0,1,1005,CURRENT_DATE - 70,CURRENT_DATE - 60,0,1,'腹痛','doc1','doc1','doc1',1,'doc1',CURRENT_DATE - 56 + TIME '10:00',1,'doc2',CURRENT_DATE - 55 + TIME '10:00',1,'doc2',CURRENT_DATE - 54 + TIME '10:00',CURRENT_DATE - 54,NOW(),'doc1'),
+ (7,1,1,0,3,1002,CURRENT_DATE - 100,CURRENT_DATE - 90,1,2,'腰痛','doc3','doc3','doc3',1,'doc3',CURRENT_DATE - 80 + TIME '10:00',1,'doc2',CURRENT_DATE - 75 + TIME '10:00',1,'doc2',CURRENT_DATE - 70 + TIME '10:00',CURRENT_DATE - 70,NOW(),'doc3'),
+ (8,1,1,0,1,1004,CURRENT_DATE - 50,CURRENT_DATE - 35,0,1,'めまい','doc1','doc1','doc1',1,'doc1',CURRENT_DATE - 30 + TIME '10:00',0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc1'),
+ (9,1,1,0,2,1001,CURRENT_DATE - 35,CURRENT_DATE - 20,1,1,'胆石','doc2','doc2','doc2',0,NULL,NULL,0,NULL,NULL,0,NULL,NULL,NOW(),NOW(),'doc2');
 INSERT INTO "KORU"."D_TAIBYO" ("KNO","VERNO","BNO","SNO","SNO1","SNO2") VALUES (1,1,1,1,'',''),(2,1,1,1,'',''),(2,2,1,1,'',''),(3,1,1,1,'','');
 INSERT INTO "KORU"."D_MESS" ("MESSNO","RUSERID","SUSERID","SDTM","KENMEI","NAIYO","LBLKBN","KFLG","RDELFLG","SDELFLG") VALUES
  (1,'doc1','doc2',NOW(),'承認お願いします','No.3 の承認をお願いします。',1,0,0,0),
