@@ -25,7 +25,8 @@ struct DischargeRow {
     int kno = 0;
     int verno = 0;
     qint64 patientId = 0;
-    QString patientName;
+    QString patientName; // read only for a summary without the mark
+
     int kacd = 0;
     QString department;
     QString doctorId;

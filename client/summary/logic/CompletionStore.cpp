@@ -1,6 +1,5 @@
 #include "CompletionStore.h"
 #include "KoruQuery.h"
-#include "SummaryJoins.h"
 #include "TextLiteral.h"
 
 namespace {
@@ -20,14 +19,14 @@ MarkColumns ColumnsOf(CompletionMark mark)
     return {"KFLG", "KDTM"};
 }
 
-// The first time the mark was set on any version of the summary D. A
-// superseded version keeps its marks and times, so a summary reopened after
+// The first time the mark was set on any version of the summary D, as F.FIRST.
+// A superseded version keeps its marks and times, so a summary reopened after
 // completion still counts from its first completion.
-QString FirstMarkDay(CompletionMark mark)
+QString FirstMarkJoin(CompletionMark mark)
 {
     const MarkColumns c = ColumnsOf(mark);
-    return QStringLiteral("(SELECT TO_CHAR(MIN(V.\"%2\"), 'YYYYMMDD') FROM \"KORU\".\"D_TAIYOU\" V"
-                          " WHERE V.\"KNO\" = D.\"KNO\" AND V.\"%1\" = 1)")
+    return QStringLiteral("LEFT JOIN LATERAL (SELECT MIN(V.\"%2\") AS \"FIRST\" FROM \"KORU\".\"D_TAIYOU\" V"
+                          " WHERE V.\"KNO\" = D.\"KNO\" AND V.\"%1\" = 1) F ON TRUE")
         .arg(QLatin1String(c.flag), QLatin1String(c.time));
 }
 
@@ -49,18 +48,25 @@ QVector<DischargeRow> ReadDischarges(const Selection& s)
         {S("KNO"), S("D.\"KNO\""), C::Int},
         {S("VERNO"), S("D.\"VERNO\""), C::Int},
         {S("ID"), S("D.\"ID\""), C::Int64},
-        {S("KNJNAME"), S("K.\"KNJNAME\""), C::Text},
+        // Only the overdue list shows patients, and it lists open summaries:
+        // looking up every patient of a year cost several times the rest.
+        {S("KNJNAME"), S("CASE WHEN F.\"FIRST\" IS NULL THEN (SELECT K.\"KNJNAME\" FROM \"KORU\".\"M_KANJA\" K"
+                         " WHERE K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0 LIMIT 1) END"),
+         C::Text},
         {S("KACD"), S("D.\"KACD\""), C::Int},
         {S("KANM"), S("KA.\"KANM\""), C::Text},
         {S("SYUDR"), S("D.\"SYUDR\""), C::Text},
         {S("SYUDRNM"), S("U.\"USERNM\""), C::Text},
         {S("TDAY"), S("TO_CHAR(D.\"TDTE\", 'YYYYMMDD')"), C::Text},
-        {S("DONE"), FirstMarkDay(s.mark), C::Text},
+        {S("DONE"), S("TO_CHAR(F.\"FIRST\", 'YYYYMMDD')"), C::Text},
         {S("WFLG"), S("D.\"WFLG\""), C::Int},
         {S("SFLG"), S("D.\"SFLG\""), C::Int},
         {S("KFLG"), S("D.\"KFLG\""), C::Int},
     });
-    AddSummaryNameJoins(q);
+    q.Add(S("FROM \"KORU\".\"D_TAIYOU\" D"));
+    q.Add(FirstMarkJoin(s.mark));
+    q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
+    q.Add(S("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = D.\"SYUDR\""));
     q.Add(S("WHERE D.\"ACTKBN\" = 1 AND D.\"DELKBN\" = 0"));
     q.Add(S(" AND D.\"TDTE\" >= TO_TIMESTAMP(:TFROM, 'YYYYMMDD') AND D.\"TDTE\" < TO_TIMESTAMP(:TTO, 'YYYYMMDD')"));
     q.ParamDate(S("TFROM"), s.from);

@@ -1,5 +1,4 @@
 #include "SummaryList.h"
-#include "SummaryJoins.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
 #include "TextLiteral.h"
@@ -120,7 +119,10 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryL
         {S("TAFT"), QStringLiteral("CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END").arg(kNotDischarged),
          C::Int},
     });
-    AddSummaryNameJoins(q);
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = D.\"KACD\""));
+    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = D.\"SYUDR\""));
     AddConditions(q, f);
     if (part.after) {
         // The list's order is that of the key, so the rest is a range of it.
