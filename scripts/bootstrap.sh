@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds, runs and tests with.
 set -euo pipefail
-packages=(g++ cmake ninja-build qt6-base-dev libqt6sql6-odbc unixodbc unixodbc-dev
+packages=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-odbc unixodbc unixodbc-dev
           odbc-postgresql postgresql postgresql-contrib postgresql-client libsodium-dev libicu-dev
           fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth)
 missing=()

@@ -1,10 +1,12 @@
 // The client at the size of a hospital of ten years: the main list, the
-// disease-name and patient searches and the summary editor, each driven
+// disease-name and patient searches, the summary editor and the completion
+// report, each driven
 // through its real window on the offscreen platform and timed against psql
 // running the very statements the client ran (read back from the server's
 // log), inside one psql session. Three runs of each; minimum and median.
 // Run it with bench/scale/run.sh.
 #include "DbError.h"
+#include "FrmCompletionReportU.h"
 #include "FrmMainU.h"
 #include "FrmSrcByoU.h"
 #include "FrmSrcKanjaU.h"
@@ -22,6 +24,8 @@
 #include "UntDM.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -234,6 +238,43 @@ void diseaseSearch(Bench& bench)
     }
 }
 
+// The completion report of the latest month with discharges: one month
+// (its tables, overdue list and chart), then twelve months up to it.
+void completionReport(Bench& bench)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT TO_CHAR(MAX(\"TDTE\"), 'YYYYMMDD') AS \"LAST\" FROM \"KORU\".\"D_TAIYOU\""
+                         " WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+    q.Open();
+    const QDate last = QDate::fromString(q.AsString(QStringLiteral("LAST")), QStringLiteral("yyyyMMdd"));
+    q.Close();
+    TFrmCompletionReport w;
+    w.show();
+    w.cmbKA->setCurrentIndex(0);
+    w.cmbSYUDR->setCurrentIndex(0);
+    w.dtpTo->setDate(last);
+    const auto run = [&](const char* what, const QDate& from, double limitMs) {
+        w.dtpFrom->setDate(from);
+        Figures mine;
+        QElapsedTimer t;
+        Bench::Options o;
+        o.ours = [&] {
+            const double ms = t.nsecsElapsed() / 1e6;
+            mine.v << ms;
+            return ms;
+        };
+        bench.Compare(what, [&] {
+            t.start();
+            w.bbtnFilterClick();
+            QApplication::processEvents();
+        }, 2.0, o);
+        limitLine(what, mine, limitMs, "ms");
+    };
+    run("completion report, one month", last, 500);
+    run("completion report, twelve months with the chart", last.addMonths(-11), 1000);
+    std::printf("    %d departments, %d overdue summaries listed\n", w.grdKa->RowCount() - 1, w.dbgMei->RowCount());
+}
+
 void patientSearch(Bench& bench)
 {
     TFrmSrcKanja dlg;
@@ -344,7 +385,8 @@ int main(int argc, char** argv)
         }
         StatementLog log(env("KORU_SERVER_LOG"));
         Bench bench(psql, log);
-        // Sections may be named on the command line: list, disease, patient, editor.
+        // Sections may be named on the command line: list, disease, patient,
+        // editor, completion.
         const QStringList only = app.arguments().mid(1);
         const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
         if (wanted("list"))
@@ -355,6 +397,8 @@ int main(int argc, char** argv)
             patientSearch(bench);
         if (wanted("editor"))
             openEditor(bench);
+        if (wanted("completion"))
+            completionReport(bench);
         dmMAIN = nullptr;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));

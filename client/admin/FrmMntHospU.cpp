@@ -14,7 +14,7 @@
 TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
 {
     setObjectName(QStringLiteral("FrmMntHosp"));
-    resize(560, 400);
+    resize(560, 460);
     BuildUi();
     try {
         if (const auto v = HospitalStore::Read()) {
@@ -30,6 +30,8 @@ TFrmMntHosp::TFrmMntHosp(QWidget* parent) : TFrmOBase(parent)
         edtInstCode->setText(InstitutionCode::Read());
         edtZone->setText(HospitalZone::Read());
         edtKCodeSystem->setText(LocalCodeSystem::Read());
+        nedtLimit->SetValue(CompletionSetting::ReadLimit());
+        nedtTarget->SetValue(CompletionSetting::ReadTarget());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -50,6 +52,16 @@ void TFrmMntHosp::BuildUi()
     edtKCodeSystem = TextEdit(this, "edtKCodeSystem", 255,
                               QStringLiteral("他施設へ送る文書で手術Kコードに付ける病院独自のコード体系URIを入力してください。"));
     edtKCodeSystem->setAttribute(Qt::WA_InputMethodEnabled, false);
+    const auto numberEdit = [this](const char* name, const QString& hint) {
+        auto* e = new TNumberEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(3);
+        e->setToolTip(hint);
+        UseFocusColour(e);
+        return e;
+    };
+    nedtLimit = numberEdit("nedtLimit", QStringLiteral("退院翌日から数えて何日以内の作成を期限内とするか入力してください。"));
+    nedtTarget = numberEdit("nedtTarget", QStringLiteral("期限内に作成する割合の目標（％）を入力してください。"));
     edtKana = TextEdit(this, "edtKana", 50);
     edtName = TextEdit(this, "edtName", 50);
     edtPost = TextEdit(this, "edtPost", 10);
@@ -77,13 +89,17 @@ void TFrmMntHosp::BuildUi()
     row(1, InstitutionCode::Caption, edtInstCode, new QLabel(QStringLiteral("(10桁)"), this));
     row(2, HospitalZone::Caption, edtZone, new QLabel(QStringLiteral("(例: Asia/Tokyo)"), this));
     row(3, LocalCodeSystem::Caption, edtKCodeSystem);
-    row(4, QStringLiteral("病院名カナ"), edtKana);
-    row(5, QStringLiteral("病院名"), edtName);
-    row(6, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
-    row(7, QStringLiteral("住　所"), edtAdr);
-    row(8, QStringLiteral("TEL"), edtTEL);
-    row(9, QStringLiteral("FAX"), edtFAX);
-    row(10, QStringLiteral("備　考"), edtBiko);
+    row(4, CompletionSetting::LimitCaption, nedtLimit,
+        new QLabel(QStringLiteral("日 (退院翌日から。未入力は%1日)").arg(CompletionSetting::kDefaultLimit), this));
+    row(5, CompletionSetting::TargetCaption, nedtTarget,
+        new QLabel(QStringLiteral("% (未入力は%1%)").arg(CompletionSetting::kDefaultTarget), this));
+    row(6, QStringLiteral("病院名カナ"), edtKana);
+    row(7, QStringLiteral("病院名"), edtName);
+    row(8, QStringLiteral("郵便番号"), edtPost, new QLabel(QStringLiteral("(XXX-XXXX)"), this));
+    row(9, QStringLiteral("住　所"), edtAdr);
+    row(10, QStringLiteral("TEL"), edtTEL);
+    row(11, QStringLiteral("FAX"), edtFAX);
+    row(12, QStringLiteral("備　考"), edtBiko);
     form->setColumnStretch(1, 1);
     Body()->addLayout(form);
     Body()->addStretch(1);
@@ -141,6 +157,18 @@ void TFrmMntHosp::bbtnInsertClick()
         edtKCodeSystem->setFocus();
         return;
     }
+    const int limit = nedtLimit->Value() == 0 ? CompletionSetting::kDefaultLimit : int(nedtLimit->Value());
+    if (!CompletionSetting::IsValidLimit(limit)) {
+        Msg::Warning(QStringLiteral("サマリ作成期限日数は1～365日で入力してください。"));
+        nedtLimit->setFocus();
+        return;
+    }
+    const int target = nedtTarget->Value() == 0 ? CompletionSetting::kDefaultTarget : int(nedtTarget->Value());
+    if (!CompletionSetting::IsValidTarget(target)) {
+        Msg::Warning(QStringLiteral("サマリ期限内作成目標は1～100%で入力してください。"));
+        nedtTarget->setFocus();
+        return;
+    }
     try {
         if (!HospitalZone::IsKnown(zone)) {
             Msg::Warning(QStringLiteral("タイムゾーン「%1」は使えません。Asia/Tokyo のような地域名で入力してください。").arg(zone));
@@ -153,6 +181,7 @@ void TFrmMntHosp::bbtnInsertClick()
             InstitutionCode::Write(instCode);
             HospitalZone::Write(zone);
             LocalCodeSystem::Write(kcodeSystem);
+            CompletionSetting::Write(limit, target);
         });
         // The days this workstation reads and writes from now on are days of
         // the new zone.

@@ -22,6 +22,10 @@ public:
     QLineEdit* edtZone;
     // The hospital's own code system of K codes (M_SYSTEM code 22).
     QLineEdit* edtKCodeSystem;
+    // The completion report's limit in days (code 23) and target share in
+    // percent (code 24); empty shows and stores the default.
+    TNumberEdit* nedtLimit;
+    TNumberEdit* nedtTarget;
     QLineEdit* edtKana;
     QLineEdit* edtName;
     QLineEdit* edtPost;

@@ -92,6 +92,7 @@ QString Help::PageOf(const QString& windowName)
         {QStringLiteral("FrmOutCsvAle"), QStringLiteral("exports.html")},
         {QStringLiteral("FrmOutCsvDev"), QStringLiteral("exports.html")},
         {QStringLiteral("FrmImpKanja"), QStringLiteral("exports.html")},
+        {QStringLiteral("FrmCompletionReport"), QStringLiteral("completion.html")},
         {QStringLiteral("FrmBackUp"), QStringLiteral("backup.html")},
         {QStringLiteral("FrmRestore"), QStringLiteral("backup.html")},
         {QStringLiteral("FrmMntMenu"), QStringLiteral("admin.html")},

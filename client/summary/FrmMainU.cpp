@@ -2,8 +2,10 @@
 #include "AdminUi.h"
 #include "AutosaveFiles.h"
 #include "CommonU.h"
+#include "CompletionStore.h"
 #include "DbError.h"
 #include "FrmBackUpU.h"
+#include "FrmCompletionReportU.h"
 #include "FrmDlgTyPrnSetU.h"
 #include "FrmLoginU.h"
 #include "FrmMailMainU.h"
@@ -16,6 +18,7 @@
 #include "FrmUpdTaiyouU.h"
 #include "FrmVerU.h"
 #include "HelpU.h"
+#include "HospitalMaster.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -45,6 +48,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
 
 std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
@@ -105,6 +109,8 @@ void TFrmMain::BuildUi()
     mnuCsvDevice = addItem(mOut, "mnuCsvDevice", QStringLiteral("患者デバイス情報CSV出力"));
     mnuFhir = addItem(mOut, "mnuFhir", QStringLiteral("退院時サマリー (FHIR) 出力"));
     mnuFhir->setEnabled(false);
+    mOut->addSeparator();
+    mnuCompletion = addItem(mOut, "mnuCompletion", QStringLiteral("退院サマリ作成状況"));
     connect(mOut, &QMenu::aboutToShow, this, &TFrmMain::UpdateFhirMenu);
     QMenu* mDb = MainMenu->addMenu(QStringLiteral("データベース"));
     mnuBackup = addItem(mDb, "mnuBackup", QStringLiteral("データベース退避"));
@@ -139,6 +145,10 @@ void TFrmMain::BuildUi()
     });
     connect(mnuCsvDevice, &QAction::triggered, this, [this] {
         TFrmOutCsvDev w(this);
+        w.exec();
+    });
+    connect(mnuCompletion, &QAction::triggered, this, [this] {
+        TFrmCompletionReport w(this);
         w.exec();
     });
     connect(mnuFhir, &QAction::triggered, this, [this] {
@@ -320,6 +330,16 @@ void TFrmMain::BuildUi()
     cmd->addWidget(bbtnClose);
     Body()->addLayout(cmd);
 
+    lblOverdue = new QLabel(this);
+    lblOverdue->setObjectName(QStringLiteral("lblOverdue"));
+    {
+        QPalette p = lblOverdue->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        lblOverdue->setPalette(p);
+    }
+    lblOverdue->hide();
+    stb()->addPermanentWidget(lblOverdue);
+
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(30000);
@@ -368,6 +388,7 @@ void TFrmMain::FormSetup()
     mnuRestore->setEnabled(G().login.mntflg);
     try {
         PollMessages();
+        ShowOverdueCount();
         G().pavoExists = Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KANJA"));
         G().pavoLink = false;
         if (G().pavoExists) {
@@ -532,6 +553,18 @@ void TFrmMain::RunListQuery()
             lblKENSU->repaint();
         });
     lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
+}
+
+void TFrmMain::ShowOverdueCount()
+{
+    lblOverdue->hide();
+    if (G().login.jtyp != 0)
+        return;
+    const int n = CompletionStore::CountOverdue(G().login.userId, CompletionSetting::ReadLimit(), ServerToday());
+    if (n == 0)
+        return;
+    lblOverdue->setText(QStringLiteral("作成期限を過ぎた退院サマリ: %1件").arg(n));
+    lblOverdue->show();
 }
 
 void TFrmMain::PollMessages()

@@ -61,6 +61,9 @@ public:
     // Offers the texts an editor left in the per-user folder when it did not
     // end with a save or 閉じる; runs at every activation of the window.
     void CheckAutosaveRecovery();
+    // A doctor sees in the status bar how many of his summaries are past the
+    // completion limit; nothing shows for others or for none.
+    void ShowOverdueCount();
     // The FHIR export is offered only for a current, live, completed summary.
     void UpdateFhirMenu();
 
@@ -88,6 +91,8 @@ public:
     QPushButton* bbtnMail;
     QLabel* lblNoRead;
     QLabel* lblSIKYU;
+    // In the status bar: the login's overdue summaries.
+    QLabel* lblOverdue;
     // List and commands
     TKoruGrid* dbgMei;
     QPushButton* bbtnPrint;
@@ -104,6 +109,7 @@ public:
     QAction* mnuCsvAllergy;
     QAction* mnuCsvDevice;
     QAction* mnuFhir;
+    QAction* mnuCompletion;
     QAction* mnuBackup;
     QAction* mnuRestore;
     QAction* mnuHelp;

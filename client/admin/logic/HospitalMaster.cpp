@@ -146,6 +146,50 @@ void Write(const QString& uri)
 
 }
 
+namespace CompletionSetting {
+
+bool IsValidLimit(int days)
+{
+    return days >= 1 && days <= 365;
+}
+
+bool IsValidTarget(int percent)
+{
+    return percent >= 1 && percent <= 100;
+}
+
+namespace {
+int ReadNumber(int code, bool (*valid)(int), int fallback)
+{
+    bool ok = false;
+    const int v = SystemSetting::Read(code).trimmed().toInt(&ok);
+    return ok && valid(v) ? v : fallback;
+}
+
+QString StoredNumber(int value, int fallback)
+{
+    return value == fallback ? QString() : QString::number(value);
+}
+}
+
+int ReadLimit()
+{
+    return ReadNumber(kLimitCode, IsValidLimit, kDefaultLimit);
+}
+
+int ReadTarget()
+{
+    return ReadNumber(kTargetCode, IsValidTarget, kDefaultTarget);
+}
+
+void Write(int limitDays, int targetPercent)
+{
+    SystemSetting::Write(kLimitCode, StoredNumber(limitDays, kDefaultLimit), LimitCaption);
+    SystemSetting::Write(kTargetCode, StoredNumber(targetPercent, kDefaultTarget), TargetCaption);
+}
+
+}
+
 HospitalValues PrintoutHospital()
 {
     HospitalValues v = HospitalStore::Read().value_or(HospitalValues());

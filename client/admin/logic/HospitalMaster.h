@@ -73,6 +73,26 @@ QString Read();
 void Write(const QString& uri);
 }
 
+// The limit and the target of the summary completion report
+// (退院サマリ作成状況): days after discharge within which a summary counts as completed in
+// time, and the share in time the hospital aims at.
+namespace CompletionSetting {
+inline constexpr int kLimitCode = 23;
+inline constexpr int kTargetCode = 24;
+inline const QString LimitCaption = QStringLiteral("サマリ作成期限日数");
+inline const QString TargetCaption = QStringLiteral("サマリ期限内作成目標(%)");
+inline constexpr int kDefaultLimit = 14;
+inline constexpr int kDefaultTarget = 90;
+// 1 to 365 days; 1 to 100 percent.
+bool IsValidLimit(int days);
+bool IsValidTarget(int percent);
+// The stored values; the defaults for a value not stored or not valid.
+int ReadLimit();
+int ReadTarget();
+// Stores both; a default is stored as no setting (run it inside a transaction).
+void Write(int limitDays, int targetPercent);
+}
+
 // The facility lines of the summary printout: the first record's texts,
 // trimmed; all empty when there is none.
 HospitalValues PrintoutHospital();
