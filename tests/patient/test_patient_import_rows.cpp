@@ -81,6 +81,11 @@ private slots:
         utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         QTest::newRow("UTF-16 with mark, blank line kept") << utf16 << QStringList{jp, "", "4"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
+        // Another system's UTF-8 export without a mark is not read as code
+        // page 932 mojibake (カカ as 繧ｫ繧ｫ).
+        QTest::newRow("UTF-8 without mark") << (QStringLiteral("1,カカ,") + jp + QStringLiteral("\r\n2\r\n")).toUtf8()
+                                            << QStringList{QStringLiteral("1,カカ,") + jp, "2"};
+        QTest::newRow("ASCII only") << QByteArray("1,a\r\n") << QStringList{"1,a"};
     }
     void fileEncodings()
     {

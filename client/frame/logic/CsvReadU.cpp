@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 bool isControl(QChar c)
@@ -25,6 +26,16 @@ QStringConverter::Encoding encodingOf(const QByteArray& bytes, int* bomSize)
         return QStringConverter::Utf16BE;
     }
     *bomSize = 0;
+    // Without a mark: bytes above 0x7F that all form valid UTF-8 sequences
+    // are UTF-8 (Japanese text in code page 932 practically never is);
+    // anything else is code page 932, or refused when it is not that either.
+    if (std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // The decoder works only when its result is taken.
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError() && !text.isEmpty())
+            return QStringConverter::Utf8;
+    }
     return QStringConverter::System; // stands for code page 932 here
 }
 

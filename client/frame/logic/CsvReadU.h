@@ -5,8 +5,9 @@
 
 // Reading CSV files that other systems wrote.
 
-// The lines of a text file: a byte-order mark selects UTF-8 or UTF-16,
-// otherwise the file is code page 932. Lines end at CR, LF or CR LF; a line
+// The lines of a text file: a byte-order mark selects UTF-8 or UTF-16; a
+// file without one is UTF-8 when its bytes above 0x7F all form valid UTF-8,
+// otherwise code page 932. Lines end at CR, LF or CR LF; a line
 // break at the very end adds no empty line. False with `error` set (a
 // message for the user) when the file cannot be read or holds bytes that are
 // no text in its encoding, so that no garbage is ever taken for data.
