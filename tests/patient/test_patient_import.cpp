@@ -401,6 +401,15 @@ private slots:
 
     // Both encodings the import meets: code page 932 and UTF-8 with its mark,
     // the latter with a character code page 932 does not have.
+    // A patient number of ten digits, beyond 32 bits, is imported whole.
+    void tenDigitNumber()
+    {
+        MessageRecorder rec;
+        importFile(writeCsv(QStringLiteral("9876543210,十桁,1,1950/3/5\r\n"), Enc::Cp932), false, rec);
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 9876543210")), QStringLiteral("十桁"));
+    }
+
     void encodings_data()
     {
         QTest::addColumn<int>("enc");

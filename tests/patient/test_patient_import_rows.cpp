@@ -132,8 +132,10 @@ private slots:
         QTest::newRow("fewer fields than mapped") << QStringLiteral("5,ｱ,山田,1,1950/3/5,,,,,,,")
                                                   << "1件目の項目数が足りません。（12）";
         QTest::newRow("number not numeric") << lineWith(1, "12a") << "1件目の患者番号が数値ではありません。（12a）";
-        QTest::newRow("number above 32 bits") << lineWith(1, "2147483648")
-                                              << "1件目の患者番号が数値ではありません。（2147483648）";
+        QTest::newRow("number above 32 bits") << lineWith(1, "2147483648") << "";
+        QTest::newRow("number of ten digits") << lineWith(1, "9999999999") << "";
+        QTest::newRow("number of eleven digits") << lineWith(1, "10000000000")
+                                                 << "1件目の患者番号が10桁を超えています。（10000000000）";
         QTest::newRow("number 0") << lineWith(1, "0") << "1件目の患者番号が1未満です。（0）";
         QTest::newRow("number negative") << lineWith(1, " -3 ") << "1件目の患者番号が1未満です。（-3）";
         QTest::newRow("kana too long") << lineWith(2, x51) << "1件目のかなが長すぎます。（" + x51 + "）";

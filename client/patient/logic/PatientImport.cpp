@@ -23,6 +23,7 @@ const QString kSection = QStringLiteral("IMPKANJA");
 // One statement carries this many records; a file of a few tens of
 // thousands of patients goes in one round trip.
 constexpr int kRecordsPerStatement = 50000;
+constexpr qint64 kLargestPatientId = 9999999999LL;
 
 QString trimmed(const QString& text)
 {
@@ -31,7 +32,6 @@ QString trimmed(const QString& text)
 
 // An optional sign and ASCII digits: IsNumeric's pattern for a text without
 // blanks at its ends, checked without a regular expression for every row.
-// Whether the number fits 32 bits is toInt's answer, as in IsNumeric.
 bool isSignedDigits(const QString& text)
 {
     qsizetype i = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
@@ -73,11 +73,14 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
         return r.Line("件目の項目数が足りません。（", QString::number(fieldCount));
     const QString id = r.Value(ImportField::Id);
     bool numeric = false;
-    p->id = isSignedDigits(id) ? id.toInt(&numeric) : 0;
+    // The column holds 64 bits; the patient windows take ten digits.
+    p->id = isSignedDigits(id) ? id.toLongLong(&numeric) : 0;
     if (!numeric)
         return r.Line("件目の患者番号が数値ではありません。（", id);
     if (p->id < 1)
         return r.Line("件目の患者番号が1未満です。（", id);
+    if (p->id > kLargestPatientId)
+        return r.Line("件目の患者番号が10桁を超えています。（", id);
     // Stored in the normal form; the log quotes the file.
     const QString kana = r.Value(ImportField::Kana);
     p->kana = NormalKana(kana);
