@@ -145,22 +145,14 @@ void TFrmLogin::Button1Click()
     try {
         const QDate today = ServerToday();
         const QString userId = edtUser->text().trimmed();
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"M_USER\""));
-        q.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
-        q.ParamStr(QStringLiteral("USERID"), userId, 24);
-        q.Open();
-        if (q.Eof()) {
+        const std::optional<LoginUserRow> found = LoginStore::Read(userId);
+        if (!found) {
             PasswordHash::checkWithoutUser(edtPass->text().trimmed());
             Msg::Warning(QStringLiteral("未登録ユーザーです。"));
             edtUser->setFocus();
             failed = true;
         } else {
-            LoginUserRow row;
-            row.userId = q.AsString(QStringLiteral("USERID"));
-            row.storedPassword = q.AsString(QStringLiteral("PASSW"));
-            row.validFrom = q.AsDate(QStringLiteral("YSTRDTE"));
-            row.validTo = q.AsDate(QStringLiteral("YENDDTE"));
+            const LoginUserRow& row = *found;
             const LoginDecision d = DecideLogin(row, today, edtPass->text());
             if (!d.periodOk) {
                 Msg::Warning(d.periodMessage);
@@ -175,27 +167,20 @@ void TFrmLogin::Button1Click()
             if (!failed) {
                 LoginState& s = G().login;
                 s.userId = userId;
-                s.userName = q.AsString(QStringLiteral("USERNM")).trimmed();
-                s.jtyp = q.AsInteger(QStringLiteral("JTYP"));
-                s.wok = q.AsInteger(QStringLiteral("WOK")) == 1;
-                s.sok = q.AsInteger(QStringLiteral("SOK")) == 1;
-                s.kok = q.AsInteger(QStringLiteral("KOK")) == 1;
-                s.mntflg = q.AsInteger(QStringLiteral("MNTFLG")) == 1;
-                q.Close();
+                s.userName = row.userName;
+                s.jtyp = row.jtyp;
+                s.wok = row.wok;
+                s.sok = row.sok;
+                s.kok = row.kok;
+                s.mntflg = row.mntflg;
                 // A password still stored in clear is replaced by its hash the
                 // moment it has proved right; when no hash can be made the
                 // clear value stays until the next login.
                 const QString hashed = PasswordHash::isHash(row.storedPassword)
                     ? QString()
                     : PasswordHash::hash(edtPass->text().trimmed());
-                if (!hashed.isEmpty()) {
-                    TKoruQuery u;
-                    u.Add(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"PASSW\" = :PASSW"));
-                    u.Add(QStringLiteral("WHERE \"USERID\" = :USERID"));
-                    u.ParamStr(QStringLiteral("PASSW"), hashed, 128);
-                    u.ParamStr(QStringLiteral("USERID"), row.userId, 24);
-                    u.ExecSQL();
-                }
+                if (!hashed.isEmpty())
+                    LoginStore::StoreHash(row.userId, hashed);
                 WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("USER"), userId);
                 accept();
                 return;

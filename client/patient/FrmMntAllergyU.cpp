@@ -53,13 +53,7 @@ void TFrmMntAllergy::ShowPatient()
     QDate found;
     if (PatientShown()) {
         try {
-            TKoruQuery q;
-            q.Add(QStringLiteral("SELECT \"ADDDTE\" FROM \"KORU\".\"M_ALLERGY\""));
-            q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"HKBN\" = 0 AND \"DELKBN\" = 0"));
-            q.ParamInt64(QStringLiteral("ID"), nedtID->Value());
-            q.Open();
-            if (!q.Eof())
-                found = q.AsDate(QStringLiteral("ADDDTE"));
+            found = Allergy::NoneRecordedOn(nedtID->Value());
         } catch (const DbError& e) {
             Msg::Error(e.displayText());
         }

@@ -1,4 +1,5 @@
 #include "AllergyRules.h"
+#include "KoruQuery.h"
 
 namespace Allergy {
 
@@ -88,5 +89,15 @@ QString ReplaceNoneQuestion(const QDate& current, const QDate& adddte)
 {
     return QStringLiteral("登録日%1でアレルギーなし登録された情報があります。\r\n登録日%2のアレルギーなしに置き換えてよろしいですか？")
         .arg(current.toString(QStringLiteral("yyyy/MM/dd")), adddte.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QDate NoneRecordedOn(qint64 id)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"ADDDTE\" FROM \"KORU\".\"M_ALLERGY\""));
+    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"HKBN\" = 0 AND \"DELKBN\" = 0"));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    q.Open();
+    return q.Eof() ? QDate() : q.AsDate(QStringLiteral("ADDDTE"));
 }
 }

@@ -41,4 +41,7 @@ bool IsConsistent(const QVector<Row>& current);
 
 // The question before a "なし" record replaces one of another registration date.
 QString ReplaceNoneQuestion(const QDate& current, const QDate& adddte);
+// The registration date of the patient's current なし row; an invalid date
+// when there is none. Throws DbError.
+QDate NoneRecordedOn(qint64 id);
 }
