@@ -51,3 +51,23 @@ bool DataSourceExists(const QString& name)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return found;
 }
+
+QString ConnectFailureReason(const QString& dataSource, const QString& errorText)
+{
+    if (!DataSourceExists(dataSource))
+        return QStringLiteral("データソース「%1」が登録されていません。").arg(dataSource);
+    if (IsPasswordRefusal(errorText))
+        return QStringLiteral("データベースのユーザー名またはパスワードが正しくありません。");
+    if (IsCredentialRefusal(errorText))
+        return QStringLiteral("データベースサーバーがこのユーザーの接続を許可していません。");
+    // The client library's words for a server that is down, unknown or out
+    // of reach, in English and in Japanese.
+    static const QRegularExpression unreachable(
+        QStringLiteral("could not connect|connection refused|could not translate host name|timeout expired"
+                       "|no route to host|server closed the connection"
+                       "|サーバに接続できませんでした|接続を拒否されました|ホスト名.*を変換できませんでした|タイムアウト"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (unreachable.match(errorText).hasMatch())
+        return QStringLiteral("データベースサーバーに接続できません。サーバーが起動しているか、ネットワークの設定を確認してください。");
+    return errorText;
+}

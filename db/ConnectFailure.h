@@ -23,3 +23,8 @@ bool IsPasswordRefusal(const QString& errorText);
 // True when the ODBC driver manager lists a user or system data source of
 // that name.
 bool DataSourceExists(const QString& name);
+
+// Why a connect failed, in the users' words: the data source is not set up,
+// the user name or password was refused, or the server cannot be reached.
+// The driver's own text when none of these is recognised.
+QString ConnectFailureReason(const QString& dataSource, const QString& errorText);

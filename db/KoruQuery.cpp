@@ -45,6 +45,8 @@ private:
 
 DbError sqlError(const QSqlError& e)
 {
+    if (TdmMAIN::IsConnectionLost(e))
+        return DbError::ConnectionLost();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text();
@@ -406,6 +408,8 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
             m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         return m_query->lastError();
+    if (dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName))
+        dmMAIN->NoteServerReached();
     if (keep) {
         m_keptSql = sql;
         m_keptGeneration = generation;

@@ -76,8 +76,16 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
     }
     m_inTransaction = false;
     m_lost = false;
+    m_used.start();
     SetSessionTimeZone();
     SetSessionPlanning();
+}
+
+DbError TdmMAIN::ErrorOf(const QSqlError& e)
+{
+    if (IsConnectionLost(e))
+        return DbError::ConnectionLost();
+    return DbError(QStringLiteral("EOleException"), e.text());
 }
 
 bool TdmMAIN::IsConnectionLost(const QSqlError& e)
@@ -111,9 +119,17 @@ void TdmMAIN::Reconnect()
     m_inTransaction = false;
     // The data source, user and password set at the first connect stay on
     // the connection object.
-    if (!db.open())
-        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+    // Reopening after a loss: unless the server refused the credentials,
+    // it is still out of reach (stopped, restarting, or only a read-only
+    // standby answering yet).
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        if (IsCredentialRefusal(e.text()))
+            throw DbError(QStringLiteral("EOleException"), e.text());
+        throw DbError::ConnectionLost();
+    }
     m_lost = false;
+    m_used.start();
     SetSessionTimeZone();
     SetSessionPlanning();
 }
@@ -194,6 +210,17 @@ void TdmMAIN::SetSessionTimeZone()
 
 void TdmMAIN::begin()
 {
+    // Starting a transaction does not reach the server, so a connection
+    // that died while the workstation sat idle (a server restart, a
+    // failover) would only show at the transaction's first statement, where
+    // nothing may be retried: the first save after the server's return would
+    // fail. A connection idle for a while is asked first, and reopened here
+    // when it is gone.
+    if (!m_lost && m_used.isValid() && m_used.hasExpired(kIdleBeforeCheckMs)) {
+        QSqlQuery probe(ADOCPOST());
+        if (!probe.exec(QStringLiteral("SELECT 1")) && IsConnectionLost(probe.lastError()))
+            m_lost = true;
+    }
     if (m_lost)
         Reconnect();
     QSqlDatabase db = ADOCPOST();
@@ -205,7 +232,7 @@ void TdmMAIN::begin()
         ok = db.transaction();
     }
     if (!ok)
-        throw DbError(QStringLiteral("EOleException"), db.lastError().text());
+        throw ErrorOf(db.lastError());
     m_inTransaction = true;
 }
 
@@ -215,15 +242,15 @@ void TdmMAIN::commit()
     const bool ok = db.commit();
     m_inTransaction = false;
     if (!ok) {
-        const QString text = db.lastError().text();
-        if (IsConnectionLost(db.lastError()))
+        const DbError error = ErrorOf(db.lastError());
+        if (error.connectionLost())
             m_lost = true;
         // The server ends a transaction whose commit it refused, but the
         // driver stays in manual commit until the transaction is ended on its
         // side too; every later statement would then wait for a commit that
         // never comes.
         db.rollback();
-        throw DbError(QStringLiteral("EOleException"), text);
+        throw error;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "DbError.h"
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -37,8 +39,14 @@ public:
     // that finds the connection closed then tries once more to reopen it, so
     // the first action after the server is back works again.
     bool WasLost() const { return m_lost; }
-    // Reopens ADOCPOST with the credentials it was opened with. Throws DbError.
+    // Reopens ADOCPOST with the credentials it was opened with. Throws DbError
+    // (DbError::ConnectionLost while the server cannot be reached).
     void Reconnect();
+    // A statement on the shared connection reached the server.
+    void NoteServerReached() { m_used.start(); }
+    // The error a window shows for a failure on the connection: the
+    // connection-lost text when the server is gone, else the driver's.
+    static DbError ErrorOf(const QSqlError& e);
 
     // An attribute value in braces (a closing brace doubled), so a ";" in it
     // cannot add attributes.
@@ -69,8 +77,12 @@ private:
 
     void SetSessionTimeZone();
     void SetSessionPlanning();
+    // How long the connection may sit unused before a transaction first
+    // checks that the server is still there.
+    static constexpr qint64 kIdleBeforeCheckMs = 2000;
     bool m_inTransaction = false;
     bool m_lost = false;
+    QElapsedTimer m_used;
     QTimeZone m_zone;
 };
 

@@ -390,8 +390,16 @@ void TKoruGrid::SetColumns(const QVector<TGridColumn>& cols)
 {
     m_model->SetColumns(cols);
     for (int i = 0; i < cols.size(); ++i)
-        setColumnWidth(i, cols[i].width);
+        setColumnWidth(i, ColumnWidth(i));
     ApplyFit();
+}
+
+int TKoruGrid::ColumnWidth(int column) const
+{
+    // A caption wider than its column's width is not cut: the column takes
+    // the caption's width (the screen's font may be larger than planned).
+    const int planned = m_model->Columns()[column].width;
+    return planned <= 0 ? planned : std::max(planned, horizontalHeader()->sectionSizeHint(column));
 }
 
 void TKoruGrid::SetRowSet(TRowSet set)
@@ -399,7 +407,7 @@ void TKoruGrid::SetRowSet(TRowSet set)
     m_model->SetRowSet(std::move(set));
     for (int i = 0; i < m_model->Columns().size(); ++i)
         if (m_fit != Fit::Shares && i != m_flex)
-            setColumnWidth(i, m_model->Columns()[i].width);
+            setColumnWidth(i, ColumnWidth(i));
     ApplyFit();
     if (m_model->rowCount() > 0)
         SelectRow(0);

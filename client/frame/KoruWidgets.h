@@ -204,6 +204,8 @@ private:
     bool Load(const std::function<void()>& work);
 
     void ApplyFit();
+    // The column's planned width, or its caption's where that is wider.
+    int ColumnWidth(int column) const;
     TRowSetModel* m_model;
     QString m_oldField;
     bool m_sortAsc = true;

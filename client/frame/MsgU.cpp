@@ -17,7 +17,7 @@ QString& title()
     return t;
 }
 
-bool show(Msg::Kind kind, const QString& text, Msg::Harmless harmless = Msg::Harmless::Yes)
+bool present(Msg::Kind kind, const QString& text, Msg::Harmless harmless)
 {
     if (presenter())
         return presenter()(kind, text, harmless);
@@ -39,6 +39,22 @@ bool show(Msg::Kind kind, const QString& text, Msg::Harmless harmless = Msg::Har
         QMessageBox::critical(parent, title(), shown);
         return true;
     }
+    return true;
+}
+
+bool show(Msg::Kind kind, const QString& text, Msg::Harmless harmless = Msg::Harmless::Yes)
+{
+    // A box stays open in its own event loop while timers go on firing: a
+    // background poll failing during an outage would stack a second box on
+    // the first for the same cause. One outage, one box at a time.
+    static bool outageShown = false;
+    if (kind == Msg::Kind::Question || text != DbError::ConnectionLostText())
+        return present(kind, text, harmless);
+    if (outageShown)
+        return true;
+    outageShown = true;
+    present(kind, text, harmless);
+    outageShown = false;
     return true;
 }
 }

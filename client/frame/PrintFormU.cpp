@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <cmath>
 
 using koru::print::HAlign;
 using koru::print::VAlign;
@@ -127,33 +128,50 @@ QStringList PrintTextLines(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
-int PageBottomFor(int top) { return 2810 - ((2805 - top) % 32); }
+int RowFullHeight(const QString& fontName, int size)
+{
+    const QFontMetricsF& m = koru::print::PageMetrics(fontName, size);
+    return int(std::ceil(m.ascent() + m.descent() + m.leading()));
+}
 
-int LastRowStart(int top) { return std::min(2800, PageBottomFor(top) - 32); }
+int LastRowStart(int top, int rowHeight)
+{
+    const int first = top + 5;
+    const int height = std::max(rowHeight, 32);
+    // Rounded down also below zero: a frame that starts too low for one
+    // more row takes none on this page.
+    const int room = 2810 - height - first;
+    return first + 32 * (room >= 0 ? room / 32 : -((31 - room) / 32));
+}
+
+int PageBottomFor(int top, int rowHeight) { return LastRowStart(top, rowHeight) + std::max(rowHeight, 32); }
+
+int BelowRows(int lastY, int rowHeight) { return std::max(lastY + 5, lastY - 32 + rowHeight); }
 
 int ContinuingRow(TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules,
                   int firstLine, int fontSize)
 {
     int rowTop = top;
     int lastY = top;
+    const int full = RowFullHeight(p.FontName(), fontSize);
     for (;;) {
         p.SetFontSize(fontSize);
         bool rest = false;
         lastY = rowTop + 5;
         for (RowColumn& c : cols) {
-            lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, LastRowStart(rowTop), 32));
+            lastY = std::max(lastY, p.PrintLines(c.lines, c.left, rowTop + 5, c.right, LastRowStart(rowTop, full), 32));
             rest = rest || !c.lines.isEmpty();
         }
         if (!rest)
             break;
-        const int pageBottom = PageBottomFor(rowTop);
+        const int pageBottom = PageBottomFor(rowTop, full);
         PrintRules(p, rules, rowTop, pageBottom);
         p.Line(rules.first(), pageBottom, rules.last(), pageBottom);
         p.NewPage();
         p.Line(rules.first(), firstLine, rules.last(), firstLine);
         rowTop = firstLine;
     }
-    const int bottom = std::max(rowTop + minHeight, lastY + 5);
+    const int bottom = std::max(rowTop + minHeight, lastY > rowTop + 5 ? BelowRows(lastY, full) : lastY + 5);
     PrintRules(p, rules, rowTop, bottom);
     p.Line(rules.first(), bottom, rules.last(), bottom);
     return bottom;

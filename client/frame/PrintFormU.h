@@ -73,11 +73,22 @@ void PrintRules(TplPrev& p, const QVector<int>& xs, int top, int bottom);
 // The lines of a multi-line value (CR LF or LF); none for a blank text.
 QStringList PrintTextLines(const QString& text);
 
-// Rows of 32 begun at top + 5 continue a frame onto the next page at the
-// lowest row boundary not below 2810; a row may start at most at the returned
-// LastRowStart so that it does not hang across that line.
-int PageBottomFor(int top);
-int LastRowStart(int top);
+// The height a printed row of text takes below its top: the font's ascent,
+// descent and leading. Descenders and the bottom strokes of kana reach below
+// the 32 between rows, so a line under the last row must leave this much.
+int RowFullHeight(const QString& fontName, int size);
+
+// Rows of 32 begun at top + 5 continue a frame onto the next page. The last
+// row a page takes is the lowest whose full height (`rowHeight`, at least 32)
+// ends by 2810; PageBottomFor is where the line closing the page goes, just
+// under that row, and LastRowStart is that row's top, so no row hangs across
+// the line.
+int PageBottomFor(int top, int rowHeight = 32);
+int LastRowStart(int top, int rowHeight = 32);
+// Where a frame closes under rows printed from top + 5 that ended at `lastY`
+// (the top of the row after the last one): 5 under the last row, and never
+// across the last row's full height.
+int BelowRows(int lastY, int rowHeight);
 
 // One column of a table row whose text is printed as a list of lines.
 struct RowColumn {
@@ -90,8 +101,8 @@ struct RowColumn {
 // `fontSize`. Where they do not fit the page, the row's rules are drawn to the
 // page's last row boundary and closed with a line across, a new page begins
 // with a line across at firstLine, and the columns go on there. The row ends
-// at the larger of its top + minHeight and the last row + 5; its rules and
-// its bottom line are drawn there. rules run left to right, first and last
+// at the larger of its top + minHeight and BelowRows; its rules and its bottom
+// line are drawn there. rules run left to right, first and last
 // being the table's edges. Returns the row's bottom.
 int ContinuingRow(TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules,
                   int firstLine, int fontSize);

@@ -54,12 +54,14 @@ void partyRow(TplPrev& p, int top, const QString& caption, const QString& id, co
 // next line closes the frame at 2800 and the next one opens it at 200.
 void body(TplPrev& p, const QString& text)
 {
-    constexpr int left = 180, right = 1920, rowHeight = 42, lastRowLimit = 2780, pageBottom = 2800;
+    constexpr int left = 180, right = 1920, rowHeight = 42, pageBottom = 2800;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
     int top = 490;
     p.SetFontSize(10);
+    // The last row's descenders must stay above the line that closes the page.
+    const int lastRowLimit = pageBottom - std::max(rowHeight, RowFullHeight(p.FontName(), 10));
     int end = p.PrintLines(lines, 190, top + 10, 1910, lastRowLimit, rowHeight);
     while (!lines.isEmpty()) {
         p.Line(left, top, left, pageBottom);
@@ -106,6 +108,7 @@ void ComposeMessage(TplPrev& p, const MessagePrintout& m)
     p.FrameRect(180, 430, 1920, 490);
     p.TextRect(360, 430, 1920, 490, m.subject, H::Left, V::Center);
     body(p, m.body);
+    PrintPageMarks(p, QStringLiteral("№") + QString::number(m.messno) + QStringLiteral("　") + m.subject);
     p.EndDoc();
 }
 

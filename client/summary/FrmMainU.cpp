@@ -583,10 +583,15 @@ void TFrmMain::PollMessages()
             sikyu = q.AsInteger(QStringLiteral("SIKYU"));
         }
     } catch (const DbError& e) {
-        // The counts shown stay as they were until a poll succeeds.
-        Msg::Error(e.displayText());
+        // The counts shown stay as they were until a poll succeeds. The
+        // poll runs unasked, so an outage it finds is told once, not at
+        // every tick until the server is back.
+        if (!e.connectionLost() || !m_outageTold)
+            Msg::Error(e.displayText());
+        m_outageTold = m_outageTold || e.connectionLost();
         return;
     }
+    m_outageTold = false;
     lblNoRead->setText(QString::number(cnt));
     lblSIKYU->setText(QString::number(sikyu));
 }

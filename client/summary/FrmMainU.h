@@ -130,4 +130,7 @@ private:
     bool m_unreadableAutosaveShown = false;
     bool m_setupStarted = false;
     bool m_setupDone = false;
+    // The message poll found the server gone and said so; it stays quiet
+    // until a poll succeeds again.
+    bool m_outageTold = false;
 };

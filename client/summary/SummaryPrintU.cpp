@@ -348,9 +348,10 @@ private:
             lines = s.split(QLatin1Char('\n'));
         }
         p.SetFontSize(10);
-        int lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t), 32);
+        const int full = RowFullHeight(p.FontName(), 10);
+        int lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t, full), 32);
         while (!lines.isEmpty()) {
-            const int pb = PageBottomFor(t);
+            const int pb = PageBottomFor(t, full);
             p.Line(170, t, 170, pb);
             p.Line(1930, t, 1930, pb);
             p.Line(170, pb, 1930, pb);
@@ -358,9 +359,9 @@ private:
             p.Line(170, 180, 1930, 180);
             t = 180;
             p.SetFontSize(10);
-            lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t), 32);
+            lastY = p.PrintLines(lines, 180, t + 5, 1925, LastRowStart(t, full), 32);
         }
-        const int b = std::max(lastY + 5, t + 43);
+        const int b = std::max(BelowRows(lastY, full), t + 43);
         p.Line(170, t, 170, b);
         p.Line(1930, t, 1930, b);
         p.Line(170, b, 1930, b);

@@ -1,4 +1,5 @@
 #include "SetupUpdate.h"
+#include "ConnectFailure.h"
 #include "AppRole.h"
 #include "DbError.h"
 #include "KanaReading.h"
@@ -106,7 +107,7 @@ SetupUpdate::Outcome SetupUpdate::Connect(const QString& dataSource, const QStri
         if (!dmMAIN->Connected())
             dmMAIN->Connect(name, QStringLiteral("postgres"), password);
     } catch (const DbError& e) {
-        ui.Failure(Text::CannotConnect, e.message());
+        ui.Failure(Text::CannotConnect, ConnectFailureReason(name, e.message()));
         return Outcome::Failed;
     }
     return Outcome::Done;

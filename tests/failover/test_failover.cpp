@@ -5,6 +5,8 @@
 #include "../summary/windows.h"
 #include "DbError.h"
 #include "TestDb.h"
+#include "KoruQuery.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QFile>
@@ -129,12 +131,87 @@ private slots:
         Base();
         Summary(1, 1);
         Summary(2, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240501','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240510','YYYYMMDD')"));
+        Summary(3, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240601','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240610','YYYYMMDD')"));
+        Summary(4, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240701','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240710','YYYYMMDD')"));
     }
 
     void cleanupTestCase()
     {
         script(QStringLiteral("standby.sh"), {QStringLiteral("stop")});
         script(QStringLiteral("pg.sh"), {QStringLiteral("stop")});
+    }
+
+    // The server stops under an open main window and editor: the message
+    // poll and the save say so in the users' words, one box at a time and
+    // the poll once per outage; after the server is back, the first save
+    // works, also when nothing noticed the outage while it lasted.
+    void outageToldOnceInJapanese()
+    {
+        const QString lost = DbError::ConnectionLostText();
+        auto m = SummaryWindows::openMain();
+        QVERIFY(m->SetupDone());
+        auto e = SummaryWindows::openEditor(3, 1);
+        e->memNYUKEIKA->setPlainText(QStringLiteral("停止中に入力"));
+        MessageRecorder rec;
+        QString failure = script(QStringLiteral("pg.sh"), {QStringLiteral("stop")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        // The poll's box stays open while the timer goes on firing.
+        m->Timer2->setInterval(20);
+        int shownWhileOpen = -1;
+        rec.whileShowing = [&] {
+            rec.whileShowing = nullptr;
+            QTest::qWait(200);
+            shownWhileOpen = rec.messages.size();
+        };
+        QTRY_VERIFY(!rec.messages.isEmpty());
+        QTRY_COMPARE(shownWhileOpen, 1);
+        QTest::qWait(200);
+        QVERIFY2(rec.texts() == QStringList{lost}, qPrintable(rec.texts().join(QStringLiteral(" | "))));
+        m->Timer2->stop();
+
+        rec.clear();
+        e->bbtnUpdate->click();
+        QCOMPARE(rec.texts(), QStringList{lost});
+        QVERIFY(e->isVisible());
+
+        failure = script(QStringLiteral("pg.sh"), {QStringLiteral("start"), QStringLiteral("Asia/Tokyo")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        rec.clear();
+        e->bbtnUpdate->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(e->result(), int(QDialog::Accepted));
+
+        // A restart no statement saw: the connection is stale, not known lost.
+        auto again = SummaryWindows::openEditor(4, 1);
+        again->memNYUKEIKA->setPlainText(QStringLiteral("再起動後に入力"));
+        failure = script(QStringLiteral("pg.sh"), {QStringLiteral("stop")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = script(QStringLiteral("pg.sh"), {QStringLiteral("start"), QStringLiteral("Asia/Tokyo")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTest::qWait(2500);
+        // A transaction whose first statement meets the stale connection
+        // could not be retried; it is reopened before the transaction begins.
+        try {
+            TransactionGuard g;
+            TKoruQuery q;
+            q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"NYURIYU\" = 'x' WHERE \"KNO\" = 3"));
+            q.ExecSQL();
+            g.commit();
+        } catch (const DbError& error) {
+            QFAIL(qPrintable(error.displayText()));
+        }
+        failure = script(QStringLiteral("pg.sh"), {QStringLiteral("stop")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        failure = script(QStringLiteral("pg.sh"), {QStringLiteral("start"), QStringLiteral("Asia/Tokyo")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTest::qWait(2500);
+        again->bbtnUpdate->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(again->result(), int(QDialog::Accepted));
+        QCOMPARE(freshScalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 4 AND \"ACTKBN\" = 1"))
+                     .toString(),
+                 QStringLiteral("再起動後に入力"));
     }
 
     // A save before the primary dies is kept; the save the editor holds

@@ -7,6 +7,7 @@
 #include "KoruWidgets.h"
 #include "NextModal.h"
 #include "PlPrev.h"
+#include "PrintChecks.h"
 #include "TestDb.h"
 #include "UntDM.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -317,6 +319,11 @@ private slots:
                      ids.sort();
                      out << ids.join(QLatin1Char(','));
                  }
+                 // No caption is cut by its column ("かな" was).
+                 QHeaderView* header = w->dbgMei->horizontalHeader();
+                 for (int c = 0; c < header->count(); ++c)
+                     if (w->dbgMei->columnWidth(c) < header->sectionSizeHint(c))
+                         out << QStringLiteral("cut: ") + w->dbgMei->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
                  return out.join(QStringLiteral(" / "));
              },
              "", {}, "dr1,dr2,dr3 / dc1"},
@@ -452,9 +459,17 @@ private slots:
         r.PrintMessage(&prev);
         QCOMPARE(prev.Title(), QStringLiteral("連絡メッセージ印刷"));
         QCOMPARE(prev.PageCount(), 2);
+        // Page marks above the layout: n/N, and whose pages from the second on.
+        QStringList marks;
+        for (const auto& t : prev.TextRecords())
+            if (t.rect.top() < 180)
+                marks << QStringLiteral("%1:%2").arg(t.page + 1).arg(t.text);
+        QCOMPARE(marks, (QStringList{QStringLiteral("1:1/2"), QStringLiteral("2:2/2"), QStringLiteral("2:№7　検査結果")}));
+        // No line's descenders reach a rule, the page's closing one included.
+        QCOMPARE(PrintChecks::Faults(prev, false), QStringList());
         QStringList first;
         for (const auto& t : prev.TextRecords())
-            if (t.page == 0 && t.rect.top() < 490)
+            if (t.page == 0 && t.rect.top() >= 180 && t.rect.top() < 490)
                 first << t.text;
         QCOMPARE(first, (QStringList{QStringLiteral("№7"), QStringLiteral("[送信日時:2024/05/01 09:30:15]"),
                                      QStringLiteral("至　急"), QStringLiteral("送信者"), QStringLiteral("ID"),
@@ -464,7 +479,7 @@ private slots:
                                      QStringLiteral("検査結果")}));
         QString printed;
         for (const auto& t : prev.TextRecords())
-            if (t.rect.top() >= 490 || t.page > 0)
+            if (t.rect.top() >= 490 || (t.page > 0 && t.rect.top() >= 180))
                 printed += t.text;
         QCOMPARE(printed, lines.join(QString()));
         // Each page: both sides of the body frame reach a closing line across.

@@ -107,8 +107,9 @@ QStringList Shown(const MessageRecorder& rec)
     }
     return out;
 }
-const QString kReadFailed = QStringLiteral("error EOleException");
-const QString kSaveFailed = QStringLiteral("warning EOleException");
+// The server's absence in the users' words, whichever statement met it.
+const QString kReadFailed = QStringLiteral("error ") + DbError::ConnectionLostText().section(QStringLiteral("\r\n"), 0, 0);
+const QString kSaveFailed = QStringLiteral("warning ") + DbError::ConnectionLostText().section(QStringLiteral("\r\n"), 0, 0);
 }
 
 class TestRecordsLostConnection : public QObject {

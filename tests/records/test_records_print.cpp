@@ -250,19 +250,25 @@ private slots:
         TplPrev p;
         ComposeDiseaseList(p, Head(), {Disease(1, QStringLiteral("肺炎"), lines.join(QStringLiteral("\r\n")))});
         QCOMPARE(p.PageCount(), 2);
-        const int close = 2810 - (2805 - 403) % 32;
-        QVERIFY(HasLineAcross(p, 0, close));
+        int close = 0;
+        for (const PrintOp& op : p.Pages().at(0))
+            if (op.kind == PrintOp::Kind::Line && op.line.y1() == op.line.y2() && op.line.x1() == 170 && op.line.x2() == 1930)
+                close = std::max(close, int(op.line.y1()));
+        QVERIFY2(close > 2810 - 32 && close <= 2810, qPrintable(QString::number(close)));
         for (int x : {170, 272, 710, 830, 1010, 1180, 1300, 1930}) {
             QVERIFY(HasRule(p, 0, x, 403, close));
             QVERIFY(HasRule(p, 1, x, 200, 205));
         }
         QVERIFY(HasLineAcross(p, 1, 200));
-        int lowest = 0, bottomLine = 0;
-        for (const auto& r : p.TextRecords())
-            if (r.page == 0)
-                lowest = std::max(lowest, int(r.rect.bottom()));
-        QVERIFY(lowest <= close);
-        QVERIFY(lowest >= 2790);
+        // The page closes just under the last row's full height, descenders
+        // included.
+        int bottomLine = 0;
+        qreal lowest = 0;
+        for (const PrintOp& op : p.Pages().at(0))
+            if (op.kind == PrintOp::Kind::Text && !op.text.isEmpty())
+                lowest = std::max(lowest, PrintChecks::TextExtent(op, true).bottom());
+        QVERIFY2(lowest <= close && close - lowest < 1, qPrintable(QStringLiteral("%1 %2").arg(lowest).arg(close)));
+        QCOMPARE(Faults(p, false), QStringList());
         for (const PrintOp& op : p.Pages().at(1))
             if (op.kind == PrintOp::Kind::Line && op.line.y1() == op.line.y2())
                 bottomLine = std::max(bottomLine, int(op.line.y1()));

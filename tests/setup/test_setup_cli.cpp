@@ -77,10 +77,11 @@ private slots:
             << QStringList{"--dsn", "{dsn}"} << "{pw}" << "-" << 1 << QStringList{"利用者マスタ更新中"}
             << SetupUpdate::Text::NoAdminPassword << -1;
         QTest::newRow("wrong database password")
-            << QStringList{"--dsn", "{dsn}"} << "wrong" << "adminpw" << 1 << QStringList{} << "データベースに接続できません。" << -1;
+            << QStringList{"--dsn", "{dsn}"} << "wrong" << "adminpw" << 1 << QStringList{}
+            << "データベースに接続できません。\nデータソースを確認してください。\nデータベースのユーザー名またはパスワードが正しくありません。" << -1;
         QTest::newRow("unknown data source")
             << QStringList{"--dsn", "NoSuchSource"} << "{pw}" << "adminpw" << 1 << QStringList{}
-            << "データベースに接続できません。\nデータソースを確認してください。" << -1;
+            << "データベースに接続できません。\nデータソースを確認してください。\nデータソース「NoSuchSource」が登録されていません。" << -1;
         QTest::newRow("no data source") << QStringList{} << "{pw}" << "adminpw" << 2 << QStringList{} << "--dsn" << -1;
         QTest::newRow("unknown option") << QStringList{"--dsn", "{dsn}", "--nonsense"} << "{pw}" << "adminpw" << 2
                                         << QStringList{} << "nonsense" << -1;
@@ -119,6 +120,9 @@ private slots:
             QVERIFY(r.err.isEmpty());
         else
             QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        // The driver's English is not what an administrator reads.
+        if (exitCode == 1)
+            QVERIFY2(!r.err.contains(QStringLiteral("ODBC")), qPrintable(r.err));
         if (exitCode == 0) {
             // What the console run leaves matches the table definitions in every respect.
             CreateReference(QStringLiteral("KORU_REF"));

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -209,6 +210,9 @@ private slots:
         TKoruGrid* g = w->dbgMei;
         QCOMPARE(titles(g), (QStringList{"№", "Ver", "入院日", "退院日", "診療科", "入院種別", "主訴・入院理由",
                                          "入院までの経過", "主治医", "記載", "承認", "完了"}));
+        // No caption is cut by its column ("入院種別" was).
+        for (int c = 0; c < g->horizontalHeader()->count(); ++c)
+            QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c), qPrintable(titles(g).value(c)));
         // The summary being edited is never its own source, old versions included.
         QCOMPARE(keys(g), QStringLiteral("4/2 1/1"));
         tick(w->cbDispDel);

@@ -242,10 +242,16 @@ private slots:
         for (int i = 0; i < 120; ++i)
             lines << QStringLiteral("第%1行　入院後は抗菌薬の点滴を開始し、解熱を確認した。").arg(i + 1);
         d.version.texts.nyukeika = lines.join(QStringLiteral("\r\n"));
+        // Descenders and the bottom strokes of kana on every page's last row.
+        QStringList more;
+        for (int i = 0; i < 140; ++i)
+            more << QStringLiteral("gjpqy ぐげじ 処方%1").arg(i + 1);
+        d.version.texts.taijouho = more.join(QStringLiteral("\r\n"));
         TplPrev p;
         ComposeSummary(p, d, QDateTime::currentDateTime(), true, false);
-        QVERIFY(p.PageCount() >= 2);
+        QVERIFY(p.PageCount() >= 3);
         QVERIFY(hasLineAcrossAt(p, 1, 180));
+        QCOMPARE(PrintChecks::Faults(p, false), QStringList());
         // Every line is printed exactly once, in order, across the pages.
         const QStringList all = texts(p);
         QCOMPARE(all.filter(QStringLiteral("第1行")).size(), 1);
@@ -282,21 +288,20 @@ private slots:
         ComposeSummary(p, d, QDateTime::currentDateTime(), false, false);
         QVERIFY(p.PageCount() >= 2);
 
-        int t = 0; // the second block's title bar bottom
-        for (const auto& op : p.Pages().at(0))
-            if (op.kind == koru::print::PrintOp::Kind::Text && op.text == QStringLiteral("入院経過"))
-                t = int(op.rect.bottom());
         int closing = 0;
         for (const auto& op : p.Pages().at(0))
             if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == op.line.y2() && op.line.x1() == 170
                 && op.line.x2() == 1930)
                 closing = std::max(closing, int(op.line.y1()));
-        QCOMPARE(closing, 2810 - (2805 - t) % 32);
-        int lowest = 0;
-        for (const auto& r : p.TextRecords())
-            if (r.page == 0)
-                lowest = std::max(lowest, int(r.rect.bottom()));
-        QCOMPARE(lowest, closing);
+        // The page closes just under the last row's full height (descenders
+        // included), within a row of the lowest line a page may close at.
+        QVERIFY2(closing <= 2810 && closing > 2810 - 32, qPrintable(QString::number(closing)));
+        qreal lowest = 0;
+        for (const auto& op : p.Pages().at(0))
+            if (op.kind == koru::print::PrintOp::Kind::Text && !op.text.isEmpty())
+                lowest = std::max(lowest, PrintChecks::TextExtent(op, true).bottom());
+        QVERIFY2(lowest <= closing && closing - lowest < 1, qPrintable(QStringLiteral("%1 %2").arg(lowest).arg(closing)));
+        QCOMPARE(PrintChecks::Faults(p, false), QStringList());
         // Nothing is lost or printed twice over the break.
         const QStringList all = texts(p);
         for (int i = 1; i <= 100; ++i)

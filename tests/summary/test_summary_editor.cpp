@@ -4,6 +4,7 @@
 #include "CommonU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
+#include "DbError.h"
 #include "TestDb.h"
 #include "UntDM.h"
 #include "fixtures.h"
@@ -874,7 +875,7 @@ private slots:
         };
         if (transaction && !errors().isEmpty()) {
             QCOMPARE(errors().size(), 1);
-            QVERIFY(errors().first().startsWith(QStringLiteral("EOleException\r\n")));
+            QCOMPARE(errors().first(), DbError::ConnectionLostText());
             QCOMPARE(e->_VERNO, 1);
             rec.clear();
             action->click();

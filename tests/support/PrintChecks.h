@@ -15,13 +15,14 @@ namespace PrintChecks {
 using koru::print::PrintOp;
 
 // The box a recorded text's glyphs take: its measured width placed in its
-// rectangle as aligned, one font height high.
-inline QRectF TextExtent(const PrintOp& op)
+// rectangle as aligned, one font height (the em) high; with `fullLine`, as
+// high as the font's ascent, descent and leading, where descenders and the
+// bottom strokes of kana reach.
+inline QRectF TextExtent(const PrintOp& op, bool fullLine = false)
 {
-    const qreal width = op.letterSpacing != 0
-        ? op.rect.width()
-        : koru::print::PageMetrics(op.fontName, op.fontSize).horizontalAdvance(op.text);
-    const qreal height = koru::print::FontHeightForSize(op.fontSize);
+    const QFontMetricsF& m = koru::print::PageMetrics(op.fontName, op.fontSize);
+    const qreal width = op.letterSpacing != 0 ? op.rect.width() : m.horizontalAdvance(op.text);
+    const qreal height = fullLine ? m.ascent() + m.descent() + m.leading() : koru::print::FontHeightForSize(op.fontSize);
     qreal x = op.rect.left();
     if (op.hAlign == koru::print::HAlign::Center)
         x = op.rect.center().x() - width / 2;
@@ -52,8 +53,10 @@ inline QVector<QLineF> Rules(const koru::print::PrintPage& page)
 }
 
 // Every text that crosses a rule of its page, leaves the paper, or overlaps
-// another text, described; empty when the layout is clean.
-inline QStringList Faults(const TplPrev& p)
+// another text, described; empty when the layout is clean. A text is held by
+// its em, and a rule under it also by the line's full height; rows closer
+// than that (32 apart at 10 points) are how the printouts set text.
+inline QStringList Faults(const TplPrev& p, bool againstOtherTexts = true)
 {
     constexpr qreal kSlack = 0.75; // a glyph box may touch a rule, not cross it
     QStringList faults;
@@ -65,6 +68,10 @@ inline QStringList Faults(const TplPrev& p)
             if (op.kind != PrintOp::Kind::Text || op.text.isEmpty())
                 continue;
             const QRectF e = TextExtent(op);
+            // Descenders and the bottom strokes of kana reach below the em,
+            // to the line's full height: no rule under the text may cross
+            // them either.
+            const QRectF line = TextExtent(op, true);
             auto describe = [&](const QString& what) {
                 return QStringLiteral("page %1: \"%2\" (%3,%4)-(%5,%6) %7")
                     .arg(page + 1)
@@ -84,14 +91,18 @@ inline QStringList Faults(const TplPrev& p)
                     && r.x1() > e.left() + kSlack && r.x1() < e.right() - kSlack)
                     faults << describe(QStringLiteral("crosses the rule at x %1").arg(r.x1()));
                 if (horizontal && std::max(r.x1(), r.x2()) > e.left() + kSlack && std::min(r.x1(), r.x2()) < e.right() - kSlack
-                    && r.y1() > e.top() + kSlack && r.y1() < e.bottom() - kSlack)
+                    && r.y1() > e.top() + kSlack
+                    && r.y1() < std::max(e.bottom(), r.y1() > e.center().y() ? line.bottom() : 0.0) - kSlack)
                     faults << describe(QStringLiteral("crosses the rule at y %1").arg(r.y1()));
             }
+            if (!againstOtherTexts)
+                continue;
+            const QRectF square = TextExtent(op);
             for (const auto& [other, text] : texts) {
-                if (e.adjusted(kSlack, kSlack, -kSlack, -kSlack).intersects(other))
+                if (square.adjusted(kSlack, kSlack, -kSlack, -kSlack).intersects(other))
                     faults << describe(QStringLiteral("runs into \"%1\"").arg(text));
             }
-            texts.append({e, op.text});
+            texts.append({square, op.text});
         }
     }
     return faults;

@@ -149,8 +149,11 @@ MessageRecorder::MessageRecorder()
 {
     Msg::SetPresenter([this](Msg::Kind kind, const QString& text, Msg::Harmless harmless) {
         messages.append({kind, text});
-        if (kind != Msg::Kind::Question)
+        if (kind != Msg::Kind::Question) {
+            if (whileShowing)
+                whileShowing();
             return true;
+        }
         harmlessAnswers.append(harmless);
         if (whileAsking)
             whileAsking();

@@ -80,6 +80,8 @@ public:
     // Runs while a question is open, before it is answered: what another
     // workstation does while the user reads it.
     std::function<void()> whileAsking;
+    // Runs while any other box is open: what timers do meanwhile.
+    std::function<void()> whileShowing;
     QStringList texts() const;
     QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
     void clear() { messages.clear(); answers.clear(); harmlessAnswers.clear(); }
