@@ -97,11 +97,13 @@ void PrivateFolder::open(bool create)
         if (code == ENOENT) {
             m_state = State::Missing;
             m_problem = kMissing;
-        } else if (code == ELOOP) {
-            m_state = State::Unsafe;
-            m_problem = kLink;
-        } else if (code == ENOTDIR) {
-            m_problem = kNotFolder;
+        } else if (code == ELOOP || code == ENOTDIR) {
+            // A link to a folder is refused as not a folder when it must be
+            // one; which of the two it was shows only without following it.
+            struct stat st {};
+            const bool link = ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+            m_state = link ? State::Unsafe : State::Failed;
+            m_problem = link ? kLink : kNotFolder;
         } else {
             m_problem = qt_error_string(code);
         }

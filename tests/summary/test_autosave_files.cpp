@@ -131,7 +131,7 @@ private slots:
     {
         const QString missing = m_dir.filePath(QStringLiteral("gone/deeper"));
         QString error;
-        QVERIFY(!AutosaveFiles::Write(missing, AutosaveSet{1, 1, QStringLiteral("a"), {}, {}, {}, {}, {}}, &error));
+        QVERIFY(!AutosaveFiles::Write(missing, setOf(QStringLiteral("a")), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!AutosaveFiles::MarkerExists(missing));
     }

@@ -11,6 +11,7 @@
 #include "SummaryStore.h"
 #include "Session.h"
 #include "TestDb.h"
+#include "UntDM.h"
 #include "fixtures.h"
 #include "windows.h"
 
