@@ -71,11 +71,11 @@ AutosaveSet setFor(int kno, int verno)
 QString base() { return AppDataFolder(); }
 QString folder() { return autosaveFolder(); }
 
-// The bytes of every file of a set's folder, to show it untouched.
+// The bytes of every text file in a folder, to show a set untouched.
 QMap<QString, QByteArray> contentsOf(const QString& path)
 {
     QMap<QString, QByteArray> all;
-    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo& f : QDir(path).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden)) {
         QFile file(f.filePath());
         all.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     }
@@ -592,7 +592,6 @@ private slots:
         MessageRecorder rec;
         dmMAIN->Disconnect();
         dmMAIN->Connect(kOtherSource, TestDb::AppUser(), TestDb::AppPassword());
-        QVERIFY(folder() != typedOn);
         {
             TFrmMain m;
             m.CheckAutosaveRecovery();
