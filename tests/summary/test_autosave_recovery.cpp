@@ -637,6 +637,12 @@ private slots:
         e->memNYUKEIKA->setPlainText(QStringLiteral("書かれない入力"));
         QVERIFY(!e->WriteThreadProc());
         QCOMPARE(contentsOf(folder()), before);
+        // With no files to keep the text, the title-bar close asks first.
+        rec.clear();
+        rec.answers = {false};
+        e->close();
+        QVERIFY(e->isVisible());
+        QCOMPARE(rec.harmlessAnswers, QVector<Msg::Harmless>{Msg::Harmless::No});
         m.reset();
         e.reset();
     }
