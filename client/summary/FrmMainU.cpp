@@ -439,11 +439,40 @@ void TFrmMain::CheckAutosaveRecovery()
     // they close; the check does not run inside itself.
     if (m_inAutosaveRecovery)
         return;
-    const QString folder = AppDataFolder();
-    if (!AutosaveFiles::MarkerExists(folder))
+    if (m_autosaveDatabase.isEmpty()) {
+        // Without an answer from the server no set can be told to be this
+        // session's. Nothing is shown: a message box here would activate
+        // the window again and again; the next activation asks once more,
+        // and the lost connection shows at the user's next action.
+        try {
+            m_autosaveDatabase = SummaryStore::DatabaseIdentity();
+        } catch (const DbError&) {
+        }
+        if (m_autosaveDatabase.isEmpty())
+            return;
+    }
+    const AutosaveOwner owner{G().login.userId, m_autosaveDatabase};
+    const QString base = AppDataFolder();
+    const QString problem = AutosaveFiles::FolderProblem(base, owner);
+    if (!problem.isEmpty()) {
+        // Said once a session, not at every activation.
+        if (!m_autosaveFolderWarningShown) {
+            m_autosaveFolderWarningShown = true;
+            Msg::Warning(AutosaveFiles::FolderWarning(problem));
+        }
         return;
+    }
+    QString folder = AutosaveFiles::FolderOf(base, owner);
+    // A set the client wrote before sets had owners lies in the per-user
+    // folder itself and names nobody: it may have been typed by another
+    // login of this workstation account or against another database.
+    const bool earlier = !AutosaveFiles::MarkerExists(folder);
+    if (earlier)
+        folder = base;
     const AutosaveSet set = AutosaveFiles::Read(folder);
-    if (set.kno == 0)
+    // Another login's set, or one typed against another database, is not
+    // this session's to offer or to delete: it stays as it is.
+    if (set.kno == 0 || set.owner != (earlier ? AutosaveOwner() : owner))
         return;
     m_inAutosaveRecovery = true;
     const auto done = qScopeGuard([this] { m_inAutosaveRecovery = false; });
@@ -459,10 +488,32 @@ void TFrmMain::CheckAutosaveRecovery()
         }
         return;
     }
+    const QString offer = QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？");
+    // The user decides on a set that names nobody knowing that it may not be
+    // his: the summary it belongs to is named, and the editor shows whose it is.
+    const QString question = earlier
+        ? QStringLiteral("以前の版で一時保存された入力内容（管理番号 %1、Version %2）のため、"
+                         "入力したユーザーと接続先のデータベースを確認できません。\r\n")
+                  .arg(set.kno)
+                  .arg(set.verno)
+            + offer
+        : offer;
     // いいえ deletes the recovered texts for good: はい is the default.
-    if (!Msg::Question(QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？"), Msg::Harmless::Yes)) {
-        TFrmUpdTaiyou::DeleteAutosaveFiles();
+    if (!Msg::Question(question, Msg::Harmless::Yes)) {
+        AutosaveFiles::Delete(folder);
         return;
+    }
+    if (earlier) {
+        // Taken over as this session's set, so that the editor and its
+        // later ticks find it where they keep their own.
+        AutosaveSet adopted = set;
+        adopted.owner = owner;
+        QString error;
+        if (!AutosaveFiles::Write(AutosaveFiles::FolderOf(base, owner), adopted, &error)) {
+            Msg::Warning(QStringLiteral("前回入力中の内容を復元できません。\r\n") + error);
+            return;
+        }
+        AutosaveFiles::Delete(base);
     }
     TFrmUpdTaiyou editor(this);
     editor._KNO = set.kno;

@@ -59,7 +59,8 @@ public:
     // Re-queries the list and selects the row of this summary version.
     void RequeryAndLocate(int kno, int verno);
     // Offers the texts an editor left in the per-user folder when it did not
-    // end with a save or 閉じる; runs at every activation of the window.
+    // end with a save or 閉じる, but only those the logged-in user typed
+    // against this database; runs at every activation of the window.
     void CheckAutosaveRecovery();
     // A doctor sees in the status bar how many of his summaries are past the
     // completion limit; nothing shows for others or for none.
@@ -128,6 +129,10 @@ private:
     bool m_autosaveCheckQueued = false;
     bool m_inAutosaveRecovery = false;
     bool m_unreadableAutosaveShown = false;
+    bool m_autosaveFolderWarningShown = false;
+    // The connected database's identity, asked once: the process keeps its
+    // connection to one database.
+    QString m_autosaveDatabase;
     bool m_setupStarted = false;
     bool m_setupDone = false;
     // The message poll found the server gone and said so; it stays quiet

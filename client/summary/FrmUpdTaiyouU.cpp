@@ -1303,9 +1303,11 @@ bool TFrmUpdTaiyou::CanClose()
     if (m_closeBox && timWrite->isActive()) {
         // The title-bar close asks nothing: what was typed since the last
         // tick goes to the files now, and the restore offer brings it back.
-        if (IsModified())
-            WriteThreadProc();
-        return true;
+        // When the files cannot take it, the question decides as it does
+        // without autosave.
+        if (!IsModified() || WriteThreadProc())
+            return true;
+        return MayLeaveInput();
     }
     if (!MayLeaveInput())
         return false;
@@ -1326,10 +1328,43 @@ bool TFrmUpdTaiyou::MayLeaveInput()
 
 void TFrmUpdTaiyou::StartAutosave()
 {
+    // A folder that is refused is said when autosave begins, not in the
+    // middle of typing; each tick then fails in the status bar.
+    QString error;
+    if (KnowAutosaveOwner(&error) && !m_folderWarningShown) {
+        const QString problem = AutosaveFiles::FolderProblem(AppDataFolder(), m_autosaveOwner);
+        if (!problem.isEmpty()) {
+            m_folderWarningShown = true;
+            Msg::Warning(AutosaveFiles::FolderWarning(problem));
+        }
+    }
     timWrite->start();
 }
 
-void TFrmUpdTaiyou::WriteThreadProc()
+bool TFrmUpdTaiyou::KnowAutosaveOwner(QString* error)
+{
+    if (!m_autosaveOwner.isEmpty())
+        return true;
+    try {
+        const QString database = SummaryStore::DatabaseIdentity();
+        if (database.isEmpty()) {
+            *error = QStringLiteral("接続先のデータベースを確認できません。");
+            return false;
+        }
+        m_autosaveOwner = AutosaveOwner{G().login.userId, database};
+        return true;
+    } catch (const DbError& e) {
+        *error = e.displayText();
+        return false;
+    }
+}
+
+QString TFrmUpdTaiyou::AutosaveFolder() const
+{
+    return AutosaveFiles::FolderOf(AppDataFolder(), m_autosaveOwner);
+}
+
+bool TFrmUpdTaiyou::WriteThreadProc()
 {
     // The snapshot is taken on the window's thread, where the tick runs.
     AutosaveSet set;
@@ -1342,25 +1377,42 @@ void TFrmUpdTaiyou::WriteThreadProc()
     set.taijouho = MemoText(memTAIJOUHO);
     set.taiyaku = MemoText(memTAIYAKU);
     QString error;
-    if (AutosaveFiles::Write(AppDataFolder(), set, &error)) {
-        m_writeFailureShown = false;
-        return;
+    if (KnowAutosaveOwner(&error)) {
+        set.owner = m_autosaveOwner;
+        error = AutosaveFiles::FolderProblem(AppDataFolder(), set.owner);
+        if (error.isEmpty() && AutosaveFiles::Write(AutosaveFolder(), set, &error)) {
+            m_writeFailureShown = false;
+            return true;
+        }
     }
     // Typing goes on; the next tick tries again, and the user is told once.
     if (!m_writeFailureShown) {
         m_writeFailureShown = true;
         ShowHint(QStringLiteral("入力中の内容を一時保存できませんでした。") + error);
     }
+    return false;
 }
 
 void TFrmUpdTaiyou::DeleteAutosaveFiles()
 {
-    AutosaveFiles::Delete(AppDataFolder());
+    // Without its owner known no set of this window was written; another
+    // login's set is not this window's to delete.
+    QString error;
+    if (KnowAutosaveOwner(&error))
+        AutosaveFiles::Delete(AutosaveFolder());
 }
 
 void TFrmUpdTaiyou::RestoreAutosave()
 {
-    const AutosaveSet set = AutosaveFiles::Read(AppDataFolder());
+    QString error;
+    if (!KnowAutosaveOwner(&error)) {
+        Msg::Error(error);
+        return;
+    }
+    // Only texts this login typed against this database go into its memos.
+    const AutosaveSet set = AutosaveFiles::Read(AutosaveFolder());
+    if (set.kno == 0 || set.owner != m_autosaveOwner)
+        return;
     switch (AutosaveFiles::Decide(set, m_loaded, m_editable)) {
     case RecoveryUse::Restore:
         setMemoText(memNYUBEFKEIKA, set.nyubefkeika);

@@ -1,4 +1,5 @@
 #pragma once
+#include "AutosaveFiles.h"
 #include "FrmOBaseU.h"
 #include "SummaryCopy.h"
 #include "SummaryLinks.h"
@@ -24,7 +25,6 @@ class TKoruGrid;
 class TNumberEdit;
 class TFrmUpdTaiyou;
 class TFrmRecovText;
-struct AutosaveSet;
 
 // Windows and services the editor starts but other parts of the client
 // provide. Each part registers its function here; a button whose function
@@ -77,10 +77,12 @@ public:
     bool CopyFromEarlierSummary(int kno, int verno, const SummaryTextFlags& flags);
 
     // Autosave: every tick copies the five texts and the key to the per-user
-    // folder, so that a crash loses at most one interval of typing.
-    void WriteThreadProc();
-    // Removes the autosave set; a missing file is no error.
-    static void DeleteAutosaveFiles();
+    // folder, so that a crash loses at most one interval of typing. False
+    // when the set could not be written.
+    bool WriteThreadProc();
+    // Removes this login's autosave set of this database; a missing file is
+    // no error.
+    void DeleteAutosaveFiles();
 
     bool BasicRegistrationPending() const { return m_pending; }
     // True while the texts may be changed (autosave runs only then).
@@ -210,6 +212,11 @@ private:
     void LoadGrids();
     void StartAutosave();
     void RestoreAutosave();
+    // Learns once whose set this window writes: the login, and the database
+    // the summary was read from. False with `error` set when the server
+    // cannot say.
+    bool KnowAutosaveOwner(QString* error);
+    QString AutosaveFolder() const;
     void ShowRecoveredTexts(const AutosaveSet& set);
     SummaryLinkKey GridKey() const;
     QString SelectedDoctor(const QComboBox* list) const;
@@ -224,6 +231,8 @@ private:
     bool m_closeBox = false;         // the close under way comes from the title bar
     bool m_writeFailureShown = false; // a failed tick is reported once, not every interval
     bool m_recoveredKept = false;     // recovered texts shown beside the summary, files kept
+    bool m_folderWarningShown = false; // a refused autosave folder is said once per window
+    AutosaveOwner m_autosaveOwner;     // empty until learned
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.
     SummaryVersion m_loaded;

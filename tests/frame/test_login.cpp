@@ -62,23 +62,7 @@ private:
 // names the test database on a port where no server listens.
 QString odbcIniWithServerDown(const QString& folder)
 {
-    QFile ini(qEnvironmentVariable("ODBCINI"));
-    if (!ini.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(ini.readAll());
-    const qsizetype start = text.indexOf(QStringLiteral("[%1]").arg(TestDb::Dsn()));
-    if (start < 0)
-        return QString();
-    const qsizetype end = text.indexOf(QStringLiteral("\n["), start + 1);
-    QString section = text.mid(start, end < 0 ? -1 : end - start + 1).trimmed();
-    section.replace(QStringLiteral("[%1]").arg(TestDb::Dsn()), QStringLiteral("[KoruDown]"));
-    static const QRegularExpression port(QStringLiteral("(?m)^Port=.*$"));
-    section.replace(port, QStringLiteral("Port=1"));
-    QFile own(folder + QStringLiteral("/odbc.ini"));
-    if (!own.open(QIODevice::WriteOnly))
-        return QString();
-    own.write((text + QStringLiteral("\n") + section + QStringLiteral("\n")).toUtf8());
-    return own.fileName();
+    return TestDb::OdbcIniWithCopy(folder, QStringLiteral("KoruDown"), QStringLiteral("Port"), QStringLiteral("1"));
 }
 
 const QString kToday = QStringLiteral("CURRENT_DATE");

@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray bytesOf(const QString& path)
@@ -19,6 +24,20 @@ void put(const QString& path, const QByteArray& bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+const char* const kSetFiles[] = {"NYUBEFKEIKA.txt", "NYUKEIKA.txt", "TAIHOU.txt", "TAIJOUHO.txt", "TAIYAKU.txt", "KNO.txt"};
+
+// Every file in `folder` (not descending) with its bytes, links as such.
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> all;
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        all.insert(f.fileName(), f.isSymLink() ? "link to " + f.symLinkTarget().toUtf8() : bytesOf(f.filePath()));
+    return all;
+}
+
+const AutosaveOwner kOwner{QStringLiteral("dr1"), QStringLiteral("7000000000000000001:koru")};
 }
 
 class TestAutosaveFiles : public QObject {
@@ -48,14 +67,16 @@ private slots:
         QFETCH(QString, restored);
         QFETCH(QByteArray, file);
         AutosaveSet set{12, 3, typed, QStringLiteral("二"), QString(), QString(), QStringLiteral("薬"),
-                        QStringLiteral("0123456789abcdef0123456789abcdef")};
+                        QStringLiteral("0123456789abcdef0123456789abcdef"),
+                        AutosaveOwner{QStringLiteral("医師一"), QStringLiteral("7000000000000000001:koru%20db")}};
         QString error;
         QVERIFY2(AutosaveFiles::Write(m_dir.path(), set, &error), qPrintable(error));
         QVERIFY(AutosaveFiles::MarkerExists(m_dir.path()));
         QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("NYUBEFKEIKA.txt"))), file);
+        // The owner follows the fingerprint, in the texts' encoding.
         QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("KNO.txt"))),
-                 QByteArray("12\r\n3\r\n0123456789abcdef0123456789abcdef\r\n"));
-        for (const char* name : {"NYUBEFKEIKA.txt", "NYUKEIKA.txt", "TAIHOU.txt", "TAIJOUHO.txt", "TAIYAKU.txt", "KNO.txt"})
+                 Cp932Of("12\r\n3\r\n0123456789abcdef0123456789abcdef\r\n医師一\r\n7000000000000000001:koru%20db\r\n"));
+        for (const char* name : kSetFiles)
             QCOMPARE(QFile(m_dir.filePath(QString::fromLatin1(name))).permissions()
                          & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
@@ -63,6 +84,7 @@ private slots:
         QCOMPARE(back.kno, 12);
         QCOMPARE(back.verno, 3);
         QCOMPARE(back.rowSum, set.rowSum);
+        QCOMPARE(back.owner, set.owner);
         QCOMPARE(back.nyubefkeika, restored);
         QCOMPARE(back.nyukeika, QStringLiteral("二\r\n"));
         QCOMPARE(back.taihou, QString());
@@ -77,9 +99,13 @@ private slots:
         QTest::addColumn<QByteArray>("marker");
         QTest::addColumn<int>("kno");
         QTest::addColumn<int>("verno");
-        QTest::newRow("not a number") << QByteArray("abc\r\n2\r\n") << 0 << 2;
-        QTest::newRow("one line") << QByteArray("7\r\n") << 7 << 0;
-        QTest::newRow("empty") << QByteArray() << 0 << 0;
+        QTest::addColumn<QString>("user");
+        QTest::newRow("not a number") << QByteArray("abc\r\n2\r\n") << 0 << 2 << "";
+        QTest::newRow("one line") << QByteArray("7\r\n") << 7 << 0 << "";
+        QTest::newRow("empty") << QByteArray() << 0 << 0 << "";
+        // Written before owners were recorded: nobody's.
+        QTest::newRow("fingerprint, no owner") << QByteArray("7\r\n1\r\nabc\r\n") << 7 << 1 << "";
+        QTest::newRow("owner without fingerprint") << QByteArray("7\r\n1\r\n\r\ndr1\r\n1:koru\r\n") << 7 << 1 << "dr1";
     }
     void leftoversRead()
     {
@@ -92,23 +118,137 @@ private slots:
         const AutosaveSet back = AutosaveFiles::Read(m_dir.path());
         QCOMPARE(back.kno, kno);
         QCOMPARE(back.verno, verno);
+        QCOMPARE(back.owner.userId, Fetch("user"));
+        QCOMPARE(back.owner.database.isEmpty(), Fetch("user").isEmpty());
         QCOMPARE(back.taihou, QStringLiteral("方針\r\n"));
         QCOMPARE(back.nyukeika, QString());
         QVERIFY(AutosaveFiles::MarkerExists(m_dir.path()));
     }
 
-    // A set cannot be written into a folder that is not there; nothing that
-    // looks complete is left behind.
+    // A set's folder is made inside the per-user folder, but not a chain of
+    // folders that are not there; nothing that looks complete is left behind.
     void failedWriteLeavesNoMarker()
     {
-        const QString missing = m_dir.filePath(QStringLiteral("gone"));
+        const QString missing = m_dir.filePath(QStringLiteral("gone/deeper"));
         QString error;
-        QVERIFY(!AutosaveFiles::Write(missing, AutosaveSet{1, 1, QStringLiteral("a"), {}, {}, {}, {}, {}}, &error));
+        QVERIFY(!AutosaveFiles::Write(missing, setOf(QStringLiteral("a")), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!AutosaveFiles::MarkerExists(missing));
     }
 
+    // A link planted where a file of the set goes: the set is not read
+    // through it and not deleted with it, and a write replaces the link
+    // itself, leaving what it points at as it was.
+    void plantedLinkLeavesTargetAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("marker") << "KNO.txt";
+        QTest::newRow("text") << "NYUKEIKA.txt";
+    }
+    void plantedLinkLeavesTargetAlone()
+    {
+        QFETCH(QString, name);
+        const QString folder = m_dir.filePath(QStringLiteral("set"));
+        QVERIFY(AutosaveFiles::Write(folder, setOf(QStringLiteral("前の内容")), nullptr));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target.txt"));
+        put(target, "someone else's file");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        const QFileDevice::Permissions mode = QFile::permissions(target);
+        const QString planted = QDir(folder).filePath(name);
+        QVERIFY(QFile::remove(planted));
+        QVERIFY(QFile::link(target, planted));
+
+        QCOMPARE(AutosaveFiles::Read(folder).kno, 0);
+        QCOMPARE(AutosaveFiles::MarkerExists(folder), name != QLatin1String("KNO.txt"));
+        AutosaveFiles::Delete(folder);
+        QVERIFY(QFileInfo(planted).isSymLink());
+
+        QString error;
+        QVERIFY2(AutosaveFiles::Write(folder, setOf(QStringLiteral("新しい内容")), &error), qPrintable(error));
+        QCOMPARE(bytesOf(target), QByteArray("someone else's file"));
+        QCOMPARE(QFile::permissions(target), mode);
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QCOMPARE(AutosaveFiles::Read(folder).nyukeika, QStringLiteral("新しい内容\r\n"));
+        QCOMPARE(contentsOf(elsewhere.path()).keys(), QStringList{QStringLiteral("target.txt")});
+    }
+
+    // A folder that is a link, is not the user's own or that others may
+    // write into is refused: nothing is written into it, read from it or
+    // deleted in it, and the restore check and the editor are told which
+    // folder it is. The same holds for the per-user folder around the sets.
+    void unsafeFolderRefused_data()
+    {
+        QTest::addColumn<QString>("which"); // "set" or "per-user"
+        QTest::addColumn<QString>("how");   // "group", "others", "owner", "link"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("group may write") << "set" << "group" << "本人以外も書き込めます";
+        QTest::newRow("others may write") << "set" << "others" << "本人以外も書き込めます";
+        QTest::newRow("another user's") << "set" << "owner" << "本人の所有ではありません";
+        QTest::newRow("a link") << "set" << "link" << "シンボリックリンクです";
+        QTest::newRow("per-user folder, group may write") << "per-user" << "group" << "本人以外も書き込めます";
+        QTest::newRow("per-user folder a link") << "per-user" << "link" << "シンボリックリンクです";
+    }
+    void unsafeFolderRefused()
+    {
+        QFETCH(QString, how);
+        if (how == QLatin1String("owner") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        const bool perUser = Fetch("which") == QLatin1String("per-user");
+        const QString base = m_dir.filePath(QStringLiteral("KORU"));
+        QVERIFY(QDir().mkpath(base));
+        const QString folder = AutosaveFiles::FolderOf(base, kOwner);
+        QVERIFY(AutosaveFiles::Write(folder, setOf(QStringLiteral("前の内容")), nullptr));
+        QCOMPARE(AutosaveFiles::FolderProblem(base, kOwner), QString());
+        const QString refused = perUser ? base : folder;
+        // The real folder moves aside and a link to it takes its place.
+        QTemporaryDir elsewhere;
+        const QString real = how == QLatin1String("link") ? elsewhere.filePath(QStringLiteral("real")) : refused;
+        if (how == QLatin1String("link")) {
+            QVERIFY(QDir().rename(refused, real));
+            QVERIFY(QFile::link(real, refused));
+        } else if (how == QLatin1String("owner")) {
+            QVERIFY(::chown(QFile::encodeName(refused).constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(refused).constData(), how == QLatin1String("group") ? 0770 : 0707) == 0);
+        }
+        const auto undo = qScopeGuard([&] {
+            ::chmod(QFile::encodeName(real).constData(), 0700);
+            if (::chown(QFile::encodeName(real).constData(), ::geteuid(), ::getegid()) != 0)
+                qWarning("folder not given back");
+            if (QFileInfo(base).isSymLink())
+                QFile::remove(base);
+            else
+                QDir(base).removeRecursively();
+        });
+        const QString setFolder = perUser ? QDir(real).filePath(QFileInfo(folder).fileName()) : real;
+        const QMap<QString, QByteArray> before = contentsOf(setFolder);
+
+        const QString problem = AutosaveFiles::FolderProblem(base, kOwner);
+        QCOMPARE(problem, QDir::toNativeSeparators(QDir::cleanPath(refused)) + QStringLiteral(": ") + Fetch("reason"));
+        QVERIFY(AutosaveFiles::FolderWarning(problem).contains(problem));
+        if (!perUser) {
+            QCOMPARE(AutosaveFiles::MarkerExists(folder), false);
+            QCOMPARE(AutosaveFiles::Read(folder).kno, 0);
+            QString error;
+            QVERIFY(!AutosaveFiles::Write(folder, setOf(QStringLiteral("新しい内容")), &error));
+            QCOMPARE(error, problem);
+            AutosaveFiles::Delete(folder);
+        }
+        QCOMPARE(contentsOf(setFolder), before);
+    }
+
 private:
+    static QString Fetch(const char* name) { return *static_cast<QString*>(QTest::qData(name, QMetaType::QString)); }
+    static AutosaveSet setOf(const QString& text)
+    {
+        AutosaveSet set;
+        set.kno = 5;
+        set.verno = 1;
+        set.nyukeika = text;
+        set.owner = kOwner;
+        return set;
+    }
     static QByteArray Cp932Of(const char* utf8)
     {
         QStringEncoder enc("CP932");

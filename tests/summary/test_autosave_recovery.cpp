@@ -11,6 +11,7 @@
 #include "SummaryStore.h"
 #include "Session.h"
 #include "TestDb.h"
+#include "UntDM.h"
 #include "fixtures.h"
 #include "windows.h"
 
@@ -18,15 +19,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace SummaryFixture;
 using namespace SummaryWindows;
@@ -38,7 +43,14 @@ const char* const kChildFlag = "--typing-client";
 // with a character code page 932 has no place for.
 const QString kTyped = QStringLiteral("一行目\n二行目🩺");
 
-int offers(const MessageRecorder& rec) { return int(rec.texts().count(kOffer)); }
+// The offer of a set that names nobody carries a line before the question.
+int offers(const MessageRecorder& rec)
+{
+    int n = 0;
+    for (const QString& t : rec.texts())
+        n += t.endsWith(kOffer) ? 1 : 0;
+    return n;
+}
 
 AutosaveSet setFor(int kno, int verno)
 {
@@ -50,10 +62,41 @@ AutosaveSet setFor(int kno, int verno)
     s.taihou = QString();
     s.taijouho = QStringLiteral("状況\r\n");
     s.taiyaku = QStringLiteral("投薬\r\n");
+    s.owner = sessionOwner();
     return s;
 }
 
-QString folder() { return AppDataFolder(); }
+// The per-user folder, and in it the folder of the logged-in user's set on
+// the test database.
+QString base() { return AppDataFolder(); }
+QString folder() { return autosaveFolder(); }
+
+// The bytes of every text file in a folder, to show a set untouched.
+QMap<QString, QByteArray> contentsOf(const QString& path)
+{
+    QMap<QString, QByteArray> all;
+    for (const QFileInfo& f : QDir(path).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden)) {
+        QFile file(f.filePath());
+        all.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return all;
+}
+
+// A database of its own on the test server, reached through a data source
+// "KoruAutosaveOther" that the test adds to the suite's data source file.
+const char* const kOtherDatabase = "koru_autosave_other";
+const QString kOtherSource = QStringLiteral("KoruAutosaveOther");
+
+// The main window after the restore checks of its activations and one
+// more; an editor it would open is counted in `opened`, not shown.
+std::unique_ptr<TFrmMain> checkedMain(int* opened)
+{
+    runEditorWith([](TFrmUpdTaiyou&) {}, opened);
+    auto m = openMain();
+    QTest::qWait(50);
+    m->CheckAutosaveRecovery();
+    return m;
+}
 
 // The client killed by the test: opens summary 1/1 as a doctor would, types,
 // reports once a tick has written the text, and waits to be killed.
@@ -91,9 +134,13 @@ class TestAutosaveRecovery : public QObject {
 private slots:
     void initTestCase()
     {
+        const QString ini = TestDb::OdbcIniWithCopy(m_odbc.path(), kOtherSource, QStringLiteral("Database"),
+                                                    QLatin1String(kOtherDatabase));
+        QVERIFY2(!ini.isEmpty(), "the test data source is not defined in a file named by ODBCINI");
+        qputenv("ODBCINI", ini.toUtf8());
         TestDb::Init();
         // The folder koru.ini lives in; the client made it at its first start.
-        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(QDir().mkpath(base()));
     }
 
     void init()
@@ -102,6 +149,7 @@ private slots:
         TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
         TFrmUpdTaiyou::Links() = TEditorLinks();
         AutosaveFiles::Delete(folder());
+        AutosaveFiles::Delete(base());
     }
 
     // The timer runs only while the texts of the opened summary can be
@@ -205,7 +253,7 @@ private slots:
         QCOMPARE(hint->text(), QString());
         G().appDataFolder = good;
         e->WriteThreadProc();
-        QVERIFY(AutosaveFiles::MarkerExists(good));
+        QVERIFY(AutosaveFiles::MarkerExists(folder()));
         G().appDataFolder = blocked + QStringLiteral("/");
         e->WriteThreadProc();
         QVERIFY(!hint->text().isEmpty());
@@ -216,7 +264,10 @@ private slots:
     // restore into a summary another workstation completed meanwhile.
     void restoreOffer_data()
     {
-        QTest::addColumn<QString>("marker"); // content of KNO.txt, "none" for no files
+        // Content of KNO.txt of a set an earlier version left in the per-user
+        // folder; "current" and "stale" for this login's set with that
+        // fingerprint; "none" for no files.
+        QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("meanwhile"); // SET list applied to summary 1/1 before the check
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("offered");
@@ -233,8 +284,11 @@ private slots:
                                               << "" << QList<bool>{} << false << "none" << true << true;
         QTest::newRow("version not a number") << "1\r\nx\r\n"
                                               << "" << QList<bool>{} << false << "none" << true << true;
-        QTest::newRow("declined") << "1\r\n1\r\n"
+        QTest::newRow("declined") << "current"
                                   << "" << QList<bool>{false} << true << "none" << false << false;
+        QTest::newRow("declined, set of an earlier version") << "1\r\n1\r\n"
+                                                             << "" << QList<bool>{false} << true << "none" << false
+                                                             << false;
         QTest::newRow("accepted, set of an earlier version") << "1\r\n1\r\n"
                                                              << "" << QList<bool>{true} << true << "restored" << false
                                                              << false;
@@ -252,15 +306,18 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, meanwhile);
         Summary(1, 1);
+        const bool earlier = marker != QLatin1String("none") && marker != QLatin1String("current")
+            && marker != QLatin1String("stale");
+        const QString where = earlier ? base() : folder();
         if (marker != QLatin1String("none")) {
             AutosaveSet set = setFor(1, 1);
             if (marker == QLatin1String("current"))
                 set.rowSum = SummaryStore::RowSum(1, 1);
             else if (marker == QLatin1String("stale"))
                 set.rowSum = QStringLiteral("0123456789abcdef0123456789abcdef");
-            QVERIFY(AutosaveFiles::Write(folder(), set, nullptr));
-            if (set.rowSum.isEmpty()) {
-                QFile f(folder() + QStringLiteral("KNO.txt"));
+            QVERIFY(AutosaveFiles::Write(where, set, nullptr));
+            if (earlier) {
+                QFile f(QDir(where).filePath(QStringLiteral("KNO.txt")));
                 QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
                 f.write(marker.toLatin1());
                 f.close();
@@ -277,7 +334,9 @@ private slots:
                 QVERIFY(e._RECOV);
                 QCOMPARE(e._KNO, 1);
                 QCOMPARE(e._VERNO, 1);
+                // A set of an earlier version is taken over as this login's.
                 QVERIFY(AutosaveFiles::MarkerExists(folder()));
+                QVERIFY(!AutosaveFiles::MarkerExists(base()));
                 if (editor == QLatin1String("restored")) {
                     QCOMPARE(MemoText(e.memNYUBEFKEIKA), QStringLiteral("復元前\r\n二行目\r\n"));
                     QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("入院経過の続き\r\n"));
@@ -310,13 +369,16 @@ private slots:
         auto m = openMain();
         QTest::qWait(50);
         QCOMPARE(offers(rec), Fetch<bool>("offered") ? 1 : 0);
+        // The user is told that a set which names nobody may not be his.
+        QCOMPARE(rec.texts().filter(QStringLiteral("入力したユーザーと接続先のデータベースを確認できません")).size(),
+                 earlier && Fetch<bool>("offered") ? 1 : 0);
         QCOMPARE(opened, editor == QLatin1String("none") ? 0 : 1);
         if (editor == QLatin1String("none"))
-            QCOMPARE(AutosaveFiles::MarkerExists(folder()), Fetch<bool>("filesLeft"));
+            QCOMPARE(AutosaveFiles::MarkerExists(where), Fetch<bool>("filesLeft"));
         const bool warned = !rec.texts().filter(QStringLiteral("前回入力中の内容を読み込めないため")).isEmpty();
         QCOMPARE(warned, Fetch<bool>("warned"));
         if (warned) {
-            QVERIFY(rec.last().contains(QDir::toNativeSeparators(folder())));
+            QVERIFY(rec.last().contains(QDir::toNativeSeparators(where)));
             // Said once, not at every activation.
             rec.clear();
             m->CheckAutosaveRecovery();
@@ -386,7 +448,7 @@ private slots:
         Summary(1, 1);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORU_AUTOSAVE_FOLDER"), folder());
+        env.insert(QStringLiteral("KORU_AUTOSAVE_FOLDER"), base());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag)});
@@ -421,6 +483,172 @@ private slots:
             QString(kTyped + QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n")));
         QVERIFY(!AutosaveFiles::MarkerExists(folder()));
     }
+
+    // A set is offered only to the login that typed it, on the database it
+    // was typed against; the main window asks nothing about another's set
+    // and leaves its files as they are, wherever they lie.
+    void setsOfOthersLeftAlone_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("thisDatabase");
+        QTest::addColumn<bool>("inOwnFolder"); // lying in the logged-in user's folder
+        QTest::newRow("another login's") << "dr2" << true << false;
+        QTest::newRow("another database's") << "dr1" << false << false;
+        QTest::newRow("naming another login, in this login's folder") << "dr2" << true << true;
+        QTest::newRow("naming another database, in this login's folder") << "dr1" << false << true;
+    }
+    void setsOfOthersLeftAlone()
+    {
+        Summary(1, 1);
+        AutosaveSet set = setFor(1, 1);
+        // Another cluster's database of the same name.
+        set.owner = AutosaveOwner{Fetch<QString>("user"), Fetch<bool>("thisDatabase")
+                                                              ? SummaryStore::DatabaseIdentity()
+                                                              : QStringLiteral("7000000000000000001:koru_test")};
+        const QString where = Fetch<bool>("inOwnFolder") ? folder() : AutosaveFiles::FolderOf(base(), set.owner);
+        QVERIFY(AutosaveFiles::Write(where, set, nullptr));
+        const QMap<QString, QByteArray> before = contentsOf(where);
+        MessageRecorder rec;
+        int opened = 0;
+        auto m = checkedMain(&opened);
+        QCOMPARE(rec.texts(), QStringList{});
+        QCOMPARE(opened, 0);
+        QCOMPARE(contentsOf(where), before);
+        AutosaveFiles::Delete(where);
+    }
+
+    // Two logins share a workstation account: what one left unsaved is not
+    // offered to the other, survives the other's editing, and comes back to
+    // the one who typed it.
+    void anotherLoginsTextStaysTheirs()
+    {
+        Summary(1, 1);
+        MessageRecorder rec;
+        {
+            auto e = openEditor(1, 1);
+            e->memNYUKEIKA->setPlainText(QStringLiteral("医師一の入力"));
+            e->close();
+            QVERIFY(!e->isVisible());
+        }
+        const QString dr1Folder = folder();
+        const QMap<QString, QByteArray> dr1Set = contentsOf(dr1Folder);
+        QCOMPARE(dr1Set.size(), 6);
+
+        TestDb::LoginAs(QStringLiteral("dr2"), QStringLiteral("医師二"), 0, true, true, true, false);
+        int opened = 0;
+        checkedMain(&opened);
+        QCOMPARE(rec.texts(), QStringList{});
+        QCOMPARE(opened, 0);
+        {
+            auto e = openEditor(1, 1);
+            QCOMPARE(MemoText(e->memNYUKEIKA), QStringLiteral("経過"));
+            e->memNYUKEIKA->setPlainText(QStringLiteral("医師二の入力"));
+            QVERIFY(e->WriteThreadProc());
+            QVERIFY(folder() != dr1Folder);
+            QCOMPARE(AutosaveFiles::Read(folder()).nyukeika, QStringLiteral("医師二の入力\r\n"));
+            rec.answers = {true};
+            e->bbtnClose->click();
+            QVERIFY(!e->isVisible());
+            QVERIFY(!AutosaveFiles::MarkerExists(folder()));
+        }
+        QCOMPARE(contentsOf(dr1Folder), dr1Set);
+
+        TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
+        rec.clear();
+        runEditorWith(
+            [](TFrmUpdTaiyou& e) {
+                QCOMPARE(MemoText(e.memNYUKEIKA), QStringLiteral("医師一の入力\r\n"));
+                AutosaveFiles::Delete(folder());
+                e.hide();
+            },
+            &opened);
+        auto m = openMain();
+        QTest::qWait(50);
+        QCOMPARE(offers(rec), 1);
+        QCOMPARE(opened, 1);
+    }
+
+    // Text typed against one database is not offered while the client is
+    // connected to another database of the same server, where the same
+    // number may be another patient's summary; it waits for its own.
+    void textOfAnotherDatabaseNotOffered()
+    {
+        TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QLatin1String(kOtherDatabase)));
+        TestDb::Exec(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(kOtherDatabase)));
+        const auto dropped = qScopeGuard([] {
+            TestDb::ConnectClient();
+            TestDb::Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QLatin1String(kOtherDatabase)));
+        });
+        Summary(1, 1);
+        {
+            auto e = openEditor(1, 1);
+            e->memNYUKEIKA->setPlainText(QStringLiteral("この病院の入力"));
+            QVERIFY(e->WriteThreadProc());
+        }
+        const QString typedOn = folder();
+        const QMap<QString, QByteArray> set = contentsOf(typedOn);
+        QCOMPARE(set.size(), 6);
+
+        MessageRecorder rec;
+        dmMAIN->Disconnect();
+        dmMAIN->Connect(kOtherSource, TestDb::AppUser(), TestDb::AppPassword());
+        {
+            TFrmMain m;
+            m.CheckAutosaveRecovery();
+        }
+        QCOMPARE(rec.texts(), QStringList{});
+        QCOMPARE(contentsOf(typedOn), set);
+
+        TestDb::ConnectClient();
+        rec.answers = {false};
+        {
+            TFrmMain m;
+            m.CheckAutosaveRecovery();
+        }
+        QCOMPARE(offers(rec), 1);
+        QVERIFY(!AutosaveFiles::MarkerExists(typedOn));
+    }
+
+    // A per-user folder others may write into is refused: the main window
+    // says so once, naming it, and offers nothing; the editor says so when
+    // it starts and its ticks write nothing there.
+    void refusedFolderWarnsAndWritesNothing()
+    {
+        Summary(1, 1);
+        QVERIFY(AutosaveFiles::Write(folder(), setFor(1, 1), nullptr));
+        const QMap<QString, QByteArray> before = contentsOf(folder());
+        const QByteArray path = QFile::encodeName(QDir::cleanPath(folder()));
+        QVERIFY(::chmod(path.constData(), 0770) == 0);
+        const auto undo = qScopeGuard([path] { ::chmod(path.constData(), 0700); });
+        const QString named = QDir::toNativeSeparators(QDir::cleanPath(folder()));
+
+        MessageRecorder rec;
+        int opened = 0;
+        auto m = checkedMain(&opened);
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages[0].first, Msg::Kind::Warning);
+        QVERIFY2(rec.last().contains(named + QStringLiteral(": 本人以外も書き込めます")), qPrintable(rec.last()));
+        QCOMPARE(opened, 0);
+
+        rec.clear();
+        auto e = openEditor(1, 1);
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(rec.last().contains(named));
+        e->memNYUKEIKA->setPlainText(QStringLiteral("書かれない入力"));
+        QVERIFY(!e->WriteThreadProc());
+        QCOMPARE(contentsOf(folder()), before);
+        // With no files to keep the text, the title-bar close asks first.
+        rec.clear();
+        rec.answers = {false};
+        e->close();
+        QVERIFY(e->isVisible());
+        QCOMPARE(rec.harmlessAnswers, QVector<Msg::Harmless>{Msg::Harmless::No});
+        m.reset();
+        e.reset();
+    }
+
+private:
+    QTemporaryDir m_odbc;
 };
 
 int main(int argc, char* argv[])

@@ -478,9 +478,11 @@ private slots:
         QVERIFY(e->timWrite->isActive());
         // An earlier tick's set, told apart from one the close writes.
         QVERIFY(QDir().mkpath(AppDataFolder()));
+        const QString folder = autosaveFolder();
         AutosaveSet earlier;
         earlier.kno = 77;
-        QVERIFY(AutosaveFiles::Write(AppDataFolder(), earlier, nullptr));
+        earlier.owner = sessionOwner();
+        QVERIFY(AutosaveFiles::Write(folder, earlier, nullptr));
         rec.answers = Fetch<QList<bool>>("answers");
         const QString how = Fetch<QString>("how");
         // Esc pressed wherever the focus is.
@@ -495,16 +497,16 @@ private slots:
         if (!e->isVisible())
             QCOMPARE(e->result(), int(QDialog::Rejected));
         const QString files = Fetch<QString>("files");
-        QCOMPARE(AutosaveFiles::MarkerExists(AppDataFolder()), files != QLatin1String("deleted"));
+        QCOMPARE(AutosaveFiles::MarkerExists(folder), files != QLatin1String("deleted"));
         if (files == QLatin1String("written")) {
-            const AutosaveSet now = AutosaveFiles::Read(AppDataFolder());
+            const AutosaveSet now = AutosaveFiles::Read(folder);
             QCOMPARE(now.kno, e->_KNO);
             const QString typed = MemoText(e->memNYUKEIKA);
             QCOMPARE(now.nyukeika, typed.isEmpty() ? typed : typed + QStringLiteral("\r\n"));
         } else if (files == QLatin1String("kept")) {
-            QCOMPARE(AutosaveFiles::Read(AppDataFolder()).kno, 77);
+            QCOMPARE(AutosaveFiles::Read(folder).kno, 77);
         }
-        AutosaveFiles::Delete(AppDataFolder());
+        AutosaveFiles::Delete(folder);
     }
 
     // Opening and closing changes nothing, whatever the stored row carries
@@ -567,7 +569,7 @@ private slots:
             QVERIFY2(!e->isVisible(), qPrintable(key));
             QVERIFY2(rec.messages.isEmpty(), qPrintable(key + QStringLiteral(": ") + rec.texts().join(u'|')));
         }
-        AutosaveFiles::Delete(AppDataFolder());
+        AutosaveFiles::Delete(autosaveFolder());
     }
 
     void readOnlyStates_data()

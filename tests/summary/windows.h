@@ -1,8 +1,10 @@
 #pragma once
 // The summary windows opened as the tests drive them: shown, active, and
 // without a nested event loop.
+#include "CommonU.h"
 #include "FrmMainU.h"
 #include "FrmUpdTaiyouU.h"
+#include "Session.h"
 
 #include <QtTest>
 #include <functional>
@@ -31,6 +33,18 @@ inline std::unique_ptr<TFrmMain> openMain()
     while (!m->SetupDone() && !deadline.hasExpired())
         QTest::qWait(10);
     return m;
+}
+
+// Whose autosave set an editor writes now: the logged-in user on the
+// database ADOCPOST is connected to.
+inline AutosaveOwner sessionOwner()
+{
+    return AutosaveOwner{G().login.userId, SummaryStore::DatabaseIdentity()};
+}
+// Where the editor keeps that set.
+inline QString autosaveFolder()
+{
+    return AutosaveFiles::FolderOf(AppDataFolder(), sessionOwner());
 }
 
 // The editor the main window opens is shown and `steps` act on it; the

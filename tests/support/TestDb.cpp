@@ -4,6 +4,8 @@
 #include "Schema.h"
 #include "UntDM.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +75,27 @@ void TestDb::ConnectClient()
 void TestDb::GrantClientRights()
 {
     AppRole::GrantRights(AppUser(), kFixtures);
+}
+
+QString TestDb::OdbcIniWithCopy(const QString& folder, const QString& name, const QString& setting, const QString& value)
+{
+    QFile ini(qEnvironmentVariable("ODBCINI"));
+    if (!ini.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(ini.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("[%1]").arg(Dsn()));
+    if (start < 0)
+        return QString();
+    const qsizetype end = text.indexOf(QStringLiteral("\n["), start + 1);
+    QString section = text.mid(start, end < 0 ? -1 : end - start + 1).trimmed();
+    section.replace(QStringLiteral("[%1]").arg(Dsn()), QStringLiteral("[%1]").arg(name));
+    const QRegularExpression line(QStringLiteral("(?m)^%1=.*$").arg(QRegularExpression::escape(setting)));
+    section.replace(line, setting + QLatin1Char('=') + value);
+    QFile own(folder + QStringLiteral("/odbc.ini"));
+    if (!own.open(QIODevice::WriteOnly))
+        return QString();
+    own.write((text + QStringLiteral("\n") + section + QStringLiteral("\n")).toUtf8());
+    return own.fileName();
 }
 
 QString TestDb::UserFolder()

@@ -49,6 +49,11 @@ bool OpenOther(const QString& name);
 void LoginAs(const QString& userId, const QString& name = QStringLiteral("テスト医師"), int jtyp = 0,
              bool wok = true, bool sok = true, bool kok = true, bool mnt = true);
 QString UserFolder();
+// Writes to `folder` a copy of the suite's data source file (named by ODBCINI)
+// with one more source `name`: the test data source with its line `setting`
+// replaced by "setting=value". Returns the new file's path; empty when the
+// suite's file is missing or has no test data source.
+QString OdbcIniWithCopy(const QString& folder, const QString& name, const QString& setting, const QString& value);
 }
 
 // Another workstation: a connection of its own to the same data source, for

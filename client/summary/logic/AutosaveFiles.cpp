@@ -1,11 +1,11 @@
 #include "AutosaveFiles.h"
 #include "Cp932.h"
+#include "PrivateFolder.h"
 #include "SummaryVersion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -24,9 +24,9 @@ const TextFile kTexts[] = {{"NYUBEFKEIKA.txt", &AutosaveSet::nyubefkeika},
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-QString pathOf(const QString& folder, const char* name)
+QString nameOf(const char* name)
 {
-    return QDir(folder).filePath(QString::fromLatin1(name));
+    return QString::fromLatin1(name);
 }
 
 // The lines of a text, a final line break making no extra empty line.
@@ -52,24 +52,9 @@ QByteArray encoded(const QString& text)
     return kUtf8Bom + body.toUtf8();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+QStringList readLines(const PrivateFolder& folder, const char* name)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = path + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
-}
-
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = folder.read(nameOf(name)).value_or(QByteArray());
     QString text;
     if (bytes.startsWith(kUtf8Bom)) {
         text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
@@ -88,41 +73,86 @@ int wholeNumber(const QStringList& lines, int index)
     const int n = lines.at(index).trimmed().toInt(&ok);
     return ok ? n : 0;
 }
+
+QString problemOf(const PrivateFolder& folder)
+{
+    return QDir::toNativeSeparators(folder.path()) + QStringLiteral(": ") + folder.problem();
+}
+}
+
+QString AutosaveFiles::FolderOf(const QString& base, const AutosaveOwner& owner)
+{
+    // Login IDs and database names may hold characters no file name can, so
+    // the folder is named after a digest; the marker holds them as they are.
+    const QByteArray key = (owner.userId + QLatin1Char('\n') + owner.database).toUtf8();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(base).filePath(QStringLiteral("autosave-") + digest);
+}
+
+QString AutosaveFiles::FolderProblem(const QString& base, const AutosaveOwner& owner)
+{
+    for (const QString& path : {base, FolderOf(base, owner)}) {
+        const PrivateFolder folder(path, false);
+        if (folder.state() == PrivateFolder::State::Unsafe)
+            return problemOf(folder);
+    }
+    return QString();
+}
+
+QString AutosaveFiles::FolderWarning(const QString& problem)
+{
+    return QStringLiteral("入力中の内容を一時保存するフォルダが安全でないため、一時保存と復元を行いません。\r\n")
+        + problem
+        + QStringLiteral("\r\nフォルダを本人の所有とし、本人以外が書き込めないようにしてください（例：chmod 700 フォルダ名）。"
+                         "シンボリックリンクの場合は、本物のフォルダに置き換えてください。");
 }
 
 bool AutosaveFiles::Write(const QString& folder, const AutosaveSet& set, QString* error)
 {
-    const QString marker = pathOf(folder, kMarker);
-    if (QFile::exists(marker) && !QFile::remove(marker)) {
+    const PrivateFolder dir(folder, true);
+    if (!dir.isOpen()) {
         if (error)
-            *error = marker + QStringLiteral(": ") + QStringLiteral("cannot be removed");
+            *error = problemOf(dir);
         return false;
     }
+    dir.remove(nameOf(kMarker));
     for (const TextFile& t : kTexts) {
-        if (!writeFile(pathOf(folder, t.name), encoded(set.*(t.text)), error))
+        if (!dir.write(nameOf(t.name), encoded(set.*(t.text)), error))
             return false;
     }
-    // The row's fingerprint follows the key as a third line when there is one.
+    // The row's fingerprint follows the key as a third line when there is
+    // one, and the owner after it (the third line then empty if need be).
     QString key = QStringLiteral("%1\r\n%2\r\n").arg(set.kno).arg(set.verno);
-    if (!set.rowSum.isEmpty())
+    if (!set.rowSum.isEmpty() || !set.owner.isEmpty())
         key += set.rowSum + QStringLiteral("\r\n");
-    return writeFile(marker, key.toLatin1(), error);
+    if (!set.owner.isEmpty())
+        key += set.owner.userId + QStringLiteral("\r\n") + set.owner.database + QStringLiteral("\r\n");
+    return dir.write(nameOf(kMarker), encoded(key), error);
 }
 
 bool AutosaveFiles::MarkerExists(const QString& folder)
 {
-    return QFile::exists(pathOf(folder, kMarker));
+    return PrivateFolder(folder, false).entry(nameOf(kMarker)) == PrivateFolder::Entry::File;
 }
 
 AutosaveSet AutosaveFiles::Read(const QString& folder)
 {
     AutosaveSet set;
-    const QStringList key = readLines(pathOf(folder, kMarker));
+    const PrivateFolder dir(folder, false);
+    if (dir.entry(nameOf(kMarker)) != PrivateFolder::Entry::File)
+        return set;
+    for (const TextFile& t : kTexts) {
+        if (dir.entry(nameOf(t.name)) == PrivateFolder::Entry::Other)
+            return set;
+    }
+    const QStringList key = readLines(dir, kMarker);
     set.kno = wholeNumber(key, 0);
     set.verno = wholeNumber(key, 1);
     set.rowSum = key.value(2).trimmed();
+    set.owner.userId = key.value(3).trimmed();
+    set.owner.database = key.value(4).trimmed();
     for (const TextFile& t : kTexts) {
-        const QStringList lines = readLines(pathOf(folder, t.name));
+        const QStringList lines = readLines(dir, t.name);
         set.*(t.text) = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }
     return set;
@@ -130,9 +160,10 @@ AutosaveSet AutosaveFiles::Read(const QString& folder)
 
 void AutosaveFiles::Delete(const QString& folder)
 {
+    const PrivateFolder dir(folder, false);
     for (const TextFile& t : kTexts)
-        QFile::remove(pathOf(folder, t.name));
-    QFile::remove(pathOf(folder, kMarker));
+        dir.remove(nameOf(t.name));
+    dir.remove(nameOf(kMarker));
 }
 
 bool AutosaveFiles::Unreadable(const AutosaveSet& set)

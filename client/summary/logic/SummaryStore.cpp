@@ -4,6 +4,8 @@
 #include "TextTrim.h"
 #include "TransactionGuard.h"
 
+#include <QUrl>
+
 using SummaryStore::BindVersion;
 
 namespace {
@@ -158,6 +160,23 @@ QString RowSum(int kno, int verno)
     BindVersion(q, kno, verno);
     q.Open();
     return q.Eof() ? QString() : q.AsString(QStringLiteral("ROWSUM"));
+}
+
+QString DatabaseIdentity()
+{
+    // A data source can be pointed elsewhere and a server reached under
+    // several names, but the cluster's system identifier is fixed when the
+    // cluster is made, and a standby copied from it keeps it, so a failover
+    // does not change it.
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT CAST(\"system_identifier\" AS TEXT) AS \"SYSID\", CURRENT_DATABASE() AS \"DBNAME\""));
+    q.Add(QStringLiteral("FROM pg_control_system()"));
+    q.Open();
+    if (q.Eof())
+        return QString();
+    // Kept to one line of plain characters whatever the database is named.
+    return q.AsString(QStringLiteral("SYSID")) + QLatin1Char(':')
+        + QString::fromLatin1(QUrl::toPercentEncoding(q.AsString(QStringLiteral("DBNAME"))));
 }
 
 std::optional<SummaryRowState> ReadState(int kno, int verno)

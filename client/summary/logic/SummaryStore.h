@@ -35,6 +35,10 @@ std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names = nul
 // The stored row's fingerprint; empty when the row is gone.
 QString RowSum(int kno, int verno);
 std::optional<SummaryRowState> ReadState(int kno, int verno);
+// What tells the connected database apart from every other a workstation may
+// reach: the system identifier of the server's cluster and the database's
+// name. Empty when the server gives none.
+QString DatabaseIdentity();
 
 // Inserts `v` as version `v.verno` of a new summary: the next number over
 // every row of any state goes into `v.kno` before the insert (and stays there
