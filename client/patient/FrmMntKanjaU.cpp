@@ -31,6 +31,12 @@ namespace {
 // Another workstation changed or deleted the patient after it was loaded.
 struct ChangedMeanwhile {};
 
+// The fields a refused text is named by (see SaveFailureText).
+const FieldLabels kPatientLabels = {{"KNJKANA", "フリガナ"}, {"KNJNAME", "氏名"}, {"POSTCD", "郵便番号"},
+                                    {"ADR1", "住所１"},      {"ADR2", "住所２"},  {"TEL", "TEL"},
+                                    {"FAX", "FAX"},          {"KEITAI", "携帯"},  {"MAIL", "Email"},
+                                    {"BIKO", "備考"}};
+
 QLineEdit* field(QWidget* parent, const char* name, const QString& hint, int maxLength, bool inputMethod)
 {
     QLineEdit* e = TextEdit(parent, name, maxLength, hint);
@@ -359,8 +365,15 @@ bool TFrmMntKanja::SavePatient()
         m_reloadOnLeave = true;
         Msg::Warning(S("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
         return false;
-    } catch (const DbError&) {
-        Msg::Warning(S("更新に失敗しました。"));
+    } catch (const DbError& e) {
+        // Another workstation registered the same new patient at the same
+        // time: the primary key kept the second version 1 out.
+        if (e.isDuplicateKey()) {
+            m_reloadOnLeave = true;
+            Msg::Warning(S("他の端末で患者情報が登録されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
+            return false;
+        }
+        Msg::Warning(SaveFailureText(e, kPatientLabels, S("更新に失敗しました。")));
         return false;
     }
     return true;
