@@ -21,7 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <future>
+#include <thread>
 
 using namespace PatientFixture;
 
@@ -330,6 +335,53 @@ private slots:
         w.nedtID->setFocus();
         QTest::keyClick(w.nedtID, Qt::Key_Return);
         QCOMPARE(w.edtName->text(), reloaded);
+    }
+
+    // The same new patient registered on two workstations at once: the one
+    // whose version 1 comes second meets the primary key and is told so in
+    // the words of a change made meanwhile, not "更新に失敗しました。".
+    void newPatientRegisteredElsewhereAtTheSameTime()
+    {
+        std::promise<bool> registering;
+        bool committed = false;
+        std::thread other([&] {
+            const QString name = QStringLiteral("otherWorkstation");
+            {
+                bool ok = TestDb::OpenOther(name);
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                QSqlQuery q(db);
+                ok = ok && db.transaction()
+                    && q.exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                             " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"));
+                registering.set_value(ok);
+                // Committed once this workstation's insert waits for it.
+                for (int i = 0; ok && i < 200; ++i) {
+                    QSqlQuery waiting(db);
+                    if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
+                        && waiting.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(50);
+                }
+                committed = ok && db.commit();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        const bool opened = registering.get_future().get();
+        MessageRecorder rec;
+        TFrmMntKanja w;
+        w.show();
+        if (opened) {
+            typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
+            save(w);
+        }
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(committed);
+        QCOMPARE(rec.texts(), (QStringList{kQuestionSave, QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。"
+                                                                         "\r\n患者番号を入力し直してください。")}));
+        QCOMPARE(Count(QStringLiteral("TRUE")), 1);
+        QCOMPARE(Count(QStringLiteral("\"KNJNAME\" = '他端末の患者'")), 1);
+        QVERIFY(!dmMAIN->inTransaction());
     }
 
     void ageAndEra_data()
