@@ -16,11 +16,13 @@ QString unreadable(const QFile& f)
     return QStringLiteral("CSVファイルを読み込めません。\r\n") + f.errorString();
 }
 
+// The byte-order mark is skipped before decoding; a U+FEFF at the start of
+// a later part of the file is a character like any other.
 QStringDecoder decoderFor(QStringConverter::Encoding e)
 {
     if (e == QStringConverter::System) // stands for code page 932 here
         return QStringDecoder("CP932", QStringConverter::Flag::Stateless);
-    return QStringDecoder(e, QStringConverter::Flag::Stateless);
+    return QStringDecoder(e, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
 bool isUtf16(QStringConverter::Encoding e)
@@ -112,7 +114,7 @@ bool scan(QFile& f, QStringConverter::Encoding e, int* badLine, bool* readFailed
     *readFailed = false;
     *highBytes = false;
     if (isUtf16(e)) {
-        QStringDecoder dec(e);
+        QStringDecoder dec(e, QStringConverter::Flag::ConvertInitialBom);
         for (;;) {
             const QByteArray block = f.read(kBlockSize);
             if (f.error() != QFileDevice::NoError) {
@@ -200,7 +202,7 @@ bool CsvLineReader::Open(const QString& path, QString* error)
     }
     m_file.seek(bom);
     if (isUtf16(m_encoding))
-        m_utf16 = QStringDecoder(m_encoding);
+        m_utf16 = QStringDecoder(m_encoding, QStringConverter::Flag::ConvertInitialBom);
     return true;
 }
 
