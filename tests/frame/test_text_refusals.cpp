@@ -14,6 +14,7 @@
 #include "OnsetEdit.h"
 #include "SaveFailureText.h"
 #include "TestDb.h"
+#include "UntDM.h"
 #include "fixtures.h"
 #include "windows.h"
 
@@ -61,6 +62,8 @@ const QVector<WindowCase>& windowCases()
                  QTest::mouseClick(e.cbFree, Qt::LeftButton);
              e.edtBYONM->setText(bad);
              e.onset->nedtHY->setText(QStringLiteral("2020"));
+             e.onset->cmbHM->setCurrentIndex(5);
+             e.onset->cmbHD->setCurrentIndex(3);
              QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
          }},
         {"device of the patient", "デバイス", TextUse::Save,
@@ -95,6 +98,8 @@ const QVector<WindowCase>& windowCases()
              QTest::keyClick(w.edtID, Qt::Key_Tab);
              QTest::keyClicks(w.edtPass, QStringLiteral("s3cret"));
              w.edtName->setText(bad);
+             // The fixture's users are no maintenance users: one must be.
+             w.cbMntFlg->setChecked(true);
              QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
          }},
         {"message", "件名", TextUse::Save,
