@@ -349,7 +349,17 @@ bool TFrmMntKanja::SavePatient()
     // still the current one, so a change made meanwhile on another
     // workstation is never silently superseded.
     const bool loaded = m_loadedId == p.id;
+    // A patient this window found no record of: one registered meanwhile on
+    // another workstation is told as registered, not as changed.
+    const bool registering = !loaded || !m_exists;
     const QString user = G().login.userId;
+    const auto refusedAsMeanwhile = [&] {
+        m_reloadOnLeave = true;
+        Msg::Warning((registering ? S("他の端末で患者情報が登録されたため、更新に失敗しました。")
+                                  : S("他の端末で患者情報が変更されたため、更新に失敗しました。"))
+                     + S("\r\n患者番号を入力し直してください。"));
+        return false;
+    };
     try {
         RunJoined([&] {
             int current = 0;
@@ -362,17 +372,12 @@ bool TFrmMntKanja::SavePatient()
                 throw ChangedMeanwhile();
         });
     } catch (const ChangedMeanwhile&) {
-        m_reloadOnLeave = true;
-        Msg::Warning(S("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
-        return false;
+        return refusedAsMeanwhile();
     } catch (const DbError& e) {
-        // Another workstation registered the same new patient at the same
-        // time: the primary key kept the second version 1 out.
-        if (e.isDuplicateKey()) {
-            m_reloadOnLeave = true;
-            Msg::Warning(S("他の端末で患者情報が登録されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
-            return false;
-        }
+        // The same new patient registered at the same time on another
+        // workstation: the primary key kept this version out.
+        if (e.isDuplicateKey())
+            return refusedAsMeanwhile();
         Msg::Warning(SaveFailureText(e, kPatientLabels, S("更新に失敗しました。")));
         return false;
     }
