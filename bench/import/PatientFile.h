@@ -1,15 +1,32 @@
 #pragma once
-// The file the import benchmarks read: a header, then one patient a line,
-// every column filled, Japanese texts in code page 932, as another system
-// exports it. Written a few thousand rows at a time, so that writing a file of
-// a million patients takes no memory worth counting.
+// What the import benchmarks share: their database, and the file they read
+// (a header, then one patient a line, every column filled, Japanese texts in
+// code page 932, as another system exports it). The file is written a few
+// thousand rows at a time, so that writing a million patients takes no
+// memory worth counting.
 #include "Cp932.h"
+#include "Schema.h"
+#include "UntDM.h"
 
 #include <QFile>
 #include <QString>
 #include <stdexcept>
 
 namespace BenchImport {
+// Connects to the benchmark's database (bench/support/bench-db.sh) as its
+// owner and creates the tables.
+inline void ConnectOwner()
+{
+    const auto env = [](const char* name, const QString& fallback) {
+        const QString v = qEnvironmentVariable(name);
+        return v.isEmpty() ? fallback : v;
+    };
+    dmMAIN = new TdmMAIN;
+    dmMAIN->Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruBench")), QStringLiteral("postgres"),
+                    env("PGPASSWORD", qEnvironmentVariable("KORU_TEST_DBPASS")));
+    Schema::CreateMissing();
+}
+
 inline void WritePatientFile(const QString& path, int rows)
 {
     static const char* const family[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村"};

@@ -53,10 +53,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? qMax(1, atoi(argv[1])) : 50000;
     try {
-        dmMAIN = new TdmMAIN;
-        dmMAIN->Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruBench")), QStringLiteral("postgres"),
-                        env("PGPASSWORD", env("KORU_TEST_DBPASS")));
-        Schema::CreateMissing();
+        BenchImport::ConnectOwner();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("patients.csv"));
         BenchImport::WritePatientFile(path, rows);

@@ -22,12 +22,6 @@
 namespace {
 constexpr double kGoalMb = 300.0;
 
-QString env(const char* name, const QString& fallback = QString())
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
 // The process's peak resident memory so far, in MB.
 double peakMb()
 {
@@ -52,10 +46,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? qMax(1, atoi(argv[1])) : 1000000;
     try {
-        dmMAIN = new TdmMAIN;
-        dmMAIN->Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruBench")), QStringLiteral("postgres"),
-                        env("PGPASSWORD", env("KORU_TEST_DBPASS")));
-        Schema::CreateMissing();
+        BenchImport::ConnectOwner();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("patients.csv"));
         BenchImport::WritePatientFile(path, rows);

@@ -21,12 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
-#include <future>
-#include <thread>
 
 using namespace PatientFixture;
 
@@ -342,39 +337,17 @@ private slots:
     // the words of a change made meanwhile, not "更新に失敗しました。".
     void newPatientRegisteredElsewhereAtTheSameTime()
     {
-        std::promise<bool> registering;
-        bool committed = false;
-        std::thread other([&] {
-            const QString name = QStringLiteral("otherWorkstation");
-            {
-                bool ok = TestDb::OpenOther(name);
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                QSqlQuery q(db);
-                ok = ok && db.transaction()
-                    && q.exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
-                                             " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"));
-                registering.set_value(ok);
-                // Committed once this workstation's insert waits for it.
-                for (int i = 0; ok && i < 200; ++i) {
-                    QSqlQuery waiting(db);
-                    if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
-                        && waiting.value(0).toInt() > 0)
-                        break;
-                    QThread::msleep(50);
-                }
-                committed = ok && db.commit();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        const bool opened = registering.get_future().get();
+        bool opened = false, committed = false;
         MessageRecorder rec;
         TFrmMntKanja w;
         w.show();
-        if (opened) {
-            typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
-            save(w);
-        }
-        other.join();
+        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+                                 [&] {
+                                     typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
+                                     save(w);
+                                 },
+                                 &opened, &committed);
         QVERIFY(opened);
         QVERIFY(committed);
         QCOMPARE(rec.texts(), (QStringList{kQuestionSave, QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。"

@@ -409,35 +409,12 @@ private slots:
     // time, is refused with its own message and keeps nothing.
     void patientRegisteredElsewhereMeanwhile()
     {
-        std::promise<bool> registering;
-        bool committed = false;
-        std::thread other([&] {
-            const QString name = QStringLiteral("otherWorkstation");
-            {
-                bool ok = TestDb::OpenOther(name);
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                QSqlQuery q(db);
-                ok = ok && db.transaction()
-                    && q.exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
-                                             " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"));
-                registering.set_value(ok);
-                // Committed once the import waits for this registration.
-                for (int i = 0; ok && i < 200; ++i) {
-                    QSqlQuery waiting(db);
-                    if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
-                        && waiting.value(0).toInt() > 0)
-                        break;
-                    QThread::msleep(50);
-                }
-                committed = ok && db.commit();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        const bool opened = registering.get_future().get();
+        bool opened = false, committed = false;
         MessageRecorder rec;
-        if (opened)
-            importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec);
-        other.join();
+        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+                                 [&] { importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec); },
+                                 &opened, &committed);
         QVERIFY(opened);
         QVERIFY(committed);
         QCOMPARE(rec.texts(), (QStringList{kQuestion, kConflict}));
