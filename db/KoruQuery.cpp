@@ -62,6 +62,17 @@ SQLHANDLE statementHandle(const QSqlQuery* q)
     return *static_cast<const SQLHANDLE*>(h.constData());
 }
 
+// The SQLSTATE of the first diagnostic of a failed call on `handle`.
+QString diagnosticState(SQLHANDLE handle)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!handle || !SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, nullptr, 0, &length)))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+}
+
 // The driver's message for a failed call on `handle`, as an error of the
 // statement, like the ones QSqlQuery reports.
 DbError driverError(SQLHANDLE handle)
@@ -302,9 +313,7 @@ TKoruQuery& TKoruQuery::Add(const QString& line)
 void TKoruQuery::ParamStr(const QString& name, const QString& value, int size)
 {
     if (HasUnstorableCharacter(value))
-        throw DbError(QStringLiteral("EDatabaseError"),
-                      QStringLiteral("パラメータ %1 の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。")
-                          .arg(name));
+        throw DbError::UnstorableText(name);
     if (CharacterCount(value) > size)
         throw DbError(QStringLiteral("EDatabaseError"),
                       QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
@@ -430,8 +439,11 @@ void TKoruQuery::Prepare()
         if (dmMAIN->ConnectionLost())
             e = Execute(SentSql(), true, true);
     }
-    if (e.isValid())
-        throw sqlError(e);
+    if (e.isValid()) {
+        DbError error = sqlError(e);
+        error.setSqlState(m_query ? diagnosticState(statementHandle(m_query)) : QString());
+        throw error;
+    }
 }
 
 void TKoruQuery::Open()

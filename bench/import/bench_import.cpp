@@ -1,14 +1,14 @@
 // The patient CSV import of a generated file of 50,000 patients into an
-// empty patient master, as the import window runs it (read and decode the
-// file, check every row, write the records in one transaction), against
+// empty patient master, as the import window runs it (ImportPatientFile:
+// read and decode the file, check every row, write the records in one
+// transaction, a part of the file at a time), against
 // psql's \copy of the same file into a table of the same columns, timed
 // inside one psql session. Five runs, each of ours followed by one of psql;
 // minimum and median of each.
 // Run it with bench/import/run.sh.
-#include "Cp932.h"
-#include "CsvReadU.h"
 #include "DbError.h"
 #include "KoruQuery.h"
+#include "PatientFile.h"
 #include "PatientImport.h"
 #include "PsqlSession.h"
 #include "Schema.h"
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
@@ -43,40 +42,6 @@ double minimum(const QVector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-// A file as another system exports it: a header, then one patient a line,
-// every column filled, Japanese texts in code page 932.
-QString writeFile(const QString& path, int rows)
-{
-    static const char* const family[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村"};
-    static const char* const given[] = {"太郎", "花子", "一郎", "恵子", "健", "美咲"};
-    static const char* const kana[] = {"ﾔﾏﾀﾞ", "ｻﾄｳ", "ｽｽﾞｷ", "ﾀｶﾊｼ", "ﾀﾅｶ", "ｲﾄｳ", "ﾜﾀﾅﾍﾞ", "ﾅｶﾑﾗ"};
-    QString text = QStringLiteral("患者番号,カナ,氏名,性別,生年月日,郵便番号,住所１,住所２,電話番号,携帯番号,FAX,MAIL,備考\r\n");
-    for (int i = 1; i <= rows; ++i) {
-        const int f = i % 8, g = i % 6;
-        text += QStringLiteral("%1,%2 ﾀﾛｳ,\"%3　%4\",%5,%6/%7/%8,%9,")
-                    .arg(i)
-                    .arg(QString::fromUtf8(kana[f]))
-                    .arg(QString::fromUtf8(family[f]), QString::fromUtf8(given[g]))
-                    .arg(i % 2)
-                    .arg(1930 + i % 80)
-                    .arg(1 + i % 12)
-                    .arg(1 + i % 28)
-                    .arg(QStringLiteral("%1-%2").arg(100 + i % 900).arg(i % 10000, 4, 10, QLatin1Char('0')));
-        text += QStringLiteral("東京都千代田区丸の内%1丁目,第%2ビル%3階,03-%4-%5,090-%4-%5,03-%5-%4,patient%6@example.jp,"
-                               "\"定期受診中、\"\"要確認\"\"\"\r\n")
-                    .arg(1 + i % 9)
-                    .arg(i % 50)
-                    .arg(1 + i % 30)
-                    .arg(1000 + i % 9000)
-                    .arg(i % 10000, 4, 10, QLatin1Char('0'))
-                    .arg(i);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Cp932::Encode(text)) < 0)
-        throw std::runtime_error("cannot write the generated file");
-    return path;
-}
-
 void exec(const QString& sql)
 {
     Schema::ExecDdl(sql);
@@ -88,12 +53,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? qMax(1, atoi(argv[1])) : 50000;
     try {
-        dmMAIN = new TdmMAIN;
-        dmMAIN->Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruBench")), QStringLiteral("postgres"),
-                        env("PGPASSWORD", env("KORU_TEST_DBPASS")));
-        Schema::CreateMissing();
+        BenchImport::ConnectOwner();
         QTemporaryDir dir;
-        const QString path = writeFile(dir.filePath(QStringLiteral("patients.csv")), rows);
+        const QString path = dir.filePath(QStringLiteral("patients.csv"));
+        BenchImport::WritePatientFile(path, rows);
         // The baseline's table: the columns of the file, typed as the
         // patient master types them.
         exec(QStringLiteral("DROP TABLE IF EXISTS \"BENCH_IMPORT\""));
@@ -114,18 +77,13 @@ int main(int argc, char** argv)
             exec(QStringLiteral("TRUNCATE \"KORU\".\"M_KANJA\""));
             QElapsedTimer t;
             t.start();
-            QStringList lines;
-            QString error;
-            if (!ReadCsvLines(path, &lines, &error))
-                throw std::runtime_error(error.toStdString());
-            const double read = t.nsecsElapsed() / 1e6;
-            const TImportRows checked = ReadImportRows(lines, m, true);
-            const double check = t.nsecsElapsed() / 1e6;
-            written = WriteImportRows(checked.records, false, QStringLiteral("bench")).inserted;
+            TImportTimes times;
+            const TImportOutcome done = ImportPatientFile(path, m, true, false, QStringLiteral("bench"), &times);
             ours << t.nsecsElapsed() / 1e6;
-            std::printf("run %d: reading %.1f ms, checking %.1f ms, writing %.1f ms\n", run + 1, read, check - read,
-                        ours.last() - check);
-            logged = int(checked.log.size());
+            written = done.counts.inserted;
+            std::printf("run %d: reading %.1f ms, checking %.1f ms, writing %.1f ms\n", run + 1, times.readingNs / 1e6,
+                        times.checkingNs / 1e6, times.writingNs / 1e6);
+            logged = int(done.log.size());
 
             exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
             theirs << psql.Time({copy});

@@ -187,8 +187,11 @@ void TFrmMntHosp::bbtnInsertClick()
         // the new zone.
         if (zoneChanged)
             dmMAIN->ApplyHospitalZone();
-    } catch (const DbError&) {
-        Msg::Warning(QStringLiteral("更新に失敗しました。"));
+    } catch (const DbError& e) {
+        Msg::Warning(SaveFailureText(e,
+                                     {{"HOSPKANA", "病院名カナ"}, {"HOSPNM", "病院名"}, {"POSTCD", "郵便番号"},
+                                      {"HOSPADR", "住所"}, {"TEL", "TEL"}, {"FAX", "FAX"}, {"BIKO", "備考"}},
+                                     QStringLiteral("更新に失敗しました。")));
         return;
     }
     Msg::Information(QStringLiteral("更新しました。"));

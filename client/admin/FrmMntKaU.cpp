@@ -167,8 +167,9 @@ void TFrmMntKa::bbtnInsertClick()
         return;
     try {
         RunJoined([&] { DeptStore::Save(v, G().login.userId); });
-    } catch (const DbError&) {
-        Msg::Warning(QStringLiteral("更新に失敗しました。"));
+    } catch (const DbError& e) {
+        Msg::Warning(SaveFailureText(e, {{"KANM", "診療科名"}, {"KARNM", "診療科略称"}},
+                                     QStringLiteral("更新に失敗しました。")));
         return;
     }
     try {

@@ -287,8 +287,10 @@ bool TFrmMntUser::SaveUser(bool stored)
             else
                 UserStore::Insert(v, hash, G().login.userId);
         });
-    } catch (const DbError&) {
-        Msg::Warning(QStringLiteral("更新に失敗しました。"));
+    } catch (const DbError& e) {
+        Msg::Warning(SaveFailureText(e,
+                                     {{"USERID", "ユーザーID"}, {"USERKANA", "かな"}, {"USERNM", "氏名"}, {"COMM", "コメント"}},
+                                     QStringLiteral("更新に失敗しました。")));
         return false;
     }
     return WriteAccepted(result, v.id, QStringLiteral("更新"),

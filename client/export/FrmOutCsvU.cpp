@@ -194,7 +194,7 @@ void TFrmOutCsv::bbtnCSVClick()
             return true;
         });
     } catch (const DbError& e) {
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"BYONM", "病名"}, {"ICD", "ICD10"}});
         return;
     }
     if (!any) {

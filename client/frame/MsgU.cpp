@@ -66,7 +66,11 @@ void Msg::Warning(const QString& text) { show(Kind::Warning, text); }
 void Msg::Information(const QString& text) { show(Kind::Information, text); }
 bool Msg::Question(const QString& text, Harmless harmless) { return show(Kind::Question, text, harmless); }
 void Msg::Error(const QString& text) { show(Kind::Error, text); }
-void Msg::DbFailure(const DbError& e) { show(Kind::Warning, e.displayText()); }
+void Msg::DbFailure(const DbError& e, const FieldLabels& labels) { show(Kind::Warning, SaveFailureText(e, labels)); }
+void Msg::SearchFailure(const DbError& e, const FieldLabels& labels)
+{
+    show(e.unstorableParameter().isEmpty() ? Kind::Error : Kind::Warning, SearchFailureText(e, labels));
+}
 
 namespace {
 FileDlg::SavePresenter& savePresenter()

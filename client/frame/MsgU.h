@@ -1,4 +1,6 @@
 #pragma once
+#include "SaveFailureText.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,8 +28,13 @@ void Information(const QString& text);
 bool Question(const QString& text, Harmless harmless);
 // The application's standard error display.
 void Error(const QString& text);
-// A database error during a save: class name, a line break, the message.
-void DbFailure(const DbError& e);
+// A database error during a save: a text the database cannot store named by
+// the label `labels` give its field in the window (SaveFailureText), any
+// other error as class name, a line break, the message.
+void DbFailure(const DbError& e, const FieldLabels& labels = {});
+// A database error during a search: a text the database cannot take named by
+// its field's label (SearchFailureText), any other error as Error shows it.
+void SearchFailure(const DbError& e, const FieldLabels& labels = {});
 }
 
 // File and folder dialogs, replaceable in tests the same way.

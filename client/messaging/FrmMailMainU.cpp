@@ -132,7 +132,7 @@ void TFrmMailMain::LoadMessageList()
         dbgMei->SetRowSet(MessageStore::LoadList(G().login.userId, f));
     } catch (const DbError& e) {
         dbgMei->SetRowSet({});
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"KENMEI", "件名"}, {"NAIYO", "内容"}});
         return;
     }
     dbgMei->SelectRow(0);

@@ -119,7 +119,7 @@ void TFrmUpdMess::LoadRecipients()
         dbgMei->SetRowSet(MessageStore::LoadRecipients(f));
     } catch (const DbError& e) {
         dbgMei->SetRowSet({});
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"USERKANA", "かな"}});
         return;
     }
     dbgMei->SelectRow(0);
@@ -178,7 +178,7 @@ bool TFrmUpdMess::SendMessage()
         Msg::Warning(TransactionBusy::Text());
         return false;
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, {{"KENMEI", "件名"}, {"NAIYO", "内容"}});
         return false;
     }
     return true;

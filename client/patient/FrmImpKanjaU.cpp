@@ -178,18 +178,18 @@ void TFrmImpKanja::RestoreSettings()
 bool TFrmImpKanja::LoadMappingLists()
 {
     const QString path = edtPath->text().trimmed();
+    // The whole file is checked for text; only its first line is kept.
     QStringList lines;
     QString error;
-    const bool read = ReadCsvLines(path, &lines, &error);
+    CsvLineReader reader;
+    const bool read = reader.Open(path, &error) && reader.ReadLines(1, &lines, &error);
     if (!read || lines.isEmpty() || lines.first().trimmed().isEmpty()) {
         Msg::Warning(read ? S("空データです。") : error);
         edtPath->clear();
         FstrPath.clear();
-        FstrlCsv.clear();
         ResetLists();
         return false;
     }
-    FstrlCsv = lines;
     FstrPath = path;
     ResetLists(SplitCsvLine(lines.first()));
     return true;
@@ -209,7 +209,6 @@ void TFrmImpKanja::edtPathExit()
     const QString path = edtPath->text().trimmed();
     if (path.isEmpty()) {
         FstrPath.clear();
-        FstrlCsv.clear();
         ResetLists();
         return;
     }
@@ -255,44 +254,27 @@ bool TFrmImpKanja::CheckImport()
     return Msg::Question(S("実行します。よろしいですか？"), Msg::Harmless::No);
 }
 
-bool TFrmImpKanja::ReadRows()
+bool TFrmImpKanja::RunImport()
 {
     FstrlLog.clear();
-    m_records.clear();
-    QStringList lines;
-    QString error;
-    {
-        RecordFrame::WaitCursor wait;
-        if (ReadCsvLines(edtPath->text().trimmed(), &lines, &error)) {
-            FstrlCsv = lines;
-            TImportRows rows = ReadImportRows(FstrlCsv, Mapping(), cbHead->isChecked());
-            m_records = std::move(rows.records);
-            FstrlLog = std::move(rows.log);
-            return true;
-        }
-    }
-    // An unreadable file is refused before anything is written.
-    Msg::Warning(error);
-    return false;
-}
-
-bool TFrmImpKanja::WriteRows()
-{
-    TImportCounts counts;
+    TImportOutcome done;
     try {
         // The transaction ends inside; the messages come after it.
         RecordFrame::WaitCursor wait;
-        counts = WriteImportRows(m_records, cbUpd->isChecked(), G().login.userId);
+        done = ImportPatientFile(edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked(),
+                                 G().login.userId);
+    } catch (const ImportFileUnreadable& e) {
+        // An unreadable file is refused with nothing written.
+        Msg::Warning(e.message());
+        return false;
     } catch (const ImportConflict& e) {
-        m_records.clear();
         Msg::Warning(e.message());
         return false;
     } catch (const DbError&) {
-        m_records.clear();
         Msg::Warning(S("更新に失敗しました。"));
         return false;
     }
-    m_records.clear();
+    FstrlLog = std::move(done.log);
     // The run stands; only the settings for the next one are lost.
     if (!SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()}))
         Msg::Warning(S("取込設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(IniFilePath()));
@@ -301,7 +283,7 @@ bool TFrmImpKanja::WriteRows()
         return true;
     }
     Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。\r\n")
-                 + S("取込件数：%1件　エラーで取り込まなかった件数：%2件").arg(counts.inserted).arg(FstrlLog.size()));
+                 + S("取込件数：%1件　エラーで取り込まなかった件数：%2件").arg(done.counts.inserted).arg(FstrlLog.size()));
     TFrmDspErrLog log(this);
     log.FslErrLog = FstrlLog;
     log.exec();
@@ -310,6 +292,6 @@ bool TFrmImpKanja::WriteRows()
 
 void TFrmImpKanja::bbtnUpdateClick()
 {
-    if (CheckImport() && ReadRows())
-        WriteRows();
+    if (CheckImport())
+        RunImport();
 }

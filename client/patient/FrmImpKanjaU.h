@@ -23,11 +23,10 @@ public:
     // false (with its message) when the file is empty or cannot be read.
     bool LoadMappingLists();
     bool CheckImport();
-    // Reads the file again and checks its rows into the records and the log;
-    // false when the file cannot be read.
-    bool ReadRows();
-    // Writes the records, keeps the settings and reports; false on a failure.
-    bool WriteRows();
+    // Reads, checks and writes the file (ImportPatientFile), keeps the
+    // settings and reports; false when the file cannot be read or nothing
+    // was written.
+    bool RunImport();
     // The chosen entries of the lists.
     TImportMapping Mapping() const;
 
@@ -36,7 +35,6 @@ public:
     void bbtnUpdateClick();
 
     QString FstrPath;
-    QStringList FstrlCsv;
     QStringList FstrlLog;
 
     QLineEdit* edtPath;
@@ -55,6 +53,4 @@ private:
     void RestoreSettings();
     // Every list back to the single entry "対象項目無し".
     void ResetLists(const QStringList& columns = {});
-
-    QVector<TPatient> m_records;
 };

@@ -31,6 +31,12 @@ namespace {
 // Another workstation changed or deleted the patient after it was loaded.
 struct ChangedMeanwhile {};
 
+// The fields a refused text is named by (see SaveFailureText).
+const FieldLabels kPatientLabels = {{"KNJKANA", "フリガナ"}, {"KNJNAME", "氏名"}, {"POSTCD", "郵便番号"},
+                                    {"ADR1", "住所１"},      {"ADR2", "住所２"},  {"TEL", "TEL"},
+                                    {"FAX", "FAX"},          {"KEITAI", "携帯"},  {"MAIL", "Email"},
+                                    {"BIKO", "備考"}};
+
 QLineEdit* field(QWidget* parent, const char* name, const QString& hint, int maxLength, bool inputMethod)
 {
     QLineEdit* e = TextEdit(parent, name, maxLength, hint);
@@ -343,7 +349,17 @@ bool TFrmMntKanja::SavePatient()
     // still the current one, so a change made meanwhile on another
     // workstation is never silently superseded.
     const bool loaded = m_loadedId == p.id;
+    // A patient this window found no record of: one registered meanwhile on
+    // another workstation is told as registered, not as changed.
+    const bool registering = !loaded || !m_exists;
     const QString user = G().login.userId;
+    const auto refusedAsMeanwhile = [&] {
+        m_reloadOnLeave = true;
+        Msg::Warning((registering ? S("他の端末で患者情報が登録されたため、更新に失敗しました。")
+                                  : S("他の端末で患者情報が変更されたため、更新に失敗しました。"))
+                     + S("\r\n患者番号を入力し直してください。"));
+        return false;
+    };
     try {
         RunJoined([&] {
             int current = 0;
@@ -356,11 +372,13 @@ bool TFrmMntKanja::SavePatient()
                 throw ChangedMeanwhile();
         });
     } catch (const ChangedMeanwhile&) {
-        m_reloadOnLeave = true;
-        Msg::Warning(S("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。"));
-        return false;
-    } catch (const DbError&) {
-        Msg::Warning(S("更新に失敗しました。"));
+        return refusedAsMeanwhile();
+    } catch (const DbError& e) {
+        // The same new patient registered at the same time on another
+        // workstation: the primary key kept this version out.
+        if (e.isDuplicateKey())
+            return refusedAsMeanwhile();
+        Msg::Warning(SaveFailureText(e, kPatientLabels, S("更新に失敗しました。")));
         return false;
     }
     return true;

@@ -129,7 +129,7 @@ void TFrmOutKanja::bbtnOutClick()
     try {
         rows = ReadExportRows(Condition());
     } catch (const DbError& e) {
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"POSTCD", "郵便番号"}, {"ADR", "住所"}});
         return;
     }
     if (rows.isEmpty()) {

@@ -38,7 +38,7 @@ void TFrmSrcByo::bbtnSrcClick()
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
         bbtnOk->setEnabled(false);
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"BYONM", "病名"}, {"BYOKANA", "病名カナ"}, {"ICD102013", "ICD10"}});
         return;
     }
     // The first search lists by kana; later ones keep the master's order.

@@ -69,7 +69,7 @@ void TFrmSrcDr::bbtnSrcClick()
         }
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"USERNM", "氏名"}, {"USERKANA", "かな"}});
         ShowFound(1);
         return;
     }

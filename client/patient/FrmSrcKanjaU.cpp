@@ -137,7 +137,14 @@ PatientSearchCondition TFrmSrcKanja::Condition() const
 void TFrmSrcKanja::RunSearch()
 {
     TKoruQuery q;
-    BuildPatientSearchQuery(q, Condition());
+    try {
+        BuildPatientSearchQuery(q, Condition());
+    } catch (const DbError& e) {
+        dbgMei->SetRowSet(TRowSet());
+        bbtnOk->setEnabled(false);
+        Msg::SearchFailure(e, {{"KNJKANA", "患者カナ"}, {"TEL", "電話番号"}, {"ADR", "住所"}});
+        return;
+    }
     dbgMei->LoadQuery(q);
     const bool found = dbgMei->RowCount() > 0;
     bbtnOk->setEnabled(found);

@@ -89,6 +89,11 @@ QWidget* TFrmUpdAllergy::FirstInput() const
     return dtpADDDTE;
 }
 
+FieldLabels TFrmUpdAllergy::Labels() const
+{
+    return {{"ALLEHIN", "対象食品・薬品等"}, {"HANNOU", "反応"}, {"COMM", "コメント"}};
+}
+
 void TFrmUpdAllergy::cmbHKBNChange()
 {
     grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex()));

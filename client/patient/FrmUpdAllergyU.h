@@ -34,6 +34,7 @@ protected:
     bool ReadRecord() override;
     void FillDefaults() override;
     QWidget* FirstInput() const override;
+    FieldLabels Labels() const override;
     void Supersede(qint64 id) override;
     void InsertRow(qint64 id, const RecordKey& key) override;
 

@@ -38,6 +38,11 @@ QWidget* TFrmUpdDevice::FirstInput() const
     return dtpADDDTE;
 }
 
+FieldLabels TFrmUpdDevice::Labels() const
+{
+    return {{"DEVICE", "デバイス"}, {"COMM", "コメント"}};
+}
+
 void TFrmUpdDevice::FillDefaults()
 {
     dtpADDDTE->SetDate(ServerToday());

@@ -20,6 +20,7 @@ protected:
     bool ReadRecord() override;
     void FillDefaults() override;
     QWidget* FirstInput() const override;
+    FieldLabels Labels() const override;
     void InsertRow(qint64 id, const RecordKey& key) override;
 
 private:

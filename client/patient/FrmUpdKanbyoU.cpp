@@ -96,6 +96,11 @@ QWidget* TFrmUpdKanbyo::FirstInput() const
     return dtpADDDTE;
 }
 
+FieldLabels TFrmUpdKanbyo::Labels() const
+{
+    return {{"BYONM", "病名"}, {"BIKO", "備考"}};
+}
+
 void TFrmUpdKanbyo::cbFreeClick()
 {
     edtBYONM->setReadOnly(!cbFree->isChecked());

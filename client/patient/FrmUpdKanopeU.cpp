@@ -124,6 +124,11 @@ QWidget* TFrmUpdKanope::FirstInput() const
     return dtpOPEDTE;
 }
 
+FieldLabels TFrmUpdKanope::Labels() const
+{
+    return {{"OPENM", "手術・処置名"}, {"KCODE", "Kコード"}, {"COMM", "コメント"}};
+}
+
 QList<QComboBox*> TFrmUpdKanope::DoctorLists() const
 {
     return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2};

@@ -125,7 +125,7 @@ bool TRecordEditBase::SaveRecord()
         Msg::Warning(TransactionBusy::Text());
         return false;
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, Labels());
         return false;
     }
     if (result == RecordHistory::SaveResult::Stale) {

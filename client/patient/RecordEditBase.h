@@ -1,4 +1,5 @@
 #pragma once
+#include "SaveFailureText.h"
 #include "FrmOBaseU.h"
 #include "RecordHistory.h"
 
@@ -47,6 +48,9 @@ protected:
     // Throws DbError.
     virtual void FillDefaults() = 0;
     virtual QWidget* FirstInput() const = 0;
+    // The captions of the kind's texts by the parameter each is stored
+    // through, for a refused text (see SaveFailureText).
+    virtual FieldLabels Labels() const { return {}; }
     // Superseding of the kind beyond the opened row, inside the save.
     virtual void Supersede(qint64 /*id*/) {}
     // Inserts the new row with the given numbers, inside the save.

@@ -579,7 +579,7 @@ void TFrmMain::RunListQuery()
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
         lblKENSU->setText(numbers.toString(0));
-        Msg::Error(e.displayText());
+        Msg::SearchFailure(e, {{"BYONM", "病名"}, {"ICD10", "ICD10"}});
         return;
     }
     // A screenful comes from a statement planned for it; the rest from one

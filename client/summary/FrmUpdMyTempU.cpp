@@ -106,7 +106,7 @@ bool TFrmUpdMyTemp::SaveTemplate()
         Msg::Warning(TransactionBusy::Text());
         return false;
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, {{"MTTITLE", "タイトル"}, {"MTNAIYO", "内容"}});
         return false;
     }
     return true;

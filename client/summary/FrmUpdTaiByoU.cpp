@@ -154,7 +154,7 @@ void TFrmUpdTaiByo::bbtnInsertClick()
                                       empty ? QVector<DiagnosisMark>() : SummaryLinkStore::DiagnosisMarks(FKNO, FVERNO),
                                       sno, edtSNO1->text(), edtSNO2->text());
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, {{"SNO1", "＃の枝番"}, {"SNO2", "＃の枝番"}});
         return;
     }
     if (!refusal.isEmpty()) {
@@ -167,7 +167,7 @@ void TFrmUpdTaiByo::bbtnInsertClick()
         SummaryLinkStore::LinkDiagnosis(SummaryLinkKey{FID, FKNO, FVERNO}, dbgMei->CurrentValue(S("BNO")).toInt(), sno,
                                         edtSNO1->text(), edtSNO2->text());
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, {{"SNO1", "＃の枝番"}, {"SNO2", "＃の枝番"}});
         return;
     }
     accept();

@@ -49,6 +49,10 @@
 namespace {
 const int kTextLimit = 2000;
 const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
+// The fields a refused text is named by (see SaveFailureText).
+const FieldLabels kSummaryLabels = {{"NYURIYU", "主訴または入院理由"}, {"NYUBEFKEIKA", "入院までの経過"},
+                                    {"NYUKEIKA", "入院経過"},          {"TAIJOUHO", "退院時状況"},
+                                    {"TAIYAKU", "退院時投薬"},         {"TAIHOU", "退院時方針"}};
 
 // A list whose width is the form's, not its longest item's: measuring every
 // one of a hundred doctors' names in five lists, each time a summary is
@@ -912,7 +916,7 @@ bool TFrmUpdTaiyou::CreateSummary()
         created = SummaryStore::Create(v, G().login.userId);
     } catch (const DbError& e) {
         _KNO = v.kno;
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, kSummaryLabels);
         return false;
     }
     if (!created) {
@@ -936,7 +940,7 @@ bool TFrmUpdTaiyou::SaveSummary()
     try {
         outcome = SummaryStore::Save(CurrentValues(GetServerTime()), G().login.userId);
     } catch (const DbError& e) {
-        Msg::DbFailure(e);
+        Msg::DbFailure(e, kSummaryLabels);
         return false;
     }
     switch (outcome) {

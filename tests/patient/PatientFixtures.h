@@ -4,10 +4,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace PatientFixture {
 inline QString lit(const QString& v)
@@ -78,5 +83,39 @@ void OnNextModal(std::function<void(T*)> act)
         }
     });
     poll->start(10);
+}
+
+// Another workstation registers a patient with `insert` in a transaction
+// of its own, and commits it only once a statement of this workstation waits
+// for it, while `act` runs here. `opened` and `committed` tell whether the
+// registration began and was committed.
+inline void RegisteredWhileWaitedFor(const QString& insert, const std::function<void()>& act, bool* opened,
+                                     bool* committed)
+{
+    std::promise<bool> registering;
+    *committed = false;
+    std::thread other([&] {
+        const QString name = QStringLiteral("otherWorkstation");
+        {
+            bool ok = TestDb::OpenOther(name);
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlQuery q(db);
+            ok = ok && db.transaction() && q.exec(insert);
+            registering.set_value(ok);
+            for (int i = 0; ok && i < 200; ++i) {
+                QSqlQuery waiting(db);
+                if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
+                    && waiting.value(0).toInt() > 0)
+                    break;
+                QThread::msleep(50);
+            }
+            *committed = ok && db.commit();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    *opened = registering.get_future().get();
+    if (*opened)
+        act();
+    other.join();
 }
 }

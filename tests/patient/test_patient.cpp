@@ -332,6 +332,31 @@ private slots:
         QCOMPARE(w.edtName->text(), reloaded);
     }
 
+    // The same new patient registered on two workstations at once: the one
+    // whose version 1 comes second meets the primary key and is told so in
+    // the words of a change made meanwhile, not "更新に失敗しました。".
+    void newPatientRegisteredElsewhereAtTheSameTime()
+    {
+        bool opened = false, committed = false;
+        MessageRecorder rec;
+        TFrmMntKanja w;
+        w.show();
+        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+                                 [&] {
+                                     typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
+                                     save(w);
+                                 },
+                                 &opened, &committed);
+        QVERIFY(opened);
+        QVERIFY(committed);
+        QCOMPARE(rec.texts(), (QStringList{kQuestionSave, QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。"
+                                                                         "\r\n患者番号を入力し直してください。")}));
+        QCOMPARE(Count(QStringLiteral("TRUE")), 1);
+        QCOMPARE(Count(QStringLiteral("\"KNJNAME\" = '他端末の患者'")), 1);
+        QVERIFY(!dmMAIN->inTransaction());
+    }
+
     void ageAndEra_data()
     {
         QTest::addColumn<QDate>("birth");

@@ -7,6 +7,7 @@
 #include "NextModal.h"
 #include "PatientFixtures.h"
 #include "PatientImport.h"
+#include "UntDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,7 +248,6 @@ private slots:
         QTest::addColumn<int>("versions");
         QTest::newRow("overwrite, rows differ") << true << "3,後の名前,1,1980/5/6" << 2;
         QTest::newRow("overwrite, rows equal") << true << "3,前の名前,1,1980/05/06" << 1;
-        QTest::newRow("no overwrite") << false << "3,後の名前,1,1980/5/6" << 1;
     }
     void samePatientTwiceInOneFile()
     {
@@ -264,6 +264,80 @@ private slots:
         if (versions == 2)
             QCOMPARE(Count(patient(3, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"UPDUSERID\" = 'imp1' AND \"UPDDTM\" IS NOT NULL"))), 1);
         QCOMPARE(Count(QStringLiteral("\"ID\" = 4")), 1);
+    }
+
+    // Without overwriting, a number the file gave before is not taken again
+    // and each such row is a line of the log, in file order among the rows
+    // that failed their checks, and counted among those not imported.
+    void duplicateRowsAreLoggedWithoutOverwriting()
+    {
+        MessageRecorder rec;
+        TFrmImpKanja w;
+        w.show();
+        choose(w, writeCsv(QStringLiteral("番号,氏名,性別,生年月日\r\n"
+                                          "3,前の名前,1,1980/5/6\r\n"
+                                          "4,他,0,1990/1/1\r\n"
+                                          "3,後の名前,1,1980/5/6\r\n"
+                                          "x,誤り,0,1990/1/1\r\n"
+                                          "3,前の名前,1,1980/5/6\r\n"
+                                          "4,他,0,1990/1/1\r\n")));
+        mapBasic(w);
+        w.cbHead->setChecked(true);
+        rec.clear();
+        QCOMPARE(importShowingLog(w), QStringLiteral("3件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
+                                                     "4件目の患者番号が数値ではありません。（x）\n"
+                                                     "5件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
+                                                     "6件目の患者番号は同じファイルの2件目と重複しています。（4）"));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, errors(2, 4)}));
+        QCOMPARE(Count(QStringLiteral("TRUE")), 2);
+        QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 3")), QStringLiteral("前の名前"));
+    }
+
+    // The file is read, checked and written a part of 50,000 rows at a time
+    // in one transaction: what a later part does to a patient an earlier
+    // part wrote is as if the file were taken whole.
+    void partsOfALongFile_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("no overwrite") << false;
+        QTest::newRow("overwrite") << true;
+    }
+    void partsOfALongFile()
+    {
+        QFETCH(bool, overwrite);
+        constexpr int kRows = 50010;
+        Insert({.id = 50005, .name = QStringLiteral("元の患者")});
+        QString text = QStringLiteral("番号,氏名,性別,生年月日\r\n");
+        for (int row = 1; row <= kRows; ++row) {
+            // Row 50,003 gives patient 2 again, after the first part; row
+            // 50,005 patient 50,005, on file before the run.
+            const int id = row == 50003 ? 2 : row;
+            text += QStringLiteral("%1,患者%2,0,1950/3/5\r\n").arg(id).arg(row);
+        }
+        const QString path = writeCsv(text, Enc::Utf8Bom, QStringLiteral("long.csv"));
+        TImportMapping m;
+        m[ImportField::Id] = 1;
+        m[ImportField::Name] = 2;
+        m[ImportField::Sex] = 3;
+        m[ImportField::Birth] = 4;
+        const TImportOutcome done = ImportPatientFile(path, m, true, overwrite, QStringLiteral("imp1"));
+        if (overwrite) {
+            QCOMPARE(done.log, QStringList());
+            QCOMPARE(done.counts.inserted, kRows);
+            QCOMPARE(done.counts.superseded, 2);
+            QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 2 AND \"ACTKBN\" = 1")),
+                     QStringLiteral("患者50003"));
+            QCOMPARE(Count(patient(2, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"KNJNAME\" = '患者2'"))), 1);
+            QCOMPARE(Count(patient(50005, 2, QStringLiteral("\"ACTKBN\" = 1 AND \"KNJNAME\" = '患者50005'"))), 1);
+        } else {
+            QCOMPARE(done.log, QStringList{QStringLiteral("50003件目の患者番号は同じファイルの2件目と重複しています。（2）")});
+            QCOMPARE(done.counts.inserted, kRows - 2);
+            QCOMPARE(done.counts.superseded, 0);
+            QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 2")), QStringLiteral("患者2"));
+            QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 50005")), QStringLiteral("元の患者"));
+        }
+        QCOMPARE(Count(QStringLiteral("\"ACTKBN\" = 1")), kRows - 1);
+        QVERIFY(!dmMAIN->inTransaction());
     }
 
     // A patient on file: kept without overwriting, and when nothing differs;
@@ -335,35 +409,12 @@ private slots:
     // time, is refused with its own message and keeps nothing.
     void patientRegisteredElsewhereMeanwhile()
     {
-        std::promise<bool> registering;
-        bool committed = false;
-        std::thread other([&] {
-            const QString name = QStringLiteral("otherWorkstation");
-            {
-                bool ok = TestDb::OpenOther(name);
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                QSqlQuery q(db);
-                ok = ok && db.transaction()
-                    && q.exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
-                                             " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"));
-                registering.set_value(ok);
-                // Committed once the import waits for this registration.
-                for (int i = 0; ok && i < 200; ++i) {
-                    QSqlQuery waiting(db);
-                    if (waiting.exec(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) && waiting.next()
-                        && waiting.value(0).toInt() > 0)
-                        break;
-                    QThread::msleep(50);
-                }
-                committed = ok && db.commit();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        const bool opened = registering.get_future().get();
+        bool opened = false, committed = false;
         MessageRecorder rec;
-        if (opened)
-            importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec);
-        other.join();
+        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+                                 [&] { importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec); },
+                                 &opened, &committed);
         QVERIFY(opened);
         QVERIFY(committed);
         QCOMPARE(rec.texts(), (QStringList{kQuestion, kConflict}));

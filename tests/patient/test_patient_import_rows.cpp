@@ -122,6 +122,76 @@ private slots:
         QVERIFY(got.startsWith(QStringLiteral("CSVファイルを読み込めません。\r\n")));
     }
 
+    // The file is read a block of megabytes at a time: lines, line breaks
+    // and characters that fall on a block's end come out as from the whole.
+    void longFilesReadInBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        constexpr int kBlockChars = (4 << 20) / 2; // UTF-16 characters in a block
+        QStringList many;
+        for (int i = 0; i < 300000; ++i)
+            many << QStringLiteral("%1,山田～ｱ,%2").arg(i).arg(QString(i % 23, QChar(0x3042)));
+        const QString text = many.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        QTest::newRow("code page 932, many blocks") << Cp932::Encode(text) << many;
+        QTest::newRow("UTF-8 without mark, many blocks") << text.toUtf8() << many;
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16, many blocks") << utf16 << many;
+        // CR and LF of one break in two blocks.
+        const QString split = QString(kBlockChars - 1, 'a') + QStringLiteral("\r\nb\rc");
+        QByteArray utf16Split("\xFF\xFE");
+        utf16Split.append(reinterpret_cast<const char*>(split.utf16()), split.size() * 2);
+        QTest::newRow("UTF-16, CR LF across blocks") << utf16Split
+                                                     << QStringList{QString(kBlockChars - 1, 'a'), "b", "c"};
+        // A surrogate pair across blocks.
+        const QString pair = QString(kBlockChars - 1, 'a') + QString::fromUcs4(U"\U00020BB7") + QStringLiteral("\n2");
+        QByteArray utf16Pair("\xFF\xFE");
+        utf16Pair.append(reinterpret_cast<const char*>(pair.utf16()), pair.size() * 2);
+        QTest::newRow("UTF-16, surrogate pair across blocks")
+            << utf16Pair << QStringList{QString(kBlockChars - 1, 'a') + QString::fromUcs4(U"\U00020BB7"), "2"};
+        // One field of 5,000,000 characters, longer than a block.
+        const QString huge = QStringLiteral("1,\"") + QString(5000000, QChar(0x5099)) + QStringLiteral("\"");
+        QTest::newRow("line longer than a block") << (huge + QStringLiteral("\r\n2")).toUtf8() << QStringList{huge, "2"};
+    }
+    void longFilesReadInBlocks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        CsvLineReader reader;
+        QString error;
+        QVERIFY2(reader.Open(writeFile(dir, bytes), &error), qPrintable(error));
+        QStringList read;
+        // Taken in parts of an odd size, as the import takes them.
+        while (!reader.AtEnd())
+            QVERIFY(reader.ReadLines(7777, &read, &error));
+        QCOMPARE(read.size(), lines.size());
+        QVERIFY(read == lines);
+    }
+
+    // A line that does not decode is named by its number, in whichever
+    // block it falls, before any line is taken.
+    void badLineFoundInALaterBlock()
+    {
+        QByteArray bytes;
+        for (int i = 1; i <= 700000; ++i)
+            bytes += "1,abc\r\n";
+        bytes += "2,\x81\x20\r\n3,d\r\n";
+        QTemporaryDir dir;
+        CsvLineReader reader;
+        QString error;
+        QVERIFY(!reader.Open(writeFile(dir, bytes), &error));
+        QCOMPARE(error, QStringLiteral("CSVファイルに文字として読めないデータがあります。（700001行目）"));
+    }
+
+    void loggedValueIsCutBetweenCharacters()
+    {
+        QCOMPARE(LoggedValue(QString(200, 'x')), QString(200, 'x'));
+        const QString pair = QString::fromUcs4(U"\U00020BB7");
+        QCOMPARE(LoggedValue(QString(199, 'x') + pair + QStringLiteral("y")), QString(199, 'x') + QStringLiteral("…"));
+    }
+
     // Each check in its order: a row that fails logs one line and is skipped.
     void checks_data()
     {
@@ -162,6 +232,13 @@ private slots:
         QTest::newRow("remarks too long") << lineWith(13, QString(129, 'r'))
                                           << "1件目の備考が長すぎます。（" + QString(129, 'r') + "）";
         QTest::newRow("first failure only") << QStringLiteral("x,ｱ,,2,,,,,,,,,") << "1件目の患者番号が数値ではありません。（x）";
+        // A value of megabytes is quoted only to a readable length.
+        QTest::newRow("remarks of 5,000,000 characters") << lineWith(13, QString(5000000, 'r'))
+                                                         << "1件目の備考が長すぎます。（" + QString(200, 'r') + "…）";
+        QTest::newRow("201 characters cut") << lineWith(7, QString(201, 'a'))
+                                            << "1件目の住所１が長すぎます。（" + QString(200, 'a') + "…）";
+        QTest::newRow("sex of megabytes") << lineWith(4, QString(1000000, '9'))
+                                          << "1件目の性別が0又は1ではありません。（" + QString(200, '9') + "…）";
     }
     void checks()
     {

@@ -336,8 +336,8 @@ private slots:
     void textsAreStoredWholeOrRefused_data()
     {
         const QString emoji = QString::fromUcs4(U"\U0001F600");
-        const QString refused = QStringLiteral(
-            "EDatabaseError\r\nパラメータ DEVICE の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。");
+        const QString refused = QStringLiteral("「デバイス」に登録できない文字（NUL文字または壊れた文字）が含まれています。\r\n"
+                                               "「デバイス」から該当の文字を削除してから登録してください。");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("shown");

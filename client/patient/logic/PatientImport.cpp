@@ -9,6 +9,7 @@
 #include "TextTrim.h"
 #include "TransactionGuard.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -24,6 +25,9 @@ const QString kSection = QStringLiteral("IMPKANJA");
 // thousands of patients goes in one round trip.
 constexpr int kRecordsPerStatement = 50000;
 constexpr qint64 kLargestPatientId = 9999999999LL;
+// A value quoted in the log is cut after this many characters: a field of
+// megabytes would make the log unreadable.
+constexpr qsizetype kLoggedValueSize = 200;
 
 QString trimmed(const QString& text)
 {
@@ -43,6 +47,18 @@ bool isSignedDigits(const QString& text)
     return true;
 }
 
+} // namespace
+
+QString LoggedValue(const QString& value)
+{
+    if (value.size() <= kLoggedValueSize)
+        return value;
+    // Cut between characters, never inside a surrogate pair.
+    const qsizetype n = value.at(kLoggedValueSize - 1).isHighSurrogate() ? kLoggedValueSize - 1 : kLoggedValueSize;
+    return value.left(n) + QStringLiteral("…");
+}
+
+namespace {
 // The checks of one row, in their order; the first failure is the row's log line.
 class RowChecker {
 public:
@@ -57,7 +73,7 @@ public:
     QString Line(const char* what) const { return QString::number(m_row) + S(what); }
     QString Line(const char* what, const QString& value) const
     {
-        return Line(what) + value + QStringLiteral("）");
+        return Line(what) + LoggedValue(value) + QStringLiteral("）");
     }
 
 private:
@@ -97,7 +113,8 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
     else if (sex == m.sexFemale)
         p->sex = 1;
     else
-        return QString::number(r.Row()) + QStringLiteral("件目の性別が%1又は%2ではありません。（%3）").arg(m.sexMale, m.sexFemale, sex);
+        return QString::number(r.Row())
+            + QStringLiteral("件目の性別が%1又は%2ではありません。（%3）").arg(m.sexMale, m.sexFemale, LoggedValue(sex));
     const QString birth = r.Value(ImportField::Birth);
     if (birth.isEmpty())
         return r.Line("件目の生年月日が未入力です。");
@@ -189,42 +206,62 @@ void BothAtOnce(const std::function<void()>& first, const std::function<void()>&
     other.get();
 }
 
+// The rows checked, each record and log line with the number of its row.
+struct CheckedRows {
+    QVector<TPatient> records;
+    QVector<int> recordRows;
+    QStringList log;
+    QVector<int> logRows;
+};
+
 void checkRows(const QStringList& lines, const TImportMapping& mapping, qsizetype from, qsizetype to, int firstRow,
-               TImportRows& out)
+               CheckedRows& out)
 {
     out.records.reserve(to - from);
+    out.recordRows.reserve(to - from);
     int row = firstRow;
     for (qsizetype i = from; i < to; ++i, ++row) {
         const QStringList fields = SplitCsvLine(lines[i]);
         const RowChecker checker(mapping, row, fields);
         TPatient p;
         const QString fault = CheckRow(checker, mapping, int(fields.size()), &p);
-        if (fault.isEmpty())
+        if (fault.isEmpty()) {
             out.records << std::move(p);
-        else
+            out.recordRows << row;
+        } else {
             out.log << fault;
+            out.logRows << row;
+        }
     }
+}
+
+// Checks lines[from..] as the rows from `firstRow` on. Every row is checked
+// on its own, so a long part is checked in two halves at once; the records
+// and log lines keep the file's order.
+CheckedRows checkLines(const QStringList& lines, const TImportMapping& mapping, qsizetype from, int firstRow)
+{
+    CheckedRows out;
+    const qsizetype count = std::max<qsizetype>(0, lines.size() - from);
+    if (count < 5000) {
+        checkRows(lines, mapping, from, lines.size(), firstRow, out);
+        return out;
+    }
+    const qsizetype middle = from + count / 2;
+    CheckedRows later;
+    BothAtOnce([&] { checkRows(lines, mapping, from, middle, firstRow, out); },
+               [&] { checkRows(lines, mapping, middle, lines.size(), firstRow + int(middle - from), later); });
+    out.records.append(std::move(later.records));
+    out.recordRows.append(std::move(later.recordRows));
+    out.log.append(std::move(later.log));
+    out.logRows.append(std::move(later.logRows));
+    return out;
 }
 }
 
 TImportRows ReadImportRows(const QStringList& lines, const TImportMapping& mapping, bool header)
 {
-    TImportRows out;
-    const qsizetype first = header ? 1 : 0;
-    const qsizetype count = std::max<qsizetype>(0, lines.size() - first);
-    // Every row is checked on its own, so a long file is checked in two
-    // halves at once; the records and log lines keep the file's order.
-    if (count < 5000) {
-        checkRows(lines, mapping, first, lines.size(), 1, out);
-        return out;
-    }
-    const qsizetype middle = first + count / 2;
-    TImportRows later;
-    BothAtOnce([&] { checkRows(lines, mapping, first, middle, 1, out); },
-               [&] { checkRows(lines, mapping, middle, lines.size(), int(middle - first) + 1, later); });
-    out.records.append(std::move(later.records));
-    out.log.append(later.log);
-    return out;
+    CheckedRows checked = checkLines(lines, mapping, header ? 1 : 0, 1);
+    return TImportRows{std::move(checked.records), std::move(checked.log)};
 }
 
 TImportSettings LoadImportSettings()
@@ -406,7 +443,7 @@ StoredState readStored(const QVector<qint64>& ids)
         // The highest RNOs are read before the lock: a patient that another
         // workstation registers after this read takes the very RNO the run
         // would give it, and the primary key keeps the run from writing a
-        // second current version (see WriteImportRows).
+        // second current version (see ImportPatientFile).
         {
             TKoruQuery q;
             q.Add(S("SELECT K.\"ID\", MAX(K.\"RNO\") AS \"RNO\" FROM \"KORU\".\"M_KANJA\" K"));
@@ -562,67 +599,144 @@ bool versionTaken(const QVector<NewVersion>& rows, qsizetype from, qsizetype to)
 }
 }
 
-TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, const QString& userId)
+namespace {
+// Writes one part of the file's records in file order against what is
+// current at that point: the stored version, which is the one an earlier
+// part of the same run made when there is one, or the one an earlier record
+// of this part made.
+void writeRecords(const QVector<TPatient>& records, bool overwrite, const QString& userId, TImportCounts& counts)
 {
-    TImportCounts counts;
     if (records.isEmpty())
-        return counts;
-    RunJoined([&] {
-        QVector<qint64> ids;
-        QSet<qint64> seen;
-        for (const TPatient& p : records)
-            if (!seen.contains(p.id)) {
-                seen.insert(p.id);
-                ids << p.id;
-            }
-        StoredState stored = readStored(ids);
-
-        // The records in file order against what is current at that point:
-        // the stored version, or the one an earlier record of the file made.
-        QVector<NewVersion> inserts;
-        inserts.reserve(records.size());
-        QHash<qint64, qsizetype> madeByFile;
-        QVector<qint64> storedToSupersede;
-        for (const TPatient& p : records) {
-            const auto made = madeByFile.constFind(p.id);
-            const auto current = stored.current.constFind(p.id);
-            const TPatient* now = made != madeByFile.cend() ? inserts[*made].p
-                                  : current != stored.current.cend() ? &*current
-                                                                     : nullptr;
-            if (now) {
-                if (!overwrite || SamePatient(*now, p, true))
-                    continue;
-                if (made != madeByFile.cend())
-                    inserts[*made].current = false;
-                else
-                    storedToSupersede << p.id;
-                ++counts.superseded;
-            }
-            // RNO: after every stored row of the number, deleted ones
-            // included, and after the versions this file made before.
-            int& last = stored.lastRno[p.id];
-            madeByFile.insert(p.id, inserts.size());
-            inserts << NewVersion{&p, ++last, true};
+        return;
+    QVector<qint64> ids;
+    QSet<qint64> seen;
+    for (const TPatient& p : records)
+        if (!seen.contains(p.id)) {
+            seen.insert(p.id);
+            ids << p.id;
         }
+    StoredState stored = readStored(ids);
 
-        if (supersede(storedToSupersede, userId) != storedToSupersede.size())
+    QVector<NewVersion> inserts;
+    inserts.reserve(records.size());
+    QHash<qint64, qsizetype> madeByFile;
+    QVector<qint64> storedToSupersede;
+    for (const TPatient& p : records) {
+        const auto made = madeByFile.constFind(p.id);
+        const auto current = stored.current.constFind(p.id);
+        const TPatient* now = made != madeByFile.cend() ? inserts[*made].p
+                              : current != stored.current.cend() ? &*current
+                                                                 : nullptr;
+        if (now) {
+            if (!overwrite || SamePatient(*now, p, true))
+                continue;
+            if (made != madeByFile.cend())
+                inserts[*made].current = false;
+            else
+                storedToSupersede << p.id;
+            ++counts.superseded;
+        }
+        // RNO: after every stored row of the number, deleted ones included,
+        // and after the versions this file made before.
+        int& last = stored.lastRno[p.id];
+        madeByFile.insert(p.id, inserts.size());
+        inserts << NewVersion{&p, ++last, true};
+    }
+
+    if (supersede(storedToSupersede, userId) != storedToSupersede.size())
+        throw ImportConflict();
+    // The version numbers come from the locked read above. A patient that
+    // another workstation registered since then holds the number this run
+    // would give it, and the primary key refuses the insert, so that two
+    // current versions of one number never exist.
+    try {
+        insertVersions(inserts, 0, inserts.size(), userId);
+    } catch (const DbError&) {
+        if (versionTaken(inserts, 0, inserts.size()))
             throw ImportConflict();
-        for (qsizetype from = 0; from < inserts.size(); from += kRecordsPerStatement) {
-            const qsizetype to = std::min(inserts.size(), from + kRecordsPerStatement);
-            // The version numbers come from the locked read at the start. A
-            // patient that another workstation registered since then holds
-            // the number this run would give it, and the primary key refuses
-            // the insert, so that two current versions of one number never
-            // exist.
-            try {
-                insertVersions(inserts, from, to, userId);
-            } catch (const DbError&) {
-                if (versionTaken(inserts, from, to))
-                    throw ImportConflict();
-                throw;
+        throw;
+    }
+    counts.inserted += int(inserts.size());
+}
+
+}
+
+ImportFileUnreadable::ImportFileUnreadable(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+QString DuplicateInFileLine(int row, int firstRow, qint64 id)
+{
+    return QStringLiteral("%1件目の患者番号は同じファイルの%2件目と重複しています。（%3）").arg(row).arg(firstRow).arg(id);
+}
+
+TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
+                                 const QString& userId, TImportTimes* times)
+{
+    CsvLineReader reader;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 mark = 0;
+    // Adds the time since the last mark to `spent`.
+    const auto lap = [&](qint64 TImportTimes::*spent) {
+        const qint64 now = clock.nsecsElapsed();
+        if (times)
+            times->*spent += now - mark;
+        mark = now;
+    };
+    if (!reader.Open(path, &error))
+        throw ImportFileUnreadable(error);
+    lap(&TImportTimes::readingNs);
+    TImportOutcome out;
+    RunJoined([&] {
+        // The number of the first row of each patient the file gives; only
+        // numbers, so that a file of a million patients stays small here.
+        QHash<qint64, int> firstRowOf;
+        int nextRow = 1;
+        bool first = true;
+        for (;;) {
+            QStringList lines;
+            if (!reader.ReadLines(kRecordsPerStatement, &lines, &error))
+                throw ImportFileUnreadable(error);
+            if (lines.isEmpty())
+                break;
+            const qsizetype from = header && first ? 1 : 0;
+            first = false;
+            lap(&TImportTimes::readingNs);
+            CheckedRows checked = checkLines(lines, mapping, from, nextRow);
+            nextRow += int(lines.size() - from);
+            lines.clear();
+            // Without overwriting, a second row of a number in the file is
+            // refused and logged: only its first row is taken. The log keeps
+            // the file's order.
+            QVector<TPatient> records;
+            records.reserve(checked.records.size());
+            qsizetype logAt = 0;
+            for (qsizetype i = 0; i < checked.records.size(); ++i) {
+                const int row = checked.recordRows[i];
+                for (; logAt < checked.log.size() && checked.logRows[logAt] < row; ++logAt)
+                    out.log << checked.log[logAt];
+                TPatient& p = checked.records[i];
+                if (!overwrite) {
+                    const auto earlier = firstRowOf.constFind(p.id);
+                    if (earlier != firstRowOf.cend()) {
+                        out.log << DuplicateInFileLine(row, *earlier, p.id);
+                        continue;
+                    }
+                    firstRowOf.insert(p.id, row);
+                }
+                records << std::move(p);
             }
+            for (; logAt < checked.log.size(); ++logAt)
+                out.log << checked.log[logAt];
+            checked = CheckedRows();
+            lap(&TImportTimes::checkingNs);
+            writeRecords(records, overwrite, userId, out.counts);
+            lap(&TImportTimes::writingNs);
         }
-        counts.inserted = int(inserts.size());
     });
-    return counts;
+    lap(&TImportTimes::writingNs);
+    return out;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <stdexcept>
 
 // The patient CSV import without its window: the mapping of patient fields
 // to columns, the reading and checking of the rows, the settings kept in
@@ -74,11 +75,51 @@ public:
     ImportConflict();
 };
 
-// Writes the records in file order in one transaction under the join rule:
-// a patient on file is skipped unless `overwrite`, and skipped when nothing
-// differs; otherwise its current version is superseded and the record
-// inserted as the next one (RNO after every stored row of the number,
-// deleted ones included). Throws DbError, with nothing written, when any
-// statement fails, and ImportConflict when another workstation registered
-// one of the patients since they were read.
-TImportCounts WriteImportRows(const QVector<TPatient>& records, bool overwrite, const QString& userId);
+// The file could not be read, before or while the rows were taken; the
+// message says why, for the user. Nothing of the run is kept.
+class ImportFileUnreadable : public std::runtime_error {
+public:
+    explicit ImportFileUnreadable(const QString& message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// What a run did: the counts and one log line per row not taken, in file
+// order.
+struct TImportOutcome {
+    TImportCounts counts;
+    QStringList log;
+};
+
+// Where the time of a run went, added to what the fields hold (for the
+// benchmark).
+struct TImportTimes {
+    qint64 readingNs = 0;  // reading and decoding the file
+    qint64 checkingNs = 0; // checking the rows
+    qint64 writingNs = 0;  // the statements and the commit
+};
+
+// The patient CSV import: reads the file (see CsvLineReader), checks its
+// rows (see ReadImportRows) and writes the records in file order, all in one
+// transaction, a part of the file at a time so that the file never sits whole
+// in memory. Under the join rule a patient on file is skipped unless
+// `overwrite`, and skipped when nothing differs; otherwise its current
+// version is superseded and the record inserted as the next one (RNO after
+// every stored row of the number, deleted ones included). Without
+// `overwrite` a later row of a number the file already gave is not taken and
+// logged (DuplicateInFileLine). Throws ImportFileUnreadable when the file
+// cannot be read; DbError, with nothing written, when any statement fails;
+// and ImportConflict when another workstation registered or changed one of
+// the patients while the run wrote.
+TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
+                                 const QString& userId, TImportTimes* times = nullptr);
+
+// The log line of a row whose patient number an earlier row of the same file
+// gave: "N件目の患者番号は同じファイルのM件目と重複しています。（番号）".
+QString DuplicateInFileLine(int row, int firstRow, qint64 id);
+
+// A value as the log quotes it: cut after 200 characters, with "…", so that
+// an over-long field does not fill the log.
+QString LoggedValue(const QString& value);
