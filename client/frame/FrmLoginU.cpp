@@ -2,6 +2,7 @@
 #include "CommonU.h"
 #include "ConnectFailure.h"
 #include "DbError.h"
+#include "SaveFailureText.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
 #include "KoruQuery.h"
@@ -189,7 +190,8 @@ void TFrmLogin::Button1Click()
     } catch (const DbError& e) {
         // Not a refused login: the error is shown and the window carries on
         // as it was, however many attempts were made.
-        Msg::Error(e.displayText());
+        const QString refusal = UnstorableTextMessage(e, FieldLabels{{"USERID", "ユーザーID"}}, TextUse::Login);
+        Msg::Error(refusal.isEmpty() ? e.displayText() : refusal);
         return;
     }
     if (failed && FintCnt >= 3)

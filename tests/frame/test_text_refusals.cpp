@@ -2,6 +2,7 @@
 // in the user's terms, the same in every window: the field's on-screen label
 // and what to do, never the error's class or a column name.
 #include "DbError.h"
+#include "FrmLoginU.h"
 #include "FrmMailMainU.h"
 #include "FrmMntKanjaU.h"
 #include "FrmMntUserU.h"
@@ -124,6 +125,14 @@ const QVector<WindowCase>& windowCases()
              w.show();
              w.edtAdr->setText(bad);
              QTest::mouseClick(w.bbtnSrc, Qt::LeftButton);
+         }},
+        {"login", "ユーザーID", TextUse::Login,
+         [](const QString& bad) {
+             TFrmLogin w;
+             w.show();
+             w.edtUser->setText(bad);
+             w.edtPass->setText(QStringLiteral("pw"));
+             QTest::mouseClick(w.Button1, Qt::LeftButton);
          }},
         {"message list search", "内容", TextUse::Search,
          [](const QString& bad) {

@@ -23,8 +23,8 @@ private:
     std::vector<std::pair<QString, QString>> m_labels;
 };
 
-// What the refused text was for: stored, or looked for.
-enum class TextUse { Save, Search };
+// What the refused text was for: stored, looked for, or logged in with.
+enum class TextUse { Save, Search, Login };
 
 // A text the database cannot take (NUL or a broken character), named by the
 // field's label and saying what to do; the generic form ("入力した内容")
