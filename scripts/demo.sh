@@ -65,7 +65,7 @@ sleep 1
 xdotool type --delay 50 doc1
 xdotool key Return
 xdotool type --delay 50 "$KORU_DEMO_PASSWORD"
-xdotool key Return Return
+xdotool key Return
 sleep 3
 import -window root "$shot"
 echo "Screenshot of the main window after login: $shot"

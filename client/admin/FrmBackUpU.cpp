@@ -32,7 +32,9 @@ TFrmBackUp::TFrmBackUp(QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmBackUp"));
     bbtnBackUp->setToolTip(QStringLiteral("バックアップを実行します。"));
-    edtOutPath = TextEdit(this, "edtOutPath", 260);
+    edtOutPath = TextEdit(this, "edtOutPath", 260,
+                          QStringLiteral("フォルダを指定すると「KORU」＋サーバーの日時＋「.backup」の名前で作成します。"
+                                         "ファイル名も指定できます。"));
     spbOutPath = new QToolButton(this);
     spbOutPath->setObjectName(QStringLiteral("spbOutPath"));
     spbOutPath->setText(QStringLiteral("…"));
@@ -75,11 +77,18 @@ void TFrmBackUp::bbtnBackUpClick()
     }
     if (!Msg::Question(QStringLiteral("実行してよろしいですか？"), Msg::Harmless::No))
         return;
+    // A file named by the user may be an earlier backup: it is replaced only
+    // when the user says so.
+    const QString destination = s.outPath.trimmed();
+    if (!PgCommand::IsBackupFolder(destination) && QFileInfo::exists(destination)
+        && !Msg::Question(QDir::toNativeSeparators(destination) + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？"),
+                          Msg::Harmless::No))
+        return;
     if (!WritePassword(s))
         return;
     QString file;
     try {
-        file = PgCommand::BackupFilePath(s.outPath, GetServerTime());
+        file = PgCommand::BackupFile(destination, GetServerTime());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return;

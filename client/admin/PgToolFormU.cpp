@@ -42,9 +42,7 @@ TFrmPgTool::TFrmPgTool(const QString& title, const QString& program, BackupSetti
 
     edtServer = TextEdit(this, "edtServer", 128, QStringLiteral("サーバー名を入力してください。"));
     edtDb = TextEdit(this, "edtDb", 128, QStringLiteral("データベースを入力してください。"));
-    edtDb->setText(QStringLiteral("postgres"));
     edtPort = TextEdit(this, "edtPort", 10, QStringLiteral("Port番号を入力してください。"));
-    edtPort->setText(QStringLiteral("5432"));
     edtUser = TextEdit(this, "edtUser", 128, QStringLiteral("ユーザーIDを入力してください。"));
     edtPass = TextEdit(this, "edtPass", 128, QStringLiteral("パスワードを入力してください。"));
     UsePasswordEcho(edtPass);
@@ -72,14 +70,16 @@ TFrmPgTool::TFrmPgTool(const QString& title, const QString& program, BackupSetti
     epbExePath->setObjectName(QStringLiteral("epbExePath"));
     epbExePath->setText(QStringLiteral("…"));
     epbExePath->setFocusPolicy(Qt::ClickFocus);
+    // The notes name the program and its folder as this platform has them.
+    const QString pickProgram = PgCommand::ProgramFileName(program) + QStringLiteral("を指定してください。");
     if (window == BackupSettingsStore::Window::Backup)
-        epbExePath->setToolTip(QStringLiteral("pg_dump.exeを指定してください。"));
-    AddPathRow(QStringLiteral("%1.exeを指定してください。").arg(program), edtExePath, epbExePath);
-    m_form->addWidget(note(this, QStringLiteral("(参考)　C:\\Program Files\\PostgreSQL\\9.1\\bin")), m_rows++, 1, 1, 2);
+        epbExePath->setToolTip(pickProgram);
+    AddPathRow(pickProgram, edtExePath, epbExePath);
+    m_form->addWidget(note(this, QStringLiteral("(参考)　") + PgCommand::ProgramFolderExample()), m_rows++, 1, 1, 2);
     m_form->setColumnStretch(1, 1);
     Body()->addLayout(m_form);
 
-    cbPostVer = new QCheckBox(QStringLiteral("PostgtrSQLのバージョンが9.2以前の場合はチェックしてください。"), this);
+    cbPostVer = new QCheckBox(QStringLiteral("PostgreSQLのバージョンが9.2以前の場合はチェックしてください。"), this);
     cbPostVer->setObjectName(QStringLiteral("cbPostVer"));
     memLog = new QPlainTextEdit(this);
     memLog->setObjectName(QStringLiteral("memLog"));
@@ -118,7 +118,7 @@ void TFrmPgTool::FinishForm()
     buttons->addWidget(bbtnClose);
     Body()->addWidget(strip);
 
-    const BackupSettings s = BackupSettingsStore::Load();
+    const BackupSettings s = BackupSettingsStore::Load(BackupSettingsStore::FromConnection());
     edtServer->setText(s.server);
     edtDb->setText(s.db);
     edtPort->setText(s.port);
@@ -153,8 +153,8 @@ void TFrmPgTool::bbtnParamSaveClick()
 
 void TFrmPgTool::PickProgram()
 {
-    const QString path = FileDlg::OpenFileName(this, QStringLiteral("%1.exe指定").arg(m_program),
-                                               QStringLiteral("%1 (%1 %1.exe)").arg(m_program));
+    const QString file = PgCommand::ProgramFileName(m_program);
+    const QString path = FileDlg::OpenFileName(this, file + QStringLiteral("指定"), QStringLiteral("%1 (%1)").arg(file));
     if (!path.isEmpty())
         edtExePath->setText(path);
 }

@@ -66,6 +66,8 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
     setTabOrder(edtUser, edtPass);
     setTabOrder(edtPass, Button1);
+    // The password is the last thing typed: Enter there logs in at once.
+    SetEnterPresses(edtPass, Button1);
     connect(Button1, &QPushButton::clicked, this, &TFrmLogin::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     PasswordHash::prepareChecks();

@@ -15,6 +15,7 @@
 
 namespace {
 const char* kEnterMode = "koruEnterMode";
+const char* kEnterPresses = "koruEnterPresses";
 
 // The next control in tab order that takes the focus by Tab.
 void FocusNext(QWidget* from)
@@ -55,6 +56,10 @@ public:
             b->click();
             return true;
         }
+        if (auto* b = qobject_cast<QAbstractButton*>(w->property(kEnterPresses).value<QObject*>())) {
+            b->click();
+            return true;
+        }
         const bool memo = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
         if (memo && mode == EnterMode::NextExceptMemo)
             return false;
@@ -67,6 +72,11 @@ public:
 void SetEnterMode(QWidget* window, EnterMode mode)
 {
     window->setProperty(kEnterMode, int(mode));
+}
+
+void SetEnterPresses(QWidget* field, QAbstractButton* button)
+{
+    field->setProperty(kEnterPresses, QVariant::fromValue<QObject*>(button));
 }
 
 void InstallKeyRouting()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class QAbstractButton;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -11,6 +12,9 @@ class QVBoxLayout;
 // control. On a focused button it presses the button.
 enum class EnterMode { None, NextExceptMemo, NextEverywhere };
 void SetEnterMode(QWidget* window, EnterMode mode);
+// Enter in `field` presses `button` instead of moving on: the last field of a
+// form that is sent as soon as it is filled in.
+void SetEnterPresses(QWidget* field, QAbstractButton* button);
 // Installs the application-wide key handling once.
 void InstallKeyRouting();
 

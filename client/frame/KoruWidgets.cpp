@@ -205,6 +205,22 @@ TDateEdit::TDateEdit(bool withCheckBox, QWidget* parent) : QWidget(parent)
     connect(m_edit, &QDateEdit::dateChanged, this, &TDateEdit::changed);
     if (m_check)
         m_edit->setEnabled(false);
+    if (auto* text = m_edit->findChild<QLineEdit*>())
+        text->installEventFilter(this);
+}
+
+bool TDateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click leaves the cursor inside a full section, where a typed digit
+    // would make it one digit too long and is dropped. The clicked section is
+    // selected instead, so that typing replaces it, as after Tab. A drag or a
+    // double click keeps the selection it made.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* text = static_cast<QLineEdit*>(watched);
+        if (!text->hasSelectedText())
+            m_edit->setSelectedSection(m_edit->currentSection());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDate TDateEdit::Date() const { return m_edit->date(); }

@@ -84,6 +84,8 @@ public:
     QCheckBox* CheckBox() const { return m_check; }
 signals:
     void changed();
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 private:
     QCheckBox* m_check = nullptr;
     QDateEdit* m_edit = nullptr;

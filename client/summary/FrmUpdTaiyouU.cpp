@@ -187,6 +187,18 @@ void setStatusLabel(QLabel* l, bool set)
     l->setPalette(p);
 }
 
+// A mark button's state must read at a glance: a pressed one is navy with
+// white text and a tick before its caption, as the status label's 済 is navy;
+// the style's own pressed look barely differs from the raised one.
+void useMarkLook(QPushButton* b, const QString& caption)
+{
+    b->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: rgb(0, 0, 128); color: white;"
+                                    " border: 2px solid rgb(0, 0, 64); font-weight: bold; }"));
+    const auto show = [b, caption](bool down) { b->setText(down ? QStringLiteral("✓ ") + caption : caption); };
+    QObject::connect(b, &QPushButton::toggled, b, show);
+    show(b->isChecked());
+}
+
 // The empty date shows as nothing in the mark's time label.
 QString markTimeText(const QDateTime& t)
 {
@@ -470,6 +482,7 @@ void TFrmUpdTaiyou::BuildUi()
         b = CommandButton(this, btn, caption);
         b->setCheckable(true);
         b->setMinimumHeight(30);
+        useMarkLook(b, caption);
         u = ValueLabel(this, user, 120);
         t = ValueLabel(this, dtm, 130);
         g->addWidget(s, 0, 0);

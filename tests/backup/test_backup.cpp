@@ -515,11 +515,15 @@ private slots:
         both("port not a number", QStringLiteral("edtPort"), QStringLiteral("54a2"), QStringLiteral("Portが数値以外です。"));
         both("user empty", QStringLiteral("edtUser"), QString(), QStringLiteral("ユーザーIDが未入力です。"));
         both("password empty", QStringLiteral("edtPass"), QString(), QStringLiteral("パスワードが未入力です。"));
-        QTest::newRow("backup: no program") << false << "edtExePath" << QString() << QStringLiteral("pg_dump.exeが未指定です。");
-        QTest::newRow("backup: wrong program") << false << "edtExePath" << missing << QStringLiteral("pg_dump.exeの指定が間違っています。");
+        QTest::newRow("backup: no program") << false << "edtExePath" << QString() << QStringLiteral("pg_dumpが未指定です。");
+        QTest::newRow("backup: wrong program") << false << "edtExePath" << missing << QStringLiteral("pg_dumpの指定が間違っています。");
         QTest::newRow("backup: no folder") << false << "edtOutPath" << QString() << QStringLiteral("バックアップ保存先を指定してください。");
-        QTest::newRow("backup: wrong folder") << false << "edtOutPath" << missing << QStringLiteral("バックアップ保存先が存在しません。");
-        QTest::newRow("restore: no program") << true << "edtExePath" << QString() << QStringLiteral("pg_restore.exeが未指定です。");
+        // A file name is taken as one; its folder must exist.
+        QTest::newRow("backup: file in a missing folder") << false << "edtOutPath" << missing
+                                                       << QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n/no/such");
+        QTest::newRow("backup: missing folder") << false << "edtOutPath" << QStringLiteral("/no/such/folder/")
+                                                << QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n/no/such");
+        QTest::newRow("restore: no program") << true << "edtExePath" << QString() << QStringLiteral("pg_restoreが未指定です。");
         QTest::newRow("restore: wrong program") << true << "edtExePath" << missing << QString();
         QTest::newRow("restore: no file") << true << "edtBackFile" << QStringLiteral("  ") << QStringLiteral("バックアップファイルが未指定です。");
         QTest::newRow("restore: wrong file") << true << "edtBackFile" << missing << QStringLiteral("バックアップファイルの指定が間違っています。");
@@ -554,16 +558,24 @@ private slots:
     {
         QFile::remove(IniFilePath());
         QVERIFY(QDir().mkpath(AppDataFolder()));
+        // Without settings the windows start from the server, database and
+        // port the client is connected to.
         {
             TFrmBackUp w;
-            QCOMPARE(w.edtDb->text(), QStringLiteral("postgres"));
-            QCOMPARE(w.edtPort->text(), QStringLiteral("5432"));
+            QCOMPARE(w.edtServer->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(w.edtDb->text(), databaseName());
+            QCOMPARE(w.edtPort->text(), qEnvironmentVariable("KORU_PGPORT"));
             QVERIFY(!w.edtExePath->text().isEmpty()); // proposed from the server's programs
+            TFrmRestore r;
+            QCOMPARE(r.edtDb->text(), databaseName());
+            QCOMPARE(r.edtPort->text(), qEnvironmentVariable("KORU_PGPORT"));
         }
         QVERIFY(WriteIniString(QStringLiteral("BACKUP"), QStringLiteral("DB"), QString()));
+        QVERIFY(WriteIniString(QStringLiteral("BACKUP"), QStringLiteral("PORT"), QStringLiteral("6543")));
         MessageRecorder rec;
         TFrmBackUp w;
-        QCOMPARE(w.edtDb->text(), QStringLiteral("postgres"));
+        QCOMPARE(w.edtDb->text(), databaseName());
+        QCOMPARE(w.edtPort->text(), QStringLiteral("6543"));
         fillConnection(w, QStringLiteral("pg_dump"));
         w.edtPass->setText(QStringLiteral("secret-pw"));
         w.edtOutPath->setText(m_out.path() + QStringLiteral("\\"));
@@ -581,6 +593,51 @@ private slots:
         QCOMPARE(r.edtPass->text(), QStringLiteral("secret-pw"));
         QVERIFY(r.cbPostVer->isChecked());
         QFile::remove(IniFilePath());
+    }
+
+    // A destination that names a file is written as that file; an existing
+    // one is replaced only when the user agrees.
+    void backupToANamedFile()
+    {
+        const QString file = m_out.filePath(QStringLiteral("nightly.backup"));
+        QFile::remove(file);
+        TFrmBackUp w;
+        fillConnection(w, QStringLiteral("pg_dump"));
+        w.edtOutPath->setText(file);
+        MessageRecorder rec;
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}));
+        const QFileInfo written(file);
+        QVERIFY(written.size() > 0);
+        QVERIFY(!(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        const QDateTime firstWrite = written.lastModified();
+        rec.clear();
+        rec.answers = {true, false};
+        QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"),
+                                           file + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？")}));
+        QCOMPARE(rec.harmlessAnswers.value(1), Msg::Harmless::No);
+        QCOMPARE(QFileInfo(file).lastModified(), firstWrite);
+        QFile::remove(file);
+    }
+
+    // The notes, hints and box of both windows name the programs and folders
+    // of the platform the client runs on.
+    void hintsFitThePlatform()
+    {
+        const std::unique_ptr<TFrmPgTool> windows[] = {std::make_unique<TFrmBackUp>(), std::make_unique<TFrmRestore>()};
+        for (const auto& w : windows) {
+            QStringList texts{w->cbPostVer->text()};
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                texts << c->toolTip();
+                if (auto* l = qobject_cast<QLabel*>(c))
+                    texts << l->text();
+            }
+            QVERIFY(texts.contains(QStringLiteral("PostgreSQLのバージョンが9.2以前の場合はチェックしてください。")));
+            for (const QString& t : texts)
+                for (const char* windowsOnly : {".exe", "C:", "Program Files", "PostgtrSQL"})
+                    QVERIFY2(!t.contains(QLatin1String(windowsOnly)), qPrintable(w->objectName() + QStringLiteral(": ") + t));
+        }
     }
 
     void closeIsRefusedWhileRunning()

@@ -12,6 +12,7 @@
 #include "TextTrim.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -222,6 +223,48 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), button);
         QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(pressed.count(), 1);
+    }
+
+    // Digits typed after a click into a date replace the clicked section, as
+    // after Tab; the cursor is put inside the section, where a digit alone
+    // would not fit.
+    void dateEditTypingReplacesTheClickedSection_data()
+    {
+        QTest::addColumn<bool>("longForm");
+        QTest::addColumn<int>("cursor"); // where the click puts the cursor
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected");
+        // 2024/04/15 and 2024年4月15日
+        QTest::newRow("year") << false << 2 << "2031" << QDate(2031, 4, 15);
+        QTest::newRow("month") << false << 6 << "11" << QDate(2024, 11, 15);
+        QTest::newRow("day") << false << 9 << "03" << QDate(2024, 4, 3);
+        QTest::newRow("long form: year") << true << 2 << "2031" << QDate(2031, 4, 15);
+        QTest::newRow("long form: month") << true << 6 << "11" << QDate(2024, 11, 15);
+        QTest::newRow("long form: day") << true << 8 << "3" << QDate(2024, 4, 3);
+    }
+    void dateEditTypingReplacesTheClickedSection()
+    {
+        QFETCH(bool, longForm);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        TFrmOBase w;
+        auto* other = new QLineEdit(&w);
+        TDateEdit* date = longForm ? LongDateEdit(&w, "dtpTest", QString()) : new TDateEdit(false, &w);
+        w.Body()->addWidget(other);
+        w.Body()->addWidget(date);
+        date->SetDate(QDate(2024, 4, 15));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        other->setFocus();
+        auto* text = date->Editor()->findChild<QLineEdit*>();
+        text->setCursorPosition(cursor);
+        const QPoint at(text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), text->height() / 2);
+        text->setCursorPosition(0);
+        QTest::mouseClick(text, Qt::LeftButton, {}, at);
+        QTest::keyClicks(text, typed);
+        other->setFocus();
+        QCOMPARE(date->Date(), expected);
     }
 
     // The real box's default button is the answer that destroys nothing, so

@@ -158,22 +158,37 @@ private slots:
         }
     }
 
+    // The user ID is left with Enter or Tab; one Enter in the password logs
+    // in, and a wrong password is refused on that Enter.
+    void keyboardOnlyLogin_data()
+    {
+        QTest::addColumn<int>("leaveUser");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("Enter, Enter") << int(Qt::Key_Return) << "pw" << QStringList{};
+        QTest::newRow("Tab, Enter") << int(Qt::Key_Tab) << "pw" << QStringList{};
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "pw" << QStringList{};
+        QTest::newRow("wrong password") << int(Qt::Key_Tab) << "PW" << QStringList{QStringLiteral("パスワードが違います。")};
+    }
     void keyboardOnlyLogin()
     {
+        QFETCH(int, leaveUser);
+        QFETCH(QString, pass);
+        QFETCH(QStringList, messages);
         MessageRecorder rec;
         TFrmLogin login;
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(QApplication::focusWidget(), login.edtUser);
         QTest::keyClicks(login.edtUser, QStringLiteral("hashed"));
-        QTest::keyClick(login.edtUser, Qt::Key_Return);
+        QTest::keyClick(login.edtUser, Qt::Key(leaveUser));
         QCOMPARE(QApplication::focusWidget(), login.edtPass);
-        QTest::keyClicks(login.edtPass, QStringLiteral("pw"));
-        QTest::keyClick(login.edtPass, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), login.Button1);
-        QTest::keyClick(login.Button1, Qt::Key_Return);
-        QCOMPARE(login.result(), int(QDialog::Accepted));
-        QVERIFY(rec.messages.isEmpty());
+        QTest::keyClicks(login.edtPass, pass);
+        QTest::keyClick(login.edtPass, leaveUser == Qt::Key_Enter ? Qt::Key_Enter : Qt::Key_Return);
+        QCOMPARE(rec.texts(), messages);
+        QCOMPARE(login.result(), int(messages.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(login.isVisible(), !messages.isEmpty());
+        QCOMPARE(G().login.userId, messages.isEmpty() ? QStringLiteral("hashed") : QString());
     }
 
     void fieldsTakeTenCharacters()

@@ -91,6 +91,17 @@ int DarkestGrey(QLabel* w)
     return darkest;
 }
 
+// The mean lightness a button paints, caption included.
+int MeanLightness(QPushButton* b)
+{
+    const QImage img = b->grab().toImage();
+    qint64 sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            sum += qGray(img.pixel(x, y));
+    return int(sum / std::max<qint64>(1, qint64(img.width()) * img.height()));
+}
+
 const QString kUnsaved = QStringLiteral(
     "変更された情報がありますが「登録」ボタンが押されていません。\r\nこのままだと更新されずに終了しますがよろしいですか？");
 const QString kNoDiagnosis = QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？");
@@ -292,6 +303,33 @@ private slots:
         QCOMPARE(rec.texts(), Fetch<QStringList>("messages"));
         for (const QChar c : QStringLiteral("WSK"))
             QCOMPARE(markButton(e.get(), c)->isChecked(), down.contains(c));
+    }
+
+    // A pressed mark reads differently from a raised one, in its caption and
+    // its colour, whether it was loaded as set or pressed just now; released,
+    // it shows its caption again.
+    void pressedMarksStandOut()
+    {
+        Summary(1, 1, Marks(QStringLiteral("W")));
+        MessageRecorder rec;
+        auto e = openEditor(1, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+        QPushButton* written = e->spbWFLG;
+        QPushButton* approve = e->spbSFLG;
+        QVERIFY(written->isChecked() && !approve->isChecked());
+        QCOMPARE(approve->text(), QStringLiteral("承　認"));
+        QVERIFY2(written->text() != QStringLiteral("記載完了") && written->text().contains(QStringLiteral("記載完了")),
+                 qPrintable(written->text()));
+        const int up = MeanLightness(approve);
+        QVERIFY2(up - MeanLightness(written) > 80, qPrintable(QStringLiteral("%1 / %2").arg(up).arg(MeanLightness(written))));
+        QTest::mouseClick(approve, Qt::LeftButton);
+        QVERIFY(approve->isChecked());
+        QVERIFY(approve->text() != QStringLiteral("承　認") && approve->text().contains(QStringLiteral("承　認")));
+        QVERIFY(up - MeanLightness(approve) > 80);
+        QTest::mouseClick(approve, Qt::LeftButton);
+        QCOMPARE(approve->text(), QStringLiteral("承　認"));
+        QCOMPARE(MeanLightness(approve), up);
+        QVERIFY(rec.texts().isEmpty());
     }
 
     void saveChecks_data()

@@ -1,5 +1,7 @@
 #include "BackupSettings.h"
 #include "CommonU.h"
+#include "KoruQuery.h"
+#include "PgCommand.h"
 #include "TextTrim.h"
 
 #include <QDir>
@@ -46,10 +48,13 @@ FieldFault checkConnection(const BackupSettings& s)
 }
 }
 
-BackupSettings BackupSettingsStore::Load()
+BackupSettings BackupSettingsStore::Load(const BackupSettings& initial)
 {
     BackupSettings s;
-    readText(QStringLiteral("SERVER"), s.server);
+    s.server = initial.server;
+    s.db = initial.db;
+    s.port = initial.port;
+    readWithDefault(QStringLiteral("SERVER"), s.server);
     readWithDefault(QStringLiteral("DB"), s.db);
     readWithDefault(QStringLiteral("PORT"), s.port);
     readText(QStringLiteral("USER"), s.user);
@@ -60,6 +65,22 @@ BackupSettings BackupSettingsStore::Load()
     int postVer = 0;
     if (ReadIniInteger(kSection, QStringLiteral("POSTVER"), postVer))
         s.postVer = postVer == 1;
+    return s;
+}
+
+BackupSettings BackupSettingsStore::FromConnection()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT CURRENT_DATABASE() AS \"DB\", INET_SERVER_PORT() AS \"PORT\","));
+    q.Add(QStringLiteral(" HOST(INET_SERVER_ADDR()) AS \"SERVER\""));
+    q.Open();
+    BackupSettings s;
+    if (q.Eof())
+        return s;
+    s.db = q.AsString(QStringLiteral("DB"));
+    if (!q.IsNull(QStringLiteral("PORT")))
+        s.port = QString::number(q.AsInteger(QStringLiteral("PORT")));
+    s.server = q.AsString(QStringLiteral("SERVER"));
     return s;
 }
 
@@ -82,14 +103,17 @@ FieldFault CheckBackupFields(const BackupSettings& s)
 {
     if (FieldFault f = checkConnection(s))
         return f;
+    const QString dump = PgCommand::ProgramFileName(QStringLiteral("pg_dump"));
     if (IsBlank(s.pgDump))
-        return {BackupField::ExePath, QStringLiteral("pg_dump.exeが未指定です。")};
+        return {BackupField::ExePath, dump + QStringLiteral("が未指定です。")};
     if (!isFile(s.pgDump.trimmed()))
-        return {BackupField::ExePath, QStringLiteral("pg_dump.exeの指定が間違っています。")};
+        return {BackupField::ExePath, dump + QStringLiteral("の指定が間違っています。")};
     if (IsBlank(s.outPath))
         return {BackupField::OutPath, QStringLiteral("バックアップ保存先を指定してください。")};
-    if (!QDir(s.outPath.trimmed() + QLatin1Char('/')).exists())
-        return {BackupField::OutPath, QStringLiteral("バックアップ保存先が存在しません。")};
+    const QString folder = PgCommand::BackupFolder(s.outPath.trimmed());
+    if (!QDir(folder).exists())
+        return {BackupField::OutPath,
+                QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n") + QDir::toNativeSeparators(folder)};
     return {};
 }
 
@@ -98,7 +122,7 @@ FieldFault CheckRestoreFields(const BackupSettings& s, const QString& backFile)
     if (FieldFault f = checkConnection(s))
         return f;
     if (IsBlank(s.pgRestore))
-        return {BackupField::ExePath, QStringLiteral("pg_restore.exeが未指定です。")};
+        return {BackupField::ExePath, PgCommand::ProgramFileName(QStringLiteral("pg_restore")) + QStringLiteral("が未指定です。")};
     if (!isFile(s.pgRestore.trimmed()))
         return {BackupField::ExePath, QString()};
     if (IsBlank(backFile))

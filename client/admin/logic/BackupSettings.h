@@ -18,9 +18,15 @@ struct BackupSettings {
 };
 
 namespace BackupSettingsStore {
-// The stored settings; an empty or missing "DB" or "PORT" reads as its default,
-// and without koru.ini every field keeps its initial value.
-BackupSettings Load();
+// The stored settings; an empty or missing "SERVER", "DB" or "PORT" reads as
+// the value of `initial`, and without koru.ini every field keeps its initial
+// value.
+BackupSettings Load(const BackupSettings& initial = BackupSettings());
+// The settings a window starts from: the server, database and port the
+// client's own connection reached (asked of the server, whatever route the
+// data source took to it). The server stays empty when the connection came
+// over a local socket, which has no address to give.
+BackupSettings FromConnection();
 // Writes the shared keys and the keys of one window: "PGDUMP" and "OUTPATH"
 // for the backup, "PGRESTORE" for the restore. False when koru.ini cannot be
 // written.
@@ -37,6 +43,8 @@ struct FieldFault {
     QString message;
     explicit operator bool() const { return field != BackupField::None; }
 };
+// The backup's destination may be a folder, where the file gets its name
+// from the server's time, or a file name in an existing folder.
 FieldFault CheckBackupFields(const BackupSettings& s);
 // For the restore, `backFile` is the archive to load.
 FieldFault CheckRestoreFields(const BackupSettings& s, const QString& backFile);

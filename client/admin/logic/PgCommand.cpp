@@ -14,6 +14,39 @@ QString PgCommand::BackupFilePath(const QString& folder, const QDateTime& server
            + QStringLiteral(".backup");
 }
 
+bool PgCommand::IsBackupFolder(const QString& destination)
+{
+    return QFileInfo(destination).isDir();
+}
+
+QString PgCommand::BackupFolder(const QString& destination)
+{
+    return IsBackupFolder(destination) ? destination : QFileInfo(destination).absolutePath();
+}
+
+QString PgCommand::BackupFile(const QString& destination, const QDateTime& serverTime)
+{
+    return IsBackupFolder(destination) ? BackupFilePath(destination, serverTime) : destination;
+}
+
+QString PgCommand::ProgramFileName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name + QStringLiteral(".exe");
+#else
+    return name;
+#endif
+}
+
+QString PgCommand::ProgramFolderExample()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Program Files\\PostgreSQL\\<バージョン>\\bin");
+#else
+    return QStringLiteral("/usr/lib/postgresql/<バージョン>/bin");
+#endif
+}
+
 QStringList PgCommand::BackupArguments(const BackupSettings& s, const QString& file)
 {
     if (s.postVer)

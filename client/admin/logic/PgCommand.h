@@ -12,6 +12,19 @@
 namespace PgCommand {
 // "<folder>/KORU" + the time as yyyymmddhhnnss + ".backup".
 QString BackupFilePath(const QString& folder, const QDateTime& serverTime);
+// The destination as typed is an existing folder, or else a file name.
+bool IsBackupFolder(const QString& destination);
+// The folder the backup file goes into: the destination itself or the folder
+// of the file it names.
+QString BackupFolder(const QString& destination);
+// The file a backup writes: in a folder, named after the server's time;
+// otherwise the file named.
+QString BackupFile(const QString& destination, const QDateTime& serverTime);
+// A program's file name as this platform spells it (pg_dump.exe on Windows).
+QString ProgramFileName(const QString& name);
+// Where the server's programs are usually installed on this platform, for
+// the window's note.
+QString ProgramFolderExample();
 QStringList BackupArguments(const BackupSettings& s, const QString& file);
 // Creates the backup file empty and readable by its owner alone, before the
 // dump program writes into it: it will hold every patient's data. False when
