@@ -1,8 +1,12 @@
 #include "FrmOBaseU.h"
+#include "ScreenRoom.h"
 #include "Session.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
@@ -195,4 +199,45 @@ void TFrmOBase::closeEvent(QCloseEvent* e)
     m_closing = true;
     QDialog::closeEvent(e);
     m_closing = false;
+}
+
+namespace {
+// A window is remembered under its name, else its class; a window with
+// neither of its own is not remembered.
+QString PlacementKey(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    return cls == QLatin1String(TFrmOBase::staticMetaObject.className()) ? QString() : cls;
+}
+}
+
+void TFrmOBase::showEvent(QShowEvent* e)
+{
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        if (const auto saved = ReadWindowPlacement(PlacementKey(this))) {
+            // Restored while normal, so that it returns to that size and
+            // place when the user un-maximises it.
+            const Qt::WindowStates state = windowState() & ~Qt::WindowMaximized;
+            setWindowState(state);
+            setGeometry(saved->geometry);
+            FitIntoRoom(this);
+            if (saved->maximised)
+                setWindowState(state | Qt::WindowMaximized);
+        } else {
+            PlaceOnScreen(this);
+        }
+    }
+    QDialog::showEvent(e);
+}
+
+void TFrmOBase::hideEvent(QHideEvent* e)
+{
+    if (m_placed && !e->spontaneous()) {
+        const bool maximised = windowState() & Qt::WindowMaximized;
+        WriteWindowPlacement(PlacementKey(this), {maximised ? normalGeometry() : geometry(), maximised});
+    }
+    QDialog::hideEvent(e);
 }

@@ -38,6 +38,10 @@ protected:
     // Asked before the window closes by Esc, the close box or close().
     virtual bool CanClose() { return true; }
     void closeEvent(QCloseEvent* e) override;
+    // The first show puts the window where its user last left it, within the
+    // screen it is on; hiding it keeps that place for the next time.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -46,4 +50,5 @@ private:
     QTimer* m_timer;
     QVBoxLayout* m_body;
     bool m_closing = false;
+    bool m_placed = false;
 };

@@ -25,7 +25,6 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -34,7 +33,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -89,11 +87,10 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QS
 }
 
 // Lays a memo's text out only while the memo is on screen, and once for a
-// new text. A summary's texts run to thousands of characters a line, which
-// the memo, scrolling sideways rather than wrapping, measures whole each
-// time it is given a text and again when it selects the text to set its
-// format; the memos of the tab not shown wait until it is. Their text is
-// in the document all the time.
+// new text. A summary's texts run to thousands of characters a paragraph,
+// which the memo lays out whole each time it is given a text and again when
+// it selects the text to set its format; the memos of the tab not shown wait
+// until it is. Their text is in the document all the time.
 class OnScreenLayout : public QPlainTextDocumentLayout {
 public:
     OnScreenLayout(QTextDocument* doc, QPlainTextEdit* memo) : QPlainTextDocumentLayout(doc), m_memo(memo)
@@ -157,9 +154,13 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     doc->setDocumentLayout(new OnScreenLayout(doc, m));
     m->setDocument(doc);
     m->setObjectName(QLatin1String(name));
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A paragraph runs to two thousand characters: it is read wrapped at the
+    // memo's width, breaking anywhere a run without a break opportunity (a
+    // long code or address) would otherwise reach past the edge. The stored
+    // text keeps its own line breaks only.
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     UseFocusColour(m);
     return m;
 }
@@ -611,8 +612,8 @@ void TFrmUpdTaiyou::InitEditor()
         pnlLeft->setVisible(false);
         pnlRight->setVisible(false);
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        splMain->setSizes({screen->size().width() * 60 / 100, screen->size().width() * 40 / 100});
+    // Texts and lists share the window 60 to 40, on whatever screen it is.
+    splMain->setSizes({width() * 60 / 100, width() * 40 / 100});
 
     if (_KNO != 0) {
         LoadSummary();

@@ -1,4 +1,5 @@
 #include "PreviewWindow.h"
+#include "ScreenRoom.h"
 
 #include "PageReplay.h"
 #include "PlPrev.h"
@@ -203,6 +204,10 @@ void PreviewWindow::resizeEvent(QResizeEvent *event)
 
 void PreviewWindow::showEvent(QShowEvent *event)
 {
+    if (!placed_) {
+        placed_ = true;
+        PlaceOnScreen(this);
+    }
     QDialog::showEvent(event);
     UpdateView();
 }

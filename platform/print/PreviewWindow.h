@@ -54,6 +54,7 @@ private:
     int page_ = 0;
     ZoomMode zoomMode_ = ZoomMode::WholePage;
     qreal scale_ = 0.25;
+    bool placed_ = false;
 
     QScrollArea *scrollArea_ = nullptr;
     PageView *pageView_ = nullptr;

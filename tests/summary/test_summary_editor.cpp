@@ -23,6 +23,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -429,10 +432,12 @@ private slots:
         QCOMPARE(again->memNYUBEFKEIKA->toPlainText(), QStringLiteral("　一行目\n二行目\n"));
     }
 
-    // A text of a long line and many short ones put in a memo on the tab
-    // not shown, as the stored texts on opening or a copied summary later:
-    // the memo holds it at once, shows it whole once its tab is chosen,
-    // scrolling both ways, and takes typing at its start.
+    // A text of a long paragraph and many short lines put in a memo on the
+    // tab not shown, as the stored texts on opening or a copied summary
+    // later: the memo holds it at once, shows it whole once its tab is
+    // chosen, the paragraph wrapped at the memo's width (no sideways
+    // scrolling, and no line break added to the text), and takes typing at
+    // its start.
     void longTextOnTheOtherTab_data()
     {
         QTest::addColumn<bool>("tabSeenBefore");
@@ -458,8 +463,12 @@ private slots:
         QCOMPARE(e->memTAIJOUHO->toPlainText(), text);
         e->pgcText->setCurrentIndex(1);
         QApplication::processEvents();
-        QVERIFY(e->memTAIJOUHO->horizontalScrollBar()->maximum() > e->memTAIJOUHO->viewport()->width());
-        QCOMPARE(e->memTAIJOUHO->verticalScrollBar()->maximum() + e->memTAIJOUHO->verticalScrollBar()->pageStep(), 201);
+        QCOMPARE(e->memTAIJOUHO->horizontalScrollBar()->maximum(), 0);
+        const int wrapped = e->memTAIJOUHO->document()->firstBlock().layout()->lineCount();
+        QVERIFY2(wrapped > 1, qPrintable(QString::number(wrapped)));
+        QCOMPARE(e->memTAIJOUHO->verticalScrollBar()->maximum() + e->memTAIJOUHO->verticalScrollBar()->pageStep(),
+                 200 + wrapped);
+        QCOMPARE(MemoText(e->memTAIJOUHO), QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
         e->memTAIJOUHO->setFocus();
         QTest::keyClicks(e->memTAIJOUHO, QStringLiteral("A"));
         QCOMPARE(e->memTAIJOUHO->toPlainText(), QStringLiteral("A") + text);
