@@ -6,6 +6,7 @@
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "TextLiteral.h"
+#include "WorkProgressU.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -67,7 +68,19 @@ void TFrmOutCsvRecord::bbtnCSVClick()
         return;
     TCsvFile file;
     AddLines(file, RecordCsv::HeaderLines(m_kind, f));
-    for (const TrecCsvRecord& r : rows)
-        file.AddRow(RecordCsv::Line(m_kind, r), S("患者ID %1").arg(r.ID));
-    WriteCsvFile(path, file, S("出力しました。"));
+    {
+        // Nothing is written before every line is made: 中止 leaves no file.
+        TWorkProgress progress(this, RecordCsv::Title(m_kind) + S("を出力しています"));
+        qint64 done = 0;
+        for (const TrecCsvRecord& r : rows) {
+            file.AddRow(RecordCsv::Line(m_kind, r), S("患者ID %1").arg(r.ID));
+            if (++done % kProgressStep == 0 && !progress.Step(done))
+                break;
+        }
+        if (progress.Stopped()) {
+            Msg::Information(StoppedText());
+            return;
+        }
+    }
+    WriteCsvFile(path, file, WrittenText(rows.size()));
 }

@@ -8,6 +8,7 @@
 #include "MsgU.h"
 #include "SummaryPickListsU.h"
 #include "TextLiteral.h"
+#include "WorkProgressU.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 TDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& d)
@@ -170,11 +172,13 @@ void TFrmOutCsv::bbtnCSVClick()
     const QString place = S("管理番号 ");
     bool any = false;
     bool opened = false;
+    qint64 written = 0;
+    std::unique_ptr<TWorkProgress> progress;
     QString error;
     try {
         // The lines go to a temporary file beside the target as they are
         // made; the target is replaced only once everything is written, so an
-        // error on the way leaves no file and an earlier one untouched.
+        // error on the way or 中止 leaves no file and an earlier one untouched.
         SummaryCsv::Read(f, [&](const QVector<TrecCsv>& rows) {
             if (!any) {
                 any = true;
@@ -185,18 +189,23 @@ void TFrmOutCsv::bbtnCSVClick()
                     return false;
                 opened = true;
                 AddLines(file, SummaryCsv::HeaderLines(f));
+                progress = std::make_unique<TWorkProgress>(this, S("退院サマリを出力しています"));
             }
             for (const TrecCsv& r : rows) {
                 line.Clear();
                 SummaryCsv::AddLine(line, r, f.elapsedTo);
                 file.AddLine(line, place + QString::number(r.KNO));
             }
-            return true;
+            written += rows.size();
+            return progress->Step(written);
         });
     } catch (const DbError& e) {
+        progress.reset();
         Msg::SearchFailure(e, {{"BYONM", "病名"}, {"ICD", "ICD10"}});
         return;
     }
+    const bool stopped = progress && progress->Stopped();
+    progress.reset();
     if (!any) {
         Msg::Information(S("対象となるデータは抽出されませんでした。"));
         return;
@@ -205,6 +214,10 @@ void TFrmOutCsv::bbtnCSVClick()
         Msg::Error(error);
         return;
     }
+    if (stopped) {
+        Msg::Information(StoppedText());
+        return;
+    }
     if (opened)
-        FinishCsvFile(file, S("出力しました。"));
+        FinishCsvFile(file, WrittenText(written));
 }

@@ -4,9 +4,9 @@
 #include "FrmDspErrLogU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
-#include "RecordFrame.h"
 #include "Session.h"
 #include "TextLiteral.h"
+#include "WorkProgressU.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,10 +259,14 @@ bool TFrmImpKanja::RunImport()
     FstrlLog.clear();
     TImportOutcome done;
     try {
-        // The transaction ends inside; the messages come after it.
-        RecordFrame::WaitCursor wait;
+        // The transaction ends inside; the messages come after it and after
+        // the progress window is gone.
+        TWorkProgress progress(this, S("患者情報を取り込んでいます"));
         done = ImportPatientFile(edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked(),
-                                 G().login.userId);
+                                 G().login.userId, nullptr, [&progress](int rows) { return progress.Step(rows); });
+    } catch (const ImportStopped&) {
+        Msg::Information(S("中止しました。患者情報は取り込んでいません。"));
+        return false;
     } catch (const ImportFileUnreadable& e) {
         // An unreadable file is refused with nothing written.
         Msg::Warning(e.message());
@@ -279,7 +283,7 @@ bool TFrmImpKanja::RunImport()
     if (!SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()}))
         Msg::Warning(S("取込設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(IniFilePath()));
     if (FstrlLog.isEmpty()) {
-        Msg::Information(S("取込終了しました。"));
+        Msg::Information(S("取込終了しました。\r\n取込件数：%1件").arg(done.counts.inserted));
         return true;
     }
     Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。\r\n")

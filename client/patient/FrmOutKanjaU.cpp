@@ -3,6 +3,7 @@
 #include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
+#include "WorkProgressU.h"
 #include "MsgU.h"
 #include "PatientCsv.h"
 #include "PatientRecord.h"
@@ -140,5 +141,13 @@ void TFrmOutKanja::bbtnOutClick()
     const QString path = FileDlg::SaveFileName(this, QString(), S("患者情報CSV.csv"), S("患者情報CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    WriteCsvFile(path, PatientCsvFile(rows), S("正常に出力しました。"));
+    // Nothing is written before every line is made: 中止 leaves no file.
+    TWorkProgress progress(this, S("患者情報を出力しています"));
+    const TCsvFile file = PatientCsvFile(rows, [&progress](qint64 done) { return progress.Step(done); });
+    progress.Finish();
+    if (progress.Stopped()) {
+        Msg::Information(StoppedText());
+        return;
+    }
+    WriteCsvFile(path, file, WrittenText(rows.size()));
 }

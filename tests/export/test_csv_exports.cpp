@@ -4,6 +4,7 @@
 #include "FrmOutCsvRecordU.h"
 #include "FrmOutCsvU.h"
 #include "KoruWidgets.h"
+#include "ProgressWatch.h"
 #include "SummaryCsv.h"
 #include "TestDb.h"
 #include "CsvU.h"
@@ -154,7 +155,7 @@ private slots:
         MessageRecorder rec;
         const QStringList lines = exportSummaries(
             path, [](TFrmOutCsv& w) { w.dtpDate->SetDate(QDate(2024, 4, 20)); });
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("出力しました。")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("2件出力しました。")});
         QCOMPARE(lines.size(), 14 + 2);
         QCOMPARE(lines[0], QStringLiteral("\"退院サマリ情報CSV\""));
         QCOMPARE(lines[1], QStringLiteral("\"患者ID\",\"全て\""));
@@ -300,6 +301,44 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.csv")});
     }
 
+    // A long export shows the wait cursor and how many summaries are written
+    // so far, and ends by naming the count; 中止 pressed once a first part
+    // is written leaves no file, not even a part of one, and says so.
+    void summaryExportProgress_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("中止") << true;
+    }
+    void summaryExportProgress()
+    {
+        QFETCH(bool, stop);
+        // 2,500 more current summaries, each on an admission day of its own.
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\","
+            "\"TDTE\",\"NSYU\",\"NYUCNT\",\"NYURIYU\",\"NYUBEFKEIKA\",\"NYUKEIKA\",\"TAIJOUHO\",\"TAIYAKU\","
+            "\"TAIHOU\",\"SYUDR\",\"WDR\",\"WFLG\",\"WUSERID\",\"WDTM\",\"SFLG\",\"SUSERID\",\"SDTM\",\"KFLG\","
+            "\"KUSERID\",\"KDTM\",\"VERDTE\",\"INSDTM\",\"INSUSERID\") SELECT 100 + g,1,1,0,10,1001,"
+            "TIMESTAMP '2000-01-01' + g * INTERVAL '1 day',TIMESTAMP '2000-01-05' + g * INTERVAL '1 day',0,1,'発熱',"
+            "'経過前','経過','状況','投薬','方針','dr1','dr1',0,'',TIMESTAMP '1899-12-30',0,'',TIMESTAMP '1899-12-30',"
+            "0,'',TIMESTAMP '1899-12-30',TIMESTAMP '1899-12-30',NOW(),'dr1' FROM generate_series(1, 2500) AS g"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.csv"));
+        MessageRecorder rec;
+        ProgressWatch watch(stop);
+        const QStringList lines = exportSummaries(path, [](TFrmOutCsv&) {});
+        QVERIFY(watch.waitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY2(watch.counts.contains(QStringLiteral("1,000件")), qPrintable(watch.counts.join(u' ')));
+        if (stop) {
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("中止しました。ファイルは作成していません。")});
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+            return;
+        }
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("2,502件出力しました。")});
+        QCOMPARE(lines.size(), 14 + 2502);
+    }
+
     void recordFiles_data()
     {
         QTest::addColumn<bool>("allergy");
@@ -340,7 +379,8 @@ private slots:
         w->nedtID->SetValue(Fetch<qint64>("id"));
         w->cbDispDel->setChecked(Fetch<bool>("withDeleted"));
         w->bbtnCSV->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("出力しました。")});
+        QFETCH(QStringList, rows);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("%1件出力しました。").arg(rows.size())});
         QCOMPARE(save.proposed, allergy ? QStringLiteral("患者アレルギー情報CSV.csv") : QStringLiteral("患者デバイス情報CSV.csv"));
         const QStringList lines = readLines(path);
         const int width = allergy ? 19 : 14;

@@ -688,7 +688,7 @@ private slots:
         w.edtAdr->setText(adr);
         QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         FileDlg::SetSavePresenter({});
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("正常に出力しました。")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("%1件出力しました。").arg(expected.count('\n') - 1)});
         QCOMPARE(proposed, QStringLiteral("患者情報CSV.csv"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -705,11 +705,12 @@ private slots:
         TFrmOutKanja w;
         QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         FileDlg::SetSavePresenter({});
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n患者ID 3: \U00020BB7"),
-                                           QStringLiteral("正常に出力しました。")}));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().contains(QByteArray("3,\"\",\"?\x96\xEC\",1950/03/05,")));
+        const QByteArray written = f.readAll();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n患者ID 3: \U00020BB7"),
+                                           QStringLiteral("%1件出力しました。").arg(written.count('\n') - 1)}));
+        QVERIFY(written.contains(QByteArray("3,\"\",\"?\x96\xEC\",1950/03/05,")));
     }
 
     void exportWithoutRowsOpensNoDialog()

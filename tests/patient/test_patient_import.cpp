@@ -7,6 +7,7 @@
 #include "NextModal.h"
 #include "PatientFixtures.h"
 #include "PatientImport.h"
+#include "ProgressWatch.h"
 #include "UntDM.h"
 
 #include <QCheckBox>
@@ -30,7 +31,11 @@ using namespace PatientFixture;
 
 namespace {
 const QString kQuestion = QStringLiteral("実行します。よろしいですか？");
-const QString kDone = QStringLiteral("取込終了しました。");
+// The end of a run that wrote `count` records.
+QString importDone(int count)
+{
+    return QStringLiteral("取込終了しました。\r\n取込件数：%1件").arg(count);
+}
 QString errors(int imported, int skipped)
 {
     return QStringLiteral("取込時にエラーがありました。エラーログを表示します。\r\n取込件数：%1件　エラーで取り込まなかった件数：%2件")
@@ -162,7 +167,7 @@ private slots:
             w.cmbFld[size_t(ImportField::Kana)]->setCurrentIndex(5);
             w.cbHead->setChecked(true);
             QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
-            QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+            QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(2)}));
         }
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
         QCOMPARE(Count(patient(1, 1, QStringLiteral("\"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"SEX\" = 1"
@@ -256,7 +261,7 @@ private slots:
         QFETCH(int, versions);
         MessageRecorder rec;
         importFile(writeCsv(QStringLiteral("3,前の名前,1,1980/5/6\r\n4,他,0,1990/1/1\r\n") + second + "\r\n"), overwrite, rec);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(versions + 1)}));
         QCOMPARE(Count(QStringLiteral("\"ID\" = 3")), versions);
         QCOMPARE(Count(QStringLiteral("\"ID\" = 3 AND \"ACTKBN\" = 1")), 1);
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 3 AND \"ACTKBN\" = 1")),
@@ -291,6 +296,25 @@ private slots:
         QCOMPARE(rec.texts(), (QStringList{kQuestion, errors(2, 4)}));
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 3")), QStringLiteral("前の名前"));
+    }
+
+    // A long run shows how many rows it has read under the wait cursor; 中止
+    // once the first part is written keeps nothing of the run.
+    void stoppedImportKeepsNothing()
+    {
+        QString text;
+        for (int row = 1; row <= 50010; ++row)
+            text += QStringLiteral("%1,患者%1,0,1950/3/5\r\n").arg(row);
+        const QString path = writeCsv(text, Enc::Utf8Bom, QStringLiteral("long.csv"));
+        MessageRecorder rec;
+        ProgressWatch watch(true);
+        importFile(path, false, rec);
+        QVERIFY(watch.pressed);
+        QVERIFY(watch.waitCursor);
+        QCOMPARE(watch.counts, (QStringList{QStringLiteral("0件"), QStringLiteral("50,000件")}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, QStringLiteral("中止しました。患者情報は取り込んでいません。")}));
+        QCOMPARE(Count(QStringLiteral("TRUE")), 0);
+        QVERIFY(!dmMAIN->inTransaction());
     }
 
     // The file is read, checked and written a part of 50,000 rows at a time
@@ -366,7 +390,7 @@ private slots:
         w.cmbFld[size_t(ImportField::Tel)]->setCurrentIndex(5);
         w.cbUpd->setChecked(overwrite);
         QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(versions - 1)}));
         QCOMPARE(Count(QStringLiteral("\"ID\" = 7")), versions);
         if (versions == 2) {
             QCOMPARE(Count(patient(7, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"DELKBN\" = 0 AND \"UPDUSERID\" = 'imp1'"))), 1);
@@ -398,7 +422,7 @@ private slots:
         Insert({.id = 8, .rno = 2, .act = 0, .del = 1});
         MessageRecorder rec;
         importFile(writeCsv(QStringLiteral("8,戻った患者,1,2001/2/3")), overwrite, rec);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(1)}));
         QCOMPARE(Count(QStringLiteral("\"ID\" = 8")), 3);
         QCOMPARE(Count(patient(8, 3, QStringLiteral("\"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"KNJNAME\" = '戻った患者'"))), 1);
         QCOMPARE(Count(patient(8, 2, QStringLiteral("\"DELKBN\" = 1 AND \"UPDDTM\" IS NULL"))), 1);
@@ -457,7 +481,7 @@ private slots:
     {
         MessageRecorder rec;
         importFile(writeCsv(QStringLiteral("9876543210,十桁,1,1950/3/5\r\n"), Enc::Cp932), false, rec);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(1)}));
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 9876543210")), QStringLiteral("十桁"));
     }
 
@@ -479,7 +503,7 @@ private slots:
         QString quoted = name;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         importFile(writeCsv(QStringLiteral("10,\"") + quoted + QStringLiteral("\",0,1950/3/5\r\n"), Enc(enc)), false, rec);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, kDone}));
+        QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(1)}));
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 10")), name);
     }
 
@@ -609,7 +633,7 @@ private slots:
         QCOMPARE(rec.texts(), (QStringList{kQuestion,
                                            QStringLiteral("取込設定を保存できませんでした。\r\n")
                                                + QDir::toNativeSeparators(IniFilePath()),
-                                           kDone}));
+                                           importDone(1)}));
     }
 
     void errorLogShowsAndSaves_data()

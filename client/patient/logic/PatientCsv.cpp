@@ -78,11 +78,17 @@ QStringList PatientCsvLine(const TPatient& p)
     };
 }
 
-TCsvFile PatientCsvFile(const QVector<TPatient>& rows)
+TCsvFile PatientCsvFile(const QVector<TPatient>& rows, const std::function<bool(qint64 done)>& going)
 {
+    // How many records between two reports to `going`.
+    constexpr qint64 kReportEvery = 1000;
     TCsvFile csv;
     csv.AddRow(header());
-    for (const TPatient& p : rows)
+    qint64 done = 0;
+    for (const TPatient& p : rows) {
         csv.AddRow(PatientCsvLine(p), S("患者ID ") + QString::number(p.id));
+        if (++done % kReportEvery == 0 && going && !going(done))
+            break;
+    }
     return csv;
 }

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 struct PatientExportCondition;
 
@@ -16,4 +17,7 @@ QVector<TPatient> ReadExportRows(const PatientExportCondition& c);
 QStringList PatientCsvLine(const TPatient& p);
 // The whole patient CSV file: the header, then one line per record, each
 // named by its patient number where characters in it have no code.
-TCsvFile PatientCsvFile(const QVector<TPatient>& rows);
+// `going`, when given, hears the count of records done every so often and
+// stops the work by returning false; the file is then a part only and is not
+// to be written.
+TCsvFile PatientCsvFile(const QVector<TPatient>& rows, const std::function<bool(qint64 done)>& going = {});

@@ -671,8 +671,11 @@ QString DuplicateInFileLine(int row, int firstRow, qint64 id)
     return QStringLiteral("%1件目の患者番号は同じファイルの%2件目と重複しています。（%3）").arg(row).arg(firstRow).arg(id);
 }
 
+ImportStopped::ImportStopped() : std::runtime_error("import stopped") {}
+
 TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
-                                 const QString& userId, TImportTimes* times)
+                                 const QString& userId, TImportTimes* times,
+                                 const std::function<bool(int rowsRead)>& going)
 {
     CsvLineReader reader;
     QString error;
@@ -735,6 +738,9 @@ TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapp
             lap(&TImportTimes::checkingNs);
             writeRecords(records, overwrite, userId, out.counts);
             lap(&TImportTimes::writingNs);
+            // Leaving here rolls the whole run back.
+            if (going && !going(nextRow - 1))
+                throw ImportStopped();
         }
     });
     lap(&TImportTimes::writingNs);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <array>
+#include <functional>
 #include <stdexcept>
 
 // The patient CSV import without its window: the mapping of patient fields
@@ -86,6 +87,12 @@ private:
     QString m_message;
 };
 
+// The user stopped the run (中止); nothing of it is kept.
+class ImportStopped : public std::runtime_error {
+public:
+    ImportStopped();
+};
+
 // What a run did: the counts and one log line per row not taken, in file
 // order.
 struct TImportOutcome {
@@ -112,9 +119,12 @@ struct TImportTimes {
 // logged (DuplicateInFileLine). Throws ImportFileUnreadable when the file
 // cannot be read; DbError, with nothing written, when any statement fails;
 // and ImportConflict when another workstation registered or changed one of
-// the patients while the run wrote.
+// the patients while the run wrote. `going`, when given, hears the count of
+// rows read after each part and stops the run by returning false (throws
+// ImportStopped, with nothing written).
 TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
-                                 const QString& userId, TImportTimes* times = nullptr);
+                                 const QString& userId, TImportTimes* times = nullptr,
+                                 const std::function<bool(int rowsRead)>& going = {});
 
 // The log line of a row whose patient number an earlier row of the same file
 // gave: "N件目の患者番号は同じファイルのM件目と重複しています。（番号）".
