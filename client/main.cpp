@@ -4,15 +4,12 @@
 #include "FrmOBaseU.h"
 #include "HelpU.h"
 #include "KoruApplication.h"
-#include "PrintFonts.h"
 #include "Session.h"
 #include "SingleInstance.h"
 #include "UntDM.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimeZone>
 
 #include <ctime>
@@ -45,9 +42,6 @@ int main(int argc, char* argv[])
     KoruApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KoruClient"));
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));
-    // The windows and printouts name the fonts of the Japanese Windows
-    // desktop; the IPA fonts stand in for them.
-    koru::print::RegisterPrintFonts();
     InstallKeyRouting();
     Help::InstallF1();
     RegisterEditorLinks();
@@ -84,9 +78,6 @@ int main(int argc, char* argv[])
         main.raise();
         main.activateWindow();
     });
-    // Without a window manager "maximised" means nothing; fill the screen.
-    if (QScreen* screen = main.screen())
-        main.resize(screen->availableGeometry().size());
     main.showMaximized();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "KoruApplication.h"
 #include "DbError.h"
 #include "MsgU.h"
+#include "PrintFonts.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -39,6 +40,11 @@ QString DisplayText(const std::exception& e)
 KoruApplication::KoruApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     UseJapanese();
+    // The windows and printouts name the fonts of the Japanese Windows
+    // desktop ("ＭＳ Ｐゴシック" above all); the IPA fonts stand in for them
+    // before the first window is made. Left to fontconfig, the name falls
+    // back to a Latin font whose wider letters cut the captions.
+    koru::print::RegisterPrintFonts();
 }
 
 void KoruApplication::UseJapanese()

@@ -23,6 +23,9 @@ TShadowLabel::TShadowLabel(const QString& text, const QColor& top, const QColor&
 {
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(22);
+    // The caption keeps clear of its box's edges, which the gradient makes
+    // plain to see.
+    setMargin(3);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
@@ -412,10 +415,17 @@ void TKoruGrid::SetColumns(const QVector<TGridColumn>& cols)
 
 int TKoruGrid::ColumnWidth(int column) const
 {
-    // A caption wider than its column's width is not cut: the column takes
-    // the caption's width (the screen's font may be larger than planned).
+    // A caption or a value wider than its column's width is not cut: the
+    // column takes their width (the screen's font may be larger than planned).
     const int planned = m_model->Columns()[column].width;
-    return planned <= 0 ? planned : std::max(planned, horizontalHeader()->sectionSizeHint(column));
+    return planned <= 0 ? planned : std::max(planned, ColumnNeed(column));
+}
+
+int TKoruGrid::ColumnNeed(int column) const
+{
+    // The rows on screen only: measuring every row of a long list would cost
+    // more than the list.
+    return std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
 }
 
 void TKoruGrid::SetRowSet(TRowSet set)
@@ -593,10 +603,11 @@ void TKoruGrid::ApplyFit()
         int others = 0;
         for (int i = 0; i < cols.size(); ++i)
             if (i != m_flex)
-                others += cols[i].width;
+                others += columnWidth(i);
         setColumnWidth(m_flex, std::max(m_min, width() - others - m_margin));
     } else if (m_fit == Fit::Shares) {
+        // A share narrower than its caption or values gives way to them.
         for (int i = 0; i < cols.size() && i < m_shares.size(); ++i)
-            setColumnWidth(i, int(m_shares[i] * (width() - m_margin)));
+            setColumnWidth(i, std::max(int(m_shares[i] * (width() - m_margin)), ColumnNeed(i)));
     }
 }

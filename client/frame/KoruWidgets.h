@@ -206,8 +206,11 @@ private:
     bool Load(const std::function<void()>& work);
 
     void ApplyFit();
-    // The column's planned width, or its caption's where that is wider.
+    // The column's planned width, or what its caption and values need where
+    // that is wider.
     int ColumnWidth(int column) const;
+    // The width a column's caption and the values on screen need.
+    int ColumnNeed(int column) const;
     TRowSetModel* m_model;
     QString m_oldField;
     bool m_sortAsc = true;

@@ -1,8 +1,19 @@
 // The windows on the workstations' screens: this executable runs once per
 // screen size, the offscreen platform given that screen by a file of
 // tests/frame/screens.
+#include "../summary/fixtures.h"
 #include "CommonU.h"
+#include "FrmDBSettingU.h"
+#include "FrmDlgTyPrnSetU.h"
+#include "FrmMainU.h"
 #include "FrmMntAllergyU.h"
+#include "FrmMntHospU.h"
+#include "FrmMntKanjaU.h"
+#include "FrmMntUserU.h"
+#include "FrmOutFhirU.h"
+#include "FrmSrcKanjaU.h"
+#include "FrmUpdAllergyU.h"
+#include "FrmUpdMessU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruTestMain.h"
 #include "PlPrev.h"
@@ -13,9 +24,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
+#include <QTableView>
 #include <QtTest>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -38,12 +56,47 @@ bool inRoom(const QWidget* w)
     return ScreenRoom(w).contains(withTitle);
 }
 
+// What of the window's texts does not fit its place: a label's text wider
+// than the label leaves it inside its frame, a column title or a value wider
+// than its column (the rows the grid shows).
+QStringList cutTexts(const QWidget* window)
+{
+    QStringList cut;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
+            continue;
+        const int room = l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+        int need = 0;
+        for (const QString& line : l->text().split(u'\n'))
+            need = qMax(need, l->fontMetrics().horizontalAdvance(line));
+        if (need > room)
+            cut << QStringLiteral("%1「%2」%3>%4").arg(l->objectName(), l->text()).arg(need).arg(room);
+    }
+    for (const QTableView* g : window->findChildren<QTableView*>()) {
+        if (!g->isVisibleTo(window) || !g->model())
+            continue;
+        const QHeaderView* h = g->horizontalHeader();
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+                continue;
+            const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+            const int need = qMax(h->sectionSizeHint(c), static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(c));
+            if (need > h->sectionSize(c))
+                cut << QStringLiteral("%1 column「%2」%3>%4").arg(g->objectName(), title).arg(need).arg(h->sectionSize(c));
+        }
+    }
+    return cut;
+}
+
 #define VERIFY_IN_ROOM(w)                                                                                             \
     QVERIFY2(inRoom(w), qPrintable(QStringLiteral("frame %1, room %2")                                                \
                                        .arg(describe((w)->frameGeometry()), describe(ScreenRoom(w)))))
 }
 
 Q_DECLARE_METATYPE(Kind)
+
+// Where the screenshots of the windows go, for a look at each of them.
+static const QString kShots = QStringLiteral(KORU_SHOTS_DIR);
 
 class TestScreenFit : public QObject {
     Q_OBJECT
@@ -73,6 +126,34 @@ class TestScreenFit : public QObject {
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("window not shown");
         return w;
+    }
+
+    // The windows whose texts are checked, by name.
+    static const std::map<QString, std::function<QDialog*()>>& namedWindows()
+    {
+        static const std::map<QString, std::function<QDialog*()>> windows = {
+            {QStringLiteral("main"), [] {
+                 TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+                 return new TFrmMain;
+             }},
+            {QStringLiteral("summary-editor"), [] {
+                 auto* e = new TFrmUpdTaiyou;
+                 e->_KNO = 1;
+                 e->_VERNO = 1;
+                 return e;
+             }},
+            {QStringLiteral("data-source"), [] { return new TFrmDBSetting; }},
+            {QStringLiteral("print-settings"), [] { return new TFrmDlgTyPrnSet; }},
+            {QStringLiteral("users"), [] { return new TFrmMntUser; }},
+            {QStringLiteral("hospital"), [] { return new TFrmMntHosp; }},
+            {QStringLiteral("patient"), [] { return new TFrmMntKanja; }},
+            {QStringLiteral("patient-search"), [] { return new TFrmSrcKanja; }},
+            {QStringLiteral("allergies"), [] { return new TFrmMntAllergy; }},
+            {QStringLiteral("allergy"), [] { return new TFrmUpdAllergy; }},
+            {QStringLiteral("message"), [] { return new TFrmUpdMess; }},
+            {QStringLiteral("fhir-export"), [] { return new TFrmOutFhir; }},
+        };
+        return windows;
     }
 
 private slots:
@@ -175,6 +256,38 @@ private slots:
         auto w = open(Kind::RecordList, true);
         QVERIFY(!w->isMaximized());
         VERIFY_IN_ROOM(w.get());
+    }
+
+    // Every caption, column title and value shows whole in the Japanese
+    // font the windows ask for, on this screen.
+    void textsShowWhole_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const auto& window : namedWindows())
+            QTest::newRow(qPrintable(window.first)) << window.first;
+    }
+    void textsShowWhole()
+    {
+        QFETCH(QString, window);
+        const QString family = QFontInfo(QFont(QStringLiteral("ＭＳ Ｐゴシック"))).family();
+        QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese), qPrintable(family));
+        SummaryFixture::Base();
+        SummaryFixture::Summary(1, 1);
+        MessageRecorder rec;
+        std::unique_ptr<QDialog> w(namedWindows().at(window)());
+        w->setWindowState(Qt::WindowMaximized);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (auto* main = qobject_cast<TFrmMain*>(w.get()))
+            QTRY_VERIFY(main->SetupDone());
+        QApplication::processEvents();
+        QVERIFY(QDir().mkpath(kShots));
+        w->grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                           .arg(kShots, window)
+                           .arg(w->screen()->size().width())
+                           .arg(w->screen()->size().height()));
+        const QStringList cut = cutTexts(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
     }
 
 };
