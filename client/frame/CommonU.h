@@ -9,6 +9,11 @@
 // Shared helpers of the client.
 QString AppDataFolder();
 QString IniFilePath();
+// Makes the per-user folder, with any missing parent, readable and writable
+// by its owner alone whatever the process's umask: the autosave refuses a
+// folder others may write into, and koru.ini holds the data source's
+// settings. A folder that exists already is left as it is.
+void MakeAppDataFolder();
 
 // koru.ini access: each call opens the file, does one thing and closes it.
 // Keys named "PASS" hold secrets: they are written protected, and a value

@@ -95,9 +95,7 @@ void TFrmDBSetting::Button1Click()
     // The per-user folder is made with any missing parent: a fresh account
     // need not have its configuration folder yet, and koru.ini must be
     // writable once the dialog closes.
-    const QString folder = AppDataFolder();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    MakeAppDataFolder();
     if (IsBlank(edtSource->text())) {
         Msg::Warning(QStringLiteral("データソースが未設定です。"));
         edtSource->setFocus();

@@ -102,9 +102,7 @@ void TFrmLogin::keyPressEvent(QKeyEvent* e)
 
 bool TFrmLogin::Connect()
 {
-    const QString folder = AppDataFolder();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    MakeAppDataFolder();
     try {
         if (!dmMAIN->Connected())
             dmMAIN->Connect(G().dbSource, G().dbUser, G().dbPass);

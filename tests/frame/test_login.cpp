@@ -20,6 +20,8 @@
 #include <QSqlError>
 #include <QPushButton>
 #include <QtTest>
+#include <sys/stat.h>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <sys/resource.h>
@@ -392,6 +394,28 @@ private slots:
     // The first start: the user typed in the dialog is the one that connects;
     // a refusal shows the server's reason, brings the dialog back with what
     // was typed and writes nothing; koru.ini takes the settings once they work.
+    // The per-user folder a first start makes is its owner's alone, also
+    // under a umask that lets the group write: the autosave refuses such a
+    // folder, and koru.ini holds the data source's settings.
+    void perUserFolderMadeOwnerOnly()
+    {
+        QTemporaryDir home;
+        const QString kept = G().appDataFolder;
+        G().appDataFolder = home.path() + QStringLiteral("/config/koru/");
+        const mode_t oldMask = ::umask(002);
+        {
+            TFrmLogin login;
+            QVERIFY(login.Connect());
+        }
+        ::umask(oldMask);
+        const QFileInfo made(G().appDataFolder);
+        G().appDataFolder = kept;
+        QVERIFY(made.isDir());
+        QCOMPARE(made.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                         | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+    }
+
     void firstStartConnectsFromTheDialog()
     {
         QDir().mkpath(AppDataFolder());

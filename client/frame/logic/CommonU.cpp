@@ -5,6 +5,8 @@
 #include "AppData.h"
 #include "Session.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QString AppDataFolder()
@@ -12,6 +14,15 @@ QString AppDataFolder()
     if (G().appDataFolder.isEmpty())
         G().appDataFolder = ComputeAppDataFolder();
     return G().appDataFolder;
+}
+
+void MakeAppDataFolder()
+{
+    const QString folder = AppDataFolder();
+    if (QDir(folder).exists())
+        return;
+    QDir().mkpath(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString IniFilePath()
