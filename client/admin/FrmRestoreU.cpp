@@ -3,6 +3,7 @@
 #include "MsgU.h"
 #include "PgPassFile.h"
 #include "SafeRestore.h"
+#include "WorkProgressU.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,8 +71,18 @@ void TFrmRestore::bbtnBackUpClick()
     if (!WritePassword(s))
         return;
     SetRunning(true);
-    const SafeRestore::Outcome o =
-        SafeRestore::Run(s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); });
+    SafeRestore::Outcome o;
+    {
+        std::atomic_bool stop = false;
+        TWorkProgress progress(this, QStringLiteral("リストアーしています"),
+                               SafeRestore::CanStop(s) ? TWorkProgress::Stop::Offered : TWorkProgress::Stop::NotOffered,
+                               archive.entries);
+        progress.OnStop([&stop] { stop = true; });
+        SafeRestore::Follow follow;
+        follow.onStep = [&progress](int done) { progress.Step(done); };
+        follow.stop = &stop;
+        o = SafeRestore::Run(s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); }, follow);
+    }
     SetRunning(false);
     Report(o);
 }
@@ -88,6 +99,9 @@ void TFrmRestore::Report(const SafeRestore::Outcome& o)
     case SafeRestore::Result::NotAnArchive:
         Msg::Warning(QStringLiteral("バックアップファイルを読み込めません。データは変更していません。\r\n")
                      + ErrorTail(o.detail));
+        break;
+    case SafeRestore::Result::Stopped:
+        Msg::Information(QStringLiteral("リストアーを中止しました。データは元のままです。"));
         break;
     case SafeRestore::Result::Failed:
         Msg::Warning(QStringLiteral("リストアーに失敗しました。データは元のままです。\r\n") + ErrorTail(o.detail));

@@ -6,6 +6,7 @@
 #include "FrmBackUpU.h"
 #include "FrmMntHospU.h"
 #include "FrmRestoreU.h"
+#include "ProgressWatch.h"
 #include "FrmVerU.h"
 #include "HelpU.h"
 #include "KoruTestMain.h"
@@ -172,6 +173,22 @@ class TestBackup : public QObject {
             if (!before.contains(f) || QFileInfo(m_out.filePath(f)).lastModified() != before.value(f))
                 return m_out.filePath(f);
         return {};
+    }
+
+    // A backup with a large table, made once: the restore of it takes long
+    // enough to be stopped or killed part way.
+    bool makeBulkArchive()
+    {
+        if (!m_bulkArchive.isEmpty())
+            return true;
+        TestDb::Exec(QStringLiteral("CREATE TABLE %1 (\"N\" INTEGER PRIMARY KEY, \"T\" TEXT)").arg(kBulk));
+        TestDb::Exec(QStringLiteral("INSERT INTO %1 SELECT G, MD5(G::TEXT) || MD5((G + 1)::TEXT)"
+                                    " FROM GENERATE_SERIES(1, 200000) G")
+                         .arg(kBulk));
+        MessageRecorder rec;
+        m_bulkArchive = backUp();
+        m_bulkSums = checksums();
+        return rec.last() == QStringLiteral("バックアップ終了しました。");
     }
 
     void restore(const QString& file)
@@ -348,16 +365,7 @@ private slots:
         QFETCH(QByteArray, victim);
         QFETCH(bool, atCommit);
         QFETCH(bool, restored);
-        if (m_bulkArchive.isEmpty()) {
-            TestDb::Exec(QStringLiteral("CREATE TABLE %1 (\"N\" INTEGER PRIMARY KEY, \"T\" TEXT)").arg(kBulk));
-            TestDb::Exec(QStringLiteral("INSERT INTO %1 SELECT G, MD5(G::TEXT) || MD5((G + 1)::TEXT)"
-                                        " FROM GENERATE_SERIES(1, 200000) G")
-                             .arg(kBulk));
-            MessageRecorder rec;
-            m_bulkArchive = backUp();
-            QVERIFY2(rec.last() == QStringLiteral("バックアップ終了しました。"), qPrintable(rec.last()));
-            m_bulkSums = checksums();
-        }
+        QVERIFY(makeBulkArchive());
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kBulk));
         changeRows();
         const Sums before = checksums();
@@ -410,6 +418,46 @@ private slots:
             loginError = e.displayText();
         }
         QVERIFY2(loginError.isEmpty(), qPrintable(loginError));
+    }
+
+    // The restore shows how many of the archive's entries it has taken up,
+    // under the wait cursor; 中止 while it loads keeps the old data.
+    void restoreShowsProgressAndStops_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("中止 while loading") << true;
+    }
+    void restoreShowsProgressAndStops()
+    {
+        QFETCH(bool, stop);
+        QVERIFY(makeBulkArchive());
+        TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kBulk));
+        changeRows();
+        const Sums before = checksums();
+        MessageRecorder rec;
+        ProgressWatch watch(stop);
+        restore(m_bulkArchive);
+        QVERIFY(watch.waitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        // "n / N件": N is the archive's entries, and the count reaches it
+        // when the restore runs to its end.
+        static const QRegularExpression shown(QStringLiteral("^([0-9,]+) / ([0-9,]+)件$"));
+        QVERIFY2(watch.counts.size() > 1, qPrintable(watch.counts.join(u' ')));
+        for (const QString& c : watch.counts)
+            QVERIFY2(shown.match(c).hasMatch(), qPrintable(c));
+        const QRegularExpressionMatch last = shown.match(watch.counts.last());
+        if (stop) {
+            QVERIFY(watch.pressed);
+            QCOMPARE(rec.last(), QStringLiteral("リストアーを中止しました。データは元のままです。"));
+            QVERIFY(last.captured(1) != last.captured(2));
+            QCOMPARE(checksums(), before);
+        } else {
+            QVERIFY2(rec.last() == QStringLiteral("リストアー終了しました。"), qPrintable(rec.last().right(600)));
+            QCOMPARE(last.captured(1), last.captured(2));
+            QCOMPARE(checksums(), m_bulkSums);
+        }
+        QCOMPARE(leftOverSchemas(), 0);
     }
 
     void failedBackupLeavesNoFile_data()

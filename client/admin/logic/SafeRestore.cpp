@@ -65,6 +65,36 @@ struct Relayed {
     QString scriptErrors; // the restore program's words
     QString applyErrors;  // psql's and the server's words
     bool scriptFailed = false;
+    bool stopped = false;
+};
+
+bool stopAsked(const SafeRestore::Follow& follow)
+{
+    return follow.stop && follow.stop->load();
+}
+
+// Counts the restore program's own lines of what it takes up ("pg_restore:
+// creating TABLE …", "pg_restore: processing data for table …"); output
+// arrives in pieces, so a line cut at a piece's end waits for the rest.
+class StepCounter {
+public:
+    int Add(const QString& text)
+    {
+        m_pending += text;
+        qsizetype end;
+        while ((end = m_pending.indexOf(u'\n')) >= 0) {
+            const QStringView line = QStringView(m_pending).left(end);
+            static const QRegularExpression step(QStringLiteral("^pg_restore: (creating|processing|executing) "));
+            if (step.match(line.toString()).hasMatch())
+                ++m_steps;
+            m_pending.remove(0, end + 1);
+        }
+        return m_steps;
+    }
+
+private:
+    QString m_pending;
+    int m_steps = 0;
 };
 
 // Streams the restore program's statements into psql between the opening
@@ -72,7 +102,7 @@ struct Relayed {
 // directly: without an event loop QProcess reads a child's output only when
 // asked to, so the restore program is read at psql's pace.
 Relayed relay(const BackupSettings& s, const QString& file, const QString& psql, const QProcessEnvironment& env,
-              const SafeRestore::OutputSink& onOutput)
+              const SafeRestore::OutputSink& onOutput, const SafeRestore::Follow& follow)
 {
     Relayed r;
     QProcess apply;
@@ -106,6 +136,10 @@ Relayed relay(const BackupSettings& s, const QString& file, const QString& psql,
     apply.write(kOpening);
     for (;;) {
         pass();
+        if (stopAsked(follow)) {
+            r.stopped = true;
+            break;
+        }
         // psql ended, or stopped reading: it will take no more.
         if (apply.state() == QProcess::NotRunning || apply.error() == QProcess::WriteError)
             break;
@@ -123,11 +157,13 @@ Relayed relay(const BackupSettings& s, const QString& file, const QString& psql,
         script.waitForReadyRead(kWaitMs);
     }
     if (script.state() != QProcess::NotRunning) {
-        // psql ended early: its transaction went with its connection.
+        // psql ended early (its transaction went with its connection), or
+        // the user stopped the restore.
         script.kill();
         script.waitForFinished(-1);
     }
-    const bool complete = script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    const bool complete =
+        !r.stopped && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
     if (apply.state() != QProcess::NotRunning) {
         if (complete) {
             apply.write(kClosing);
@@ -135,7 +171,7 @@ Relayed relay(const BackupSettings& s, const QString& file, const QString& psql,
         } else {
             // Part of the statements went in: the session ends without a
             // COMMIT and the server undoes all of it.
-            r.scriptFailed = true;
+            r.scriptFailed = !r.stopped;
             apply.kill();
         }
         while (apply.state() != QProcess::NotRunning) {
@@ -177,6 +213,9 @@ SafeRestore::Archive SafeRestore::Inspect(const BackupSettings& s, const QString
         return a;
     }
     a.result = Result::Restored;
+    for (const QStringView line : QStringView(listing.output).split(u'\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith(u';'))
+            ++a.entries;
     a.database = headerValue(listing.output, QStringLiteral("dbname:"));
     // The time as the dumping machine's clock showed it; the zone name the
     // listing adds is the reading machine's, so it is left out.
@@ -191,11 +230,23 @@ QString SafeRestore::Describe(const Archive& a)
     return QStringLiteral("バックアップファイル: データベース「%1」 作成日時 %2").arg(a.database, a.createdAt);
 }
 
+bool SafeRestore::CanStop(const BackupSettings& s)
+{
+    return !s.postVer;
+}
+
 SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& file, const QString& passFile,
-                                      const OutputSink& onOutput)
+                                      const OutputSink& output, const Follow& follow)
 {
     const QString program = s.pgRestore.trimmed();
     QProcessEnvironment env = PgCommand::Environment(passFile);
+    StepCounter steps;
+    const OutputSink onOutput = [&](const QString& text) {
+        if (output)
+            output(text);
+        if (follow.onStep)
+            follow.onStep(steps.Add(text));
+    };
 
     // The older servers' command line cleans the objects itself; it is kept
     // as it stands, and its exit status decides.
@@ -217,10 +268,12 @@ SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& fi
     Relayed r;
     QEventLoop loop;
     QThread* worker = QThread::create([&] {
-        r = relay(s, file, psql, env, [&](const QString& text) {
-            if (onOutput)
+        r = relay(
+            s, file, psql, env,
+            [&](const QString& text) {
                 QMetaObject::invokeMethod(&loop, [&onOutput, text] { onOutput(text); }, Qt::QueuedConnection);
-        });
+            },
+            follow);
     });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
@@ -232,6 +285,8 @@ SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& fi
 
     if (!r.started)
         return {Result::CannotStart, r.startError};
+    if (r.stopped)
+        return {Result::Stopped, {}};
     if (r.applied)
         return {Result::Restored, {}};
     // psql names the statement that failed; when the restore program failed

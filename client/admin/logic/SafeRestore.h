@@ -2,6 +2,7 @@
 #include "BackupSettings.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 // Loading a backup without risking the data it replaces. The archive is read
@@ -23,6 +24,7 @@ enum class Result {
     CannotStart,  // a program could not be started
     NotAnArchive, // the listing failed: nothing was touched
     Failed,       // the restore failed: the data are as they were
+    Stopped,      // stopped on request before the end: the data are as they were
 };
 struct Outcome {
     Result result = Result::Failed;
@@ -37,10 +39,25 @@ struct Archive {
     QString detail;                 // why it is not
     QString database;               // the database it was taken of
     QString createdAt;              // "yyyy/MM/dd hh:mm:ss", the dumping machine's clock
+    int entries = 0;                // the objects and data it holds, one step each
 };
 Archive Inspect(const BackupSettings& s, const QString& file, const QString& passFile);
 // "バックアップファイル: データベース「…」 作成日時 …" for the question before a restore.
 QString Describe(const Archive& a);
 
-Outcome Run(const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& onOutput);
+// How a restore in progress is followed and stopped. `onStep` gets the
+// number of the archive's entries the restore program has taken up so far.
+// `stop`, once set, ends the restore as a failure would, the old data kept —
+// up to the moment everything was loaded and only the commit is left; from
+// then on it is too late, and the restore ends as Restored. The older
+// servers' command line changes the data as it goes and cannot be stopped.
+struct Follow {
+    std::function<void(int)> onStep;
+    const std::atomic_bool* stop = nullptr;
+};
+// Whether a restore of these settings can be stopped without harm.
+bool CanStop(const BackupSettings& s);
+
+Outcome Run(const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& onOutput,
+            const Follow& follow = {});
 }
