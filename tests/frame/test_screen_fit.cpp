@@ -3,18 +3,50 @@
 // tests/frame/screens.
 #include "../summary/fixtures.h"
 #include "CommonU.h"
+#include "FrmBackUpU.h"
+#include "FrmCompletionReportU.h"
 #include "FrmDBSettingU.h"
 #include "FrmDlgTyPrnSetU.h"
+#include "FrmDspErrLogU.h"
+#include "FrmFstMainU.h"
+#include "FrmImpKanjaU.h"
+#include "FrmLoginU.h"
+#include "FrmMailMainU.h"
 #include "FrmMainU.h"
 #include "FrmMntAllergyU.h"
+#include "FrmMntDeviceU.h"
+#include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"
+#include "FrmMntKaU.h"
+#include "FrmMntKanbyoU.h"
 #include "FrmMntKanjaU.h"
+#include "FrmMntKanopeU.h"
+#include "FrmMntMenuU.h"
 #include "FrmMntUserU.h"
+#include "FrmMyTempleU.h"
+#include "FrmOutCsvRecordU.h"
+#include "FrmOutCsvU.h"
 #include "FrmOutFhirU.h"
+#include "FrmOutKanjaU.h"
+#include "FrmReKanjaU.h"
+#include "FrmReadMessU.h"
+#include "FrmRestoreU.h"
+#include "FrmSelNyuU.h"
+#include "FrmSelOldCopyU.h"
+#include "FrmSrcByoU.h"
+#include "FrmSrcDrU.h"
 #include "FrmSrcKanjaU.h"
+#include "FrmSrcOpeU.h"
 #include "FrmUpdAllergyU.h"
+#include "FrmUpdDeviceU.h"
+#include "FrmUpdKanbyoU.h"
+#include "FrmUpdKanopeU.h"
 #include "FrmUpdMessU.h"
+#include "FrmUpdMyTempU.h"
+#include "FrmUpdTaiByoU.h"
+#include "FrmUpdTaiOpeU.h"
 #include "FrmUpdTaiyouU.h"
+#include "FrmVerU.h"
 #include "KoruTestMain.h"
 #include "PlPrev.h"
 #include "PreviewWindow.h"
@@ -152,6 +184,39 @@ class TestScreenFit : public QObject {
             {QStringLiteral("allergy"), [] { return new TFrmUpdAllergy; }},
             {QStringLiteral("message"), [] { return new TFrmUpdMess; }},
             {QStringLiteral("fhir-export"), [] { return new TFrmOutFhir; }},
+            {QStringLiteral("backup"), [] { return new TFrmBackUp; }},
+            {QStringLiteral("restore"), [] { return new TFrmRestore; }},
+            {QStringLiteral("doctor-departments"), [] { return new TFrmMntDrKa; }},
+            {QStringLiteral("departments"), [] { return new TFrmMntKa; }},
+            {QStringLiteral("maintenance-menu"), [] { return new TFrmMntMenu; }},
+            {QStringLiteral("summary-csv"), [] { return new TFrmOutCsv; }},
+            {QStringLiteral("allergy-csv"), [] { return new TFrmOutCsvAle; }},
+            {QStringLiteral("device-csv"), [] { return new TFrmOutCsvDev; }},
+            {QStringLiteral("error-log"), [] { return new TFrmDspErrLog; }},
+            {QStringLiteral("login"), [] { return new TFrmLogin; }},
+            {QStringLiteral("version"), [] { return new TFrmVer; }},
+            {QStringLiteral("messages"), [] { return new TFrmMailMain; }},
+            {QStringLiteral("message-read"), [] { return new TFrmReadMess; }},
+            {QStringLiteral("patient-import"), [] { return new TFrmImpKanja; }},
+            {QStringLiteral("patient-csv"), [] { return new TFrmOutKanja; }},
+            {QStringLiteral("patient-registration"), [] { return new TFrmReKanja; }},
+            {QStringLiteral("devices"), [] { return new TFrmMntDevice; }},
+            {QStringLiteral("device"), [] { return new TFrmUpdDevice; }},
+            {QStringLiteral("diseases"), [] { return new TFrmMntKanbyo; }},
+            {QStringLiteral("disease"), [] { return new TFrmUpdKanbyo; }},
+            {QStringLiteral("operations"), [] { return new TFrmMntKanope; }},
+            {QStringLiteral("operation"), [] { return new TFrmUpdKanope; }},
+            {QStringLiteral("disease-search"), [] { return new TFrmSrcByo; }},
+            {QStringLiteral("doctor-search"), [] { return new TFrmSrcDr; }},
+            {QStringLiteral("operation-search"), [] { return new TFrmSrcOpe; }},
+            {QStringLiteral("completion-report"), [] { return new TFrmCompletionReport; }},
+            {QStringLiteral("templates"), [] { return new TFrmMyTemple; }},
+            {QStringLiteral("template"), [] { return new TFrmUpdMyTemp; }},
+            {QStringLiteral("admission-pick"), [] { return new TFrmSelNyu; }},
+            {QStringLiteral("copy-pick"), [] { return new TFrmSelOldCopy; }},
+            {QStringLiteral("summary-disease"), [] { return new TFrmUpdTaiByo; }},
+            {QStringLiteral("summary-operation"), [] { return new TFrmUpdTaiOpe; }},
+            {QStringLiteral("setup"), [] { return new TFrmFstMain; }},
         };
         return windows;
     }
