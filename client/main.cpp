@@ -1,4 +1,5 @@
 #include "CommonU.h"
+#include "FrmDBSettingU.h"
 #include "EditorLinksU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"

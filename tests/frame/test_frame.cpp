@@ -1,5 +1,6 @@
 // Shared helpers, koru.ini, the data-source dialog and the list grid.
 #include "CommonU.h"
+#include "CsvU.h"
 #include "FrmDBSettingU.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
