@@ -2,6 +2,7 @@
 #include "LineWrap.h"
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
+#include "PreviewWindow.h"
 #include "PrintFonts.h"
 
 #include <QColor>
@@ -52,7 +53,7 @@ PrintJob::PrintJob(TplPrev* target) : m_document(target ? target : &m_own)
 void PrintJob::Show(QWidget* parent)
 {
     if (m_document == &m_own)
-        m_own.ShowPreview(parent);
+        koru::print::ShowPreview(m_own, parent);
 }
 
 FittedText FitText(const QString& text, int width, int startSize, int smallestOneLine, const QString& fontName)
@@ -193,4 +194,9 @@ void PrintPageMarks(TplPrev& p, const QString& owner)
     }
     p.SelectPage(count - 1);
     p.SetFontSize(size);
+}
+
+void Centred(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size)
+{
+    CellText(p, left + kCentredInset, top, right - kCentredInset, bottom, text, size, HAlign::Center);
 }

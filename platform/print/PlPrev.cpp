@@ -3,7 +3,6 @@
 #include "LineWrap.h"
 #include "PageReplay.h"
 #include "PlSetPrinter.h"
-#include "PreviewWindow.h"
 #include "PrintFonts.h"
 
 #include <QPdfWriter>
@@ -192,13 +191,6 @@ QList<koru::print::TextRecord> TplPrev::TextRecords() const
         }
     }
     return records;
-}
-
-void TplPrev::ShowPreview(QWidget *parent)
-{
-    koru::print::PreviewWindow window(*this, parent);
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.exec();
 }
 
 bool TplPrev::Print() const

@@ -96,8 +96,6 @@ public:
     const QList<koru::print::PrintPage> &Pages() const { return pages_; }
     QList<koru::print::TextRecord> TextRecords() const;
 
-    // Shows the document in the modal preview window; returns when it closes.
-    void ShowPreview(QWidget *parent = nullptr);
     // Prints the document on the set-up printer (the system default when none
     // is named). False when no printer is available or printing failed.
     bool Print() const;

@@ -105,6 +105,13 @@ private:
     qreal scale_ = 1;
 };
 
+void ShowPreview(const TplPrev &document, QWidget *parent)
+{
+    PreviewWindow window(document, parent);
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}
+
 PreviewWindow::PreviewWindow(const TplPrev &document, QWidget *parent) : QDialog(parent), document_(document)
 {
     setObjectName(QStringLiteral("PreviewWindow"));

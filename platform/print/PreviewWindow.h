@@ -24,6 +24,10 @@ using PreviewWarner = std::function<void(QWidget *parent, const QString &text)>;
 PdfPathAsker SetPdfPathAsker(PdfPathAsker asker);
 PreviewWarner SetPreviewWarner(PreviewWarner warner);
 
+// Shows the document in the modal preview window, maximised; returns when it
+// closes.
+void ShowPreview(const TplPrev &document, QWidget *parent = nullptr);
+
 // Modal preview of a composed document: paging, zoom, printing and saving as PDF.
 class PreviewWindow : public QDialog {
     Q_OBJECT

@@ -403,7 +403,7 @@ void TestPrint::showPreviewIsModalWithTheTitleAsCaption()
         }
     });
     closer.start();
-    prev.ShowPreview();
+    koru::print::ShowPreview(prev);
     QCOMPARE(caption, QStringLiteral("退院サマリー印刷"));
 }
 
