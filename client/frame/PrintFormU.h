@@ -61,6 +61,8 @@ void CellText(TplPrev& p, int left, int top, int right, int bottom, const QStrin
 
 // A centred value keeps this far from the rules on either side.
 constexpr int kCentredInset = 4;
+// A value centred in its cell, clear of the rules on both sides.
+void Centred(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size = 10);
 
 // A label cell: filled silver and outlined, its text at `size` points,
 // `inset` in from the left edge, fitted inside the cell.

@@ -6,7 +6,7 @@
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
 #include "PrintFormU.h"
-#include "RecordPrintU.h"
+#include "PrintoutHeadU.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -23,21 +23,6 @@ QString ymd(const QDate& d)
 }
 
 } // namespace
-
-QString PrintOnsetText(const QString& hjiki)
-{
-    const QString h = hjiki.trimmed();
-    if (h.size() != 8)
-        return QString();
-    const int y = h.left(4).toInt(), m = h.mid(4, 2).toInt(), d = h.mid(6, 2).toInt();
-    if (y == 0)
-        return QStringLiteral("不明");
-    if (m == 0)
-        return QString::number(y) + QStringLiteral("年頃");
-    if (d == 0)
-        return QString::number(y) + QStringLiteral("年") + QString::number(m) + QStringLiteral("月頃");
-    return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
-}
 
 namespace {
 

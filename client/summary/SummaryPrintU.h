@@ -1,13 +1,11 @@
 #pragma once
+#include "PrintoutHeadU.h"
 #include "SummaryDocument.h"
 
 #include <QDateTime>
 #include <QString>
 
 class TplPrev;
-
-// "不明", "2023年頃", "2023年5月頃" or "2023/5/15" for an onset of 8 digits.
-QString PrintOnsetText(const QString& hjiki);
 
 // Lays the A4 退院時要約 out on the preview component (begin to end document).
 // printedAt is the server time printed when withTime is on.
