@@ -7,7 +7,6 @@
 #include "DbError.h"
 #include "DeptMaster.h"
 #include "ExportControlsU.h"
-#include "FrmMainU.h"
 #include "FrmUpdTaiyouU.h"
 #include "HospitalMaster.h"
 #include "KoruWidgets.h"
@@ -420,6 +419,6 @@ void TFrmCompletionReport::dbgMeiDblClick()
     editor._KNO = dbgMei->CurrentValue(S("KNO")).toInt();
     editor._VERNO = dbgMei->CurrentValue(S("VERNO")).toInt();
     editor._RECOV = false;
-    if (TFrmMain::EditorRunner()(editor) == QDialog::Accepted)
+    if (TFrmUpdTaiyou::Runner()(editor) == QDialog::Accepted)
         bbtnFilterClick();
 }

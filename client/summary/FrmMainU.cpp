@@ -62,8 +62,7 @@ std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
 
 std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner()
 {
-    static std::function<int(TFrmUpdTaiyou&)> runner = [](TFrmUpdTaiyou& editor) { return editor.exec(); };
-    return runner;
+    return TFrmUpdTaiyou::Runner();
 }
 
 TFrmMain::TFrmMain(QWidget* parent) : TFrmOBase(parent)

@@ -1,5 +1,5 @@
 #include "FrmRecovTextU.h"
-#include "FrmUpdTaiyouU.h"
+#include "SummaryMemoU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 

@@ -1,7 +1,7 @@
 #include "FrmSelOldCopyU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "FrmUpdTaiyouU.h"
+#include "EditorServicesU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
@@ -43,7 +43,7 @@ TFrmSelOldCopy::TFrmSelOldCopy(QWidget* parent) : TFrmOBase(parent)
     UseFocusColour(nedtID);
     bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
                               QStringLiteral("患者検索する場合使用してください。"));
-    bbtnIdSrc->setEnabled(bool(TFrmUpdTaiyou::Links().searchPatient));
+    bbtnIdSrc->setEnabled(bool(EditorServices().searchPatient));
     lblKNJKANA = ValueLabel(this, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(this, "lblKNJNAME", 160);
     lblSEX = ValueLabel(this, "lblSEX", 50);
@@ -172,9 +172,9 @@ void TFrmSelOldCopy::LoadList()
 
 void TFrmSelOldCopy::bbtnIdSrcClick()
 {
-    if (!TFrmUpdTaiyou::Links().searchPatient)
+    if (!EditorServices().searchPatient)
         return;
-    const qint64 id = TFrmUpdTaiyou::Links().searchPatient(this);
+    const qint64 id = EditorServices().searchPatient(this);
     if (id == 0)
         return;
     nedtID->SetValue(id);

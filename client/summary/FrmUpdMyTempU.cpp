@@ -1,6 +1,6 @@
 #include "FrmUpdMyTempU.h"
+#include "SummaryMemoU.h"
 #include "DbError.h"
-#include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "TextLiteral.h"

@@ -1,6 +1,8 @@
 #pragma once
 #include "AutosaveFiles.h"
+#include "EditorServicesU.h"
 #include "FrmOBaseU.h"
+#include "SummaryMemoU.h"
 #include "SummaryCopy.h"
 #include "SummaryLinks.h"
 #include "SummaryStore.h"
@@ -26,18 +28,6 @@ class TNumberEdit;
 class TFrmUpdTaiyou;
 class TFrmRecovText;
 
-// Windows and services the editor starts but other parts of the client
-// provide. Each part registers its function here; a button whose function
-// is not registered stays disabled.
-struct TEditorLinks {
-    // Patient search; returns the chosen patient ID, 0 when none was chosen.
-    std::function<qint64(QWidget* parent)> searchPatient;
-    // Takes the patient over from the nursing-care system when linked.
-    std::function<void(qint64 id)> syncLinkedPatient;
-    // The patient's clinical-record windows.
-    std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
-};
-
 // The window in which a discharge summary is created, written, marked and
 // given its next version.
 class TFrmUpdTaiyou : public TFrmOBase {
@@ -49,7 +39,12 @@ public:
     explicit TFrmUpdTaiyou(QWidget* parent = nullptr);
     ~TFrmUpdTaiyou() override;
 
+    // The editor's services (EditorServices()), by the name its callers know.
     static TEditorLinks& Links();
+    // Shows an editor modally and returns its result, for every window that
+    // opens one. Replaceable so tests can drive the real editor without a
+    // nested event loop.
+    static std::function<int(TFrmUpdTaiyou&)>& Runner();
 
     // Set by the opener before showing; read back after the window closed.
     int _KNO = 0;
@@ -240,7 +235,3 @@ private:
     SummaryVersion m_snapshot;
 };
 
-// Text of a memo as stored: line breaks as CR LF.
-QString MemoText(const QPlainTextEdit* memo);
-// Shows a stored text in a memo.
-void setMemoText(QPlainTextEdit* memo, QString text);
