@@ -2,7 +2,7 @@
 #include "DbError.h"
 #include "QueryTime.h"
 #include "StoredText.h"
-#include "UntDM.h"
+#include "SharedConnection.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -43,9 +43,16 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The process's shared connection (the data module), nullptr before there
+// is one.
+SharedConnection* shared()
+{
+    return SharedConnection::Current();
+}
+
 DbError sqlError(const QSqlError& e)
 {
-    if (TdmMAIN::IsConnectionLost(e))
+    if (SharedConnection::IsConnectionLost(e))
         return DbError::ConnectionLost();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
@@ -378,22 +385,22 @@ QSqlError TKoruQuery::Execute(const QString& sql, bool bind, bool keep)
 {
     ResetStatement();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName) && dmMAIN->WasLost()
-        && !dmMAIN->inTransaction()) {
-        dmMAIN->Reconnect();
+    if (!db.isOpen() && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName) && shared()->WasLost()
+        && !shared()->inTransaction()) {
+        shared()->Reconnect();
         db = QSqlDatabase::database(m_connection, false);
     }
     if (!db.isOpen())
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
     // Only the shared connection's life is known here.
-    keep = keep && m_connection == QLatin1String(TdmMAIN::kConnectionName);
+    keep = keep && m_connection == QLatin1String(SharedConnection::kConnectionName);
     bool wasKept = false;
     QSqlError e = Run(db, sql, bind, keep, &wasKept);
     // A kept statement the server no longer accepts as it was prepared (a
     // table or type it names was dropped and made anew, or its result
     // changed) is prepared afresh, once. The driver rolls a failed statement
     // back on its own, so a transaction it ran in goes on.
-    if (e.isValid() && wasKept && !TdmMAIN::IsConnectionLost(e))
+    if (e.isValid() && wasKept && !SharedConnection::IsConnectionLost(e))
         e = Run(db, sql, bind, keep, nullptr);
     return e;
 }
@@ -417,8 +424,8 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
             m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         return m_query->lastError();
-    if (dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName))
-        dmMAIN->NoteServerReached();
+    if (shared() && m_connection == QLatin1String(SharedConnection::kConnectionName))
+        shared()->NoteServerReached();
     if (keep) {
         m_keptSql = sql;
         m_keptGeneration = generation;
@@ -433,10 +440,10 @@ void TKoruQuery::Prepare()
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
-    if (e.isValid() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)
-        && TdmMAIN::IsConnectionLost(e)) {
+    if (e.isValid() && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName)
+        && SharedConnection::IsConnectionLost(e)) {
         Close();
-        if (dmMAIN->ConnectionLost())
+        if (shared()->ConnectionLost())
             e = Execute(SentSql(), true, true);
     }
     if (e.isValid()) {
@@ -450,7 +457,7 @@ void TKoruQuery::Open()
 {
     const InQueryLayer timed;
     // A cursor needs the one connection whose transactions are known here.
-    if (m_batchRows > 0 && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)) {
+    if (m_batchRows > 0 && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName)) {
         OpenCursor();
         return;
     }
@@ -538,9 +545,9 @@ void TKoruQuery::OpenCursor()
     static int serial = 0;
     Close();
     for (int attempt = 0;; ++attempt) {
-        m_cursorOwnsTransaction = !dmMAIN->inTransaction();
+        m_cursorOwnsTransaction = !shared()->inTransaction();
         if (m_cursorOwnsTransaction)
-            dmMAIN->begin();
+            shared()->begin();
         m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
         // The session plans cursors for their whole result.
         const QSqlError e =
@@ -550,9 +557,9 @@ void TKoruQuery::OpenCursor()
         // A connection lost since the last statement is reopened once and
         // the cursor declared again, as for a single statement; inside a
         // transaction of the caller's nothing is retried.
-        const bool retry = attempt == 0 && m_cursorOwnsTransaction && TdmMAIN::IsConnectionLost(e);
+        const bool retry = attempt == 0 && m_cursorOwnsTransaction && SharedConnection::IsConnectionLost(e);
         Close();
-        if (!retry || !dmMAIN->ConnectionLost())
+        if (!retry || !shared()->ConnectionLost())
             throw sqlError(e);
     }
     try {
@@ -605,8 +612,8 @@ void TKoruQuery::CloseCursor()
     // it is closed by name. The cursor only read, so ending its own
     // transaction cannot lose anything; a failure here is not the reader's.
     if (m_cursorOwnsTransaction) {
-        dmMAIN->rollback();
-    } else if (dmMAIN->inTransaction()) {
+        shared()->rollback();
+    } else if (shared()->inTransaction()) {
         const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false, false);
         Q_UNUSED(e);
         ResetStatement();

@@ -88,18 +88,9 @@ DbError TdmMAIN::ErrorOf(const QSqlError& e)
     return DbError(QStringLiteral("EOleException"), e.text());
 }
 
-bool TdmMAIN::IsConnectionLost(const QSqlError& e)
+SharedConnection* SharedConnection::Current()
 {
-    const QString code = e.nativeErrorCode();
-    if (code.startsWith(QLatin1String("08")) || code.contains(QLatin1String(";08")) || code.contains(QLatin1String("57P0")))
-        return true;
-    const QString text = e.text();
-    for (const char* words : {"server closed the connection", "no connection to the server",
-                              "terminating connection", "the connection has been lost", "could not send data to server",
-                              "could not receive data from server", "due to the connection lost"})
-        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return dmMAIN;
 }
 
 bool TdmMAIN::ConnectionLost()
