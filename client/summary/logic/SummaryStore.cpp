@@ -152,6 +152,16 @@ std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names)
 
 // Fingerprint of the stored row: any change another workstation makes to it
 // changes this text.
+int CurrentVersion(int kno)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"VERNO\" FROM \"KORU\".\"D_TAIYOU\""));
+    q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+    q.ParamInt(QStringLiteral("KNO"), kno);
+    q.Open();
+    return q.Eof() ? 0 : q.AsInteger(QStringLiteral("VERNO"));
+}
+
 QString RowSum(int kno, int verno)
 {
     TKoruQuery q;

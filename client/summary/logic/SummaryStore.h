@@ -32,6 +32,8 @@ void BindVersion(TKoruQuery& q, int kno, int verno);
 // The version with its fingerprint; `names` (when given) receives the names
 // of its department, doctors and mark users.
 std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names = nullptr);
+// The current, live version of summary `kno`; 0 when there is none.
+int CurrentVersion(int kno);
 // The stored row's fingerprint; empty when the row is gone.
 QString RowSum(int kno, int verno);
 std::optional<SummaryRowState> ReadState(int kno, int verno);
