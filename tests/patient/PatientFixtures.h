@@ -1,5 +1,6 @@
 #pragma once
 // Fixture rows of the patient master, written as plain statements.
+#include "NextModal.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -61,28 +62,6 @@ inline QString Value(const QString& column, const QString& where)
 {
     return TestDb::Scalar(QStringLiteral("SELECT \"%1\" FROM \"KORU\".\"M_KANJA\" WHERE %2").arg(column, where))
         .toString();
-}
-
-// Runs `act` on the next modal window of type T once it shows.
-template <typename T>
-void OnNextModal(std::function<void(T*)> act)
-{
-    auto* poll = new QTimer;
-    auto* started = new QElapsedTimer;
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, act] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            delete started;
-            act(w);
-        } else if (started->elapsed() > 5000) {
-            poll->stop();
-            poll->deleteLater();
-            delete started;
-        }
-    });
-    poll->start(10);
 }
 
 // Another workstation registers a patient with `insert` in a transaction

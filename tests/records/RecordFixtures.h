@@ -1,4 +1,5 @@
 #pragma once
+#include "NextModal.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -39,28 +40,6 @@ inline int Count(const QString& table, const QString& where)
     return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"%1\" WHERE %2").arg(table, where)).toInt();
 }
 
-// Runs `act` on the next modal window of type T once it is shown.
-template <class T>
-void WhenModal(std::function<void(T*)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *poll = [poll, tries, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            *poll = nullptr;
-            act(w);
-            // A failed check inside `act` returns early: never leave the
-            // window waiting for an answer.
-            if (w->isVisible())
-                w->reject();
-            return;
-        }
-        if (++*tries < 500)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 }
 
 namespace RecordFixtures {
@@ -69,11 +48,7 @@ namespace RecordFixtures {
 template <class T>
 void ViaButton(QPushButton* button, std::function<void(T*)> act)
 {
-    WhenModal<T>([act](T* e) {
-        act(e);
-        if (e->isVisible())
-            e->reject();
-    });
+    OnNextModal<T>(act, 5000, AfterAct::Reject);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 }

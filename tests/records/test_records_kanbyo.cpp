@@ -213,12 +213,12 @@ private slots:
             e.show();
             QVERIFY(QTest::qWaitForWindowExposed(&e));
             QVERIFY(e.edtBYONM->isReadOnly());
-            WhenModal<TFrmSrcByo>([](TFrmSrcByo* s) {
+            OnNextModal<TFrmSrcByo>([](TFrmSrcByo* s) {
                 s->edtICD10->setText(QStringLiteral("A00"));
                 QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
                 QCOMPARE(s->dbgMei->RowCount(), 1);
                 QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-            });
+            }, 5000, AfterAct::Reject);
             QTest::mouseClick(e.sbSrcByo, Qt::LeftButton);
             QCOMPARE(e.edtBYONM->text(), QStringLiteral("コレラ"));
             QCOMPARE(e.lblICD10->text(), QStringLiteral("A009"));
@@ -523,11 +523,11 @@ private slots:
     {
         QFETCH(QString, kind);
         bool seen = false;
-        WhenModal<TRecordListBase>([&](TRecordListBase* w) {
+        OnNextModal<TRecordListBase>([&](TRecordListBase* w) {
             seen = w->objectName() == kind && w->nedtID->Value() == kPatient && w->isMaximized()
                 && w->lblKNJNAME->text() == QStringLiteral("記録　太郎");
             w->close();
-        });
+        }, 5000, AfterAct::Reject);
         if (kind == QLatin1String("FrmMntKanbyo"))
             TFrmMntKanbyo::ShowFor(nullptr, kPatient);
         else if (kind == QLatin1String("FrmMntKanope"))

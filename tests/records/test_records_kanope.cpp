@@ -203,13 +203,13 @@ private slots:
         TFrmUpdKanope e;
         openEditor(e);
         changeDate(e, QDate(2024, 8, 1));
-        WhenModal<TFrmSrcDr>([kana](TFrmSrcDr* s) {
+        OnNextModal<TFrmSrcDr>([kana](TFrmSrcDr* s) {
             QCOMPARE(s->cmbKA->currentText(), QStringLiteral("全て"));
             s->edtKana->setText(kana);
             QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
             QCOMPARE(s->dbgMei->RowCount(), 1);
             QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(e.findChild<QPushButton*>(button), Qt::LeftButton);
         QCOMPARE(e.DoctorOf(e.findChild<QComboBox*>(list)), expected);
         QCOMPARE(rec.texts(), QStringList{});
@@ -251,7 +251,7 @@ private slots:
         QFETCH(QStringList, codes);
         TFrmUpdKanope e;
         openEditor(e);
-        WhenModal<TFrmSrcOpe>([name, kcode, codes](TFrmSrcOpe* s) {
+        OnNextModal<TFrmSrcOpe>([name, kcode, codes](TFrmSrcOpe* s) {
             s->edtName->setText(name);
             s->edtKCODE->setText(kcode);
             QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
@@ -262,7 +262,7 @@ private slots:
             QCOMPARE(got, codes);
             QCOMPARE(s->bbtnOk->isEnabled(), true);
             QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(e.sbSrcOpe, Qt::LeftButton);
         if (!codes.isEmpty()) {
             QVERIFY(codes.contains(e.edtKCODE->text()));

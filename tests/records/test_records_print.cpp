@@ -99,10 +99,10 @@ int Count(const QStringList& texts, const QString& text) { return int(texts.coun
 // Runs the preview's `act` once it shows, then closes it.
 void WhenPreview(std::function<void(koru::print::PreviewWindow*)> act)
 {
-    WhenModal<koru::print::PreviewWindow>([act](koru::print::PreviewWindow* w) {
+    OnNextModal<koru::print::PreviewWindow>([act](koru::print::PreviewWindow* w) {
         act(w);
         w->accept();
-    });
+    }, 5000, AfterAct::Reject);
 }
 
 std::unique_ptr<TRecordListBase> ListWindow(const QString& kind)

@@ -21,7 +21,6 @@
 #include <memory>
 #include <thread>
 
-using RecordFixtures::WhenModal;
 
 namespace {
 void storedTemplate(const QString& user, int mtno, const QString& title, const QString& content)
@@ -254,11 +253,11 @@ private slots:
         QCOMPARE(w->dbgMei->RowCount(), 0);
         QVERIFY(w->bbtnInsert->isEnabled() && w->bbtnCancel->isEnabled());
         QVERIFY(!w->bbtnOk->isEnabled() && !w->bbtnUpdate->isEnabled() && !w->bbtnDelete->isEnabled());
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
+        OnNextModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
             e->edtMTTITLE->setText(QStringLiteral("初"));
             e->memMTNAIYO->setPlainText(QStringLiteral("最初の内容"));
             QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
         QCOMPARE(listed(w.get()), QList<int>{1});
         QVERIFY(w->bbtnOk->isEnabled() && w->bbtnUpdate->isEnabled() && w->bbtnDelete->isEnabled());
@@ -279,11 +278,11 @@ private slots:
         QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
         QCOMPARE(rec.texts(), (QStringList{"「B」を削除しますか？", "「B」を削除しますか？"}));
         QCOMPARE(listed(w.get()), (QList<int>{1, 3}));
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
+        OnNextModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
             e->edtMTTITLE->setText(QStringLiteral("D"));
             e->memMTNAIYO->setPlainText(QStringLiteral("d"));
             QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
         QCOMPARE(listed(w.get()), (QList<int>{1, 3, 4}));
         QCOMPARE(w->dbgMei->CurrentValue(QStringLiteral("MTNO")).toInt(), 4);
@@ -297,19 +296,19 @@ private slots:
         auto w = shown<TFrmMyTemple>();
         w->dbgMei->SelectRow(2);
         QString shownTitle;
-        WhenModal<TFrmUpdMyTemp>([&shownTitle](TFrmUpdMyTemp* e) {
+        OnNextModal<TFrmUpdMyTemp>([&shownTitle](TFrmUpdMyTemp* e) {
             shownTitle = e->edtMTTITLE->text();
             e->edtMTTITLE->setText(QStringLiteral("C2"));
             QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnUpdate, Qt::LeftButton);
         QCOMPARE(shownTitle, QStringLiteral("C"));
         QCOMPARE(w->dbgMei->CurrentValue(QStringLiteral("MTTITLE")).toString(), QStringLiteral("C2"));
         // Closing the template editor without a save leaves the list as it was.
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
+        OnNextModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
             e->edtMTTITLE->setText(QStringLiteral("捨てる"));
             QTest::mouseClick(e->bbtnClose, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnUpdate, Qt::LeftButton);
         QCOMPARE(templatesOf(QStringLiteral("dr1")).last(), QStringLiteral("3:C2:c"));
         QCOMPARE(rec.texts(), QStringList());
@@ -384,12 +383,12 @@ private slots:
         QFETCH(QString, after);
         MessageRecorder rec;
         auto e = summaryEditor();
-        WhenModal<TFrmMyTemple>([choose](TFrmMyTemple* w) {
+        OnNextModal<TFrmMyTemple>([choose](TFrmMyTemple* w) {
             if (!choose)
                 return;
             w->dbgMei->Locate(QStringLiteral("MTNO"), 2);
             QTest::mouseClick(w->bbtnOk, Qt::LeftButton);
-        });
+        }, 5000, AfterAct::Reject);
         QTest::mouseClick(e->bbtnKTpl, Qt::LeftButton);
         QCOMPARE(MemoText(e->memNYUBEFKEIKA), after);
         // Numbers the user does not hold change nothing.
