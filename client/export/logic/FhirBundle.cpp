@@ -33,8 +33,6 @@ const QString kUncodedDisease = QStringLiteral("99999999");
 const QString kUncodedAllergen = QStringLiteral("000000000");
 const QString kAllergenSystem =
     QStringLiteral("http://jpfhir.jp/fhir/core/CodeSystem/JP_JfagyNonFoodNonMedicationAllergen_CS");
-// Allergy rows: 0 none, 1 present, 2 unknown whether present.
-constexpr int kAllergyNone = 0, kAllergyPresent = 1, kAllergyUnknown = 2;
 const QString kNoEntry = QStringLiteral("記載なし");
 
 QString Trimmed(const QString& s)

@@ -12,6 +12,8 @@
 #include <QTimeZone>
 
 namespace FhirValues {
+// Allergy rows: 0 none, 1 present, 2 unknown whether present.
+constexpr int kAllergyNone = 0, kAllergyPresent = 1, kAllergyUnknown = 2;
 QJsonObject Coding(const QString& system, const QString& code, const QString& display = {});
 QJsonObject Concept(const QJsonObject& coding, const QString& text = {});
 QJsonObject TextConcept(const QString& text);

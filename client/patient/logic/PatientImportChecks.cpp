@@ -1,6 +1,7 @@
 #include "PatientImport.h"
 #include "PatientImportParts.h"
 #include "CommonU.h"
+#include "Cp932.h"
 #include "CsvReadU.h"
 #include "KanaReading.h"
 #include "StoredText.h"

@@ -3,6 +3,7 @@
 #include "ArrayText.h"
 #include "KoruQuery.h"
 #include "StoredText.h"
+#include "TextLiteral.h"
 #include "TransactionGuard.h"
 
 #include <QHash>
