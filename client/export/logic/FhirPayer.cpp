@@ -1,4 +1,4 @@
-#include "FhirSummary.h"
+#include "FhirPayer.h"
 
 #include <QRegularExpression>
 #include <algorithm>
