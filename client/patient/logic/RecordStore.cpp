@@ -25,6 +25,26 @@ QString UserJoins(const QString& t)
         .arg(t);
 }
 
+// Both stamps of a list row on the alias `t`.
+QString Stamps(const QString& t)
+{
+    return QStringLiteral("%1, %2").arg(Stamp(QStringLiteral("%1.\"INSDTM\"").arg(t), QStringLiteral("INSDTM")),
+                                        Stamp(QStringLiteral("%1.\"DELDTM\"").arg(t), QStringLiteral("DELDTM")));
+}
+
+// Ends a list statement on the alias `t` (the user joins, the patient, the
+// current rows unless `all`, the order) and reads it.
+TRowSet ReadList(TKoruQuery& q, const QString& t, qint64 id, bool all, const QString& order)
+{
+    q.Add(UserJoins(t));
+    q.Add(QStringLiteral("WHERE %1.\"ID\" = :ID").arg(t));
+    if (!all)
+        q.Add(QStringLiteral("AND %1.\"DELKBN\" = 0").arg(t));
+    q.Add(QStringLiteral("ORDER BY %1").arg(order));
+    q.ParamInt64(QStringLiteral("ID"), id);
+    return ListLoader::ReadAll(q);
+}
+
 AllergyRecord AllergyFromRow(const TKoruQuery& q)
 {
     AllergyRecord r;
@@ -354,39 +374,24 @@ TRowSet AllergyList(qint64 id, bool all)
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT A.\"ID\", A.\"RNO\", A.\"HKBN\", A.\"ADDDTE\", A.\"ALLEHIN\", A.\"HANNOU\", A.\"HJIKI\","));
     q.Add(QStringLiteral(" A.\"KAFAMY\", A.\"KAHOSP\", A.\"COMM\", A.\"DELKBN\", A.\"INSUSERID\", A.\"DELUSERID\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(Stamp(QStringLiteral("A.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        Stamp(QStringLiteral("A.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" %1,").arg(Stamps(QStringLiteral("A"))));
     q.Add(QStringLiteral(" %1,").arg(UserNames()));
     q.Add(QStringLiteral(" CASE A.\"HKBN\" WHEN 0 THEN 'なし' WHEN 1 THEN 'あり' WHEN 2 THEN '不詳' ELSE '' END AS \"HKBNNM\","));
     q.Add(QStringLiteral(" %1 AS \"HJIKINM\",").arg(Onset::TextSql(QStringLiteral("A.\"HJIKI\""))));
     q.Add(QStringLiteral(" CASE WHEN A.\"KAFAMY\" = 1 THEN '〇' ELSE '' END AS \"KAFAMYMK\","));
     q.Add(QStringLiteral(" CASE WHEN A.\"KAHOSP\" = 1 THEN '〇' ELSE '' END AS \"KAHOSPMK\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\" A"));
-    q.Add(UserJoins(QStringLiteral("A")));
-    q.Add(QStringLiteral("WHERE A.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND A.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY A.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    return ListLoader::ReadAll(q);
+    return ReadList(q, QStringLiteral("A"), id, all, QStringLiteral("A.\"RNO\""));
 }
 
 TRowSet DeviceList(qint64 id, bool all)
 {
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT D.\"ID\", D.\"RNO\", D.\"ADDDTE\", D.\"DEVICE\", D.\"COMM\", D.\"DELKBN\","));
-    q.Add(QStringLiteral(" D.\"INSUSERID\", D.\"DELUSERID\", %1, %2,")
-              .arg(Stamp(QStringLiteral("D.\"INSDTM\""), QStringLiteral("INSDTM")),
-                   Stamp(QStringLiteral("D.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" D.\"INSUSERID\", D.\"DELUSERID\", %1,").arg(Stamps(QStringLiteral("D"))));
     q.Add(QStringLiteral(" %1").arg(UserNames()));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_DEVICE\" D"));
-    q.Add(UserJoins(QStringLiteral("D")));
-    q.Add(QStringLiteral("WHERE D.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND D.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY D.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    return ListLoader::ReadAll(q);
+    return ReadList(q, QStringLiteral("D"), id, all, QStringLiteral("D.\"RNO\""));
 }
 
 TRowSet DiseaseList(qint64 id, bool all)
@@ -395,8 +400,7 @@ TRowSet DiseaseList(qint64 id, bool all)
     q.Add(QStringLiteral("SELECT K.\"ID\", K.\"BNO\", K.\"RNO\", K.\"ADDDTE\", K.\"BKNO\", K.\"DISTKBN\", K.\"BYONM\","));
     q.Add(QStringLiteral(" K.\"HJIKI\", K.\"ENDDTE\", K.\"TENKI\", K.\"BIKO\", K.\"DELKBN\", K.\"BYOCD\","));
     q.Add(QStringLiteral(" K.\"INSUSERID\", K.\"DELUSERID\", N.\"ICD102013\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(Stamp(QStringLiteral("K.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        Stamp(QStringLiteral("K.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" %1,").arg(Stamps(QStringLiteral("K"))));
     q.Add(QStringLiteral(" %1 AS \"SKEY\",").arg(RecordHistory::SKeySql(QStringLiteral("K.\"BNO\""), QStringLiteral("K.\"RNO\""))));
     q.Add(QStringLiteral(" %1,").arg(UserNames()));
     q.Add(QStringLiteral(" CAST(CASE K.\"TENKI\" WHEN 1 THEN '軽快' WHEN 2 THEN '不変' WHEN 3 THEN '悪化'"));
@@ -407,13 +411,7 @@ TRowSet DiseaseList(qint64 id, bool all)
     q.Add(QStringLiteral("  ELSE TO_CHAR(K.\"ENDDTE\", 'YYYY/MM/DD') END AS VARCHAR(10)) AS \"ENDDTEN\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\" K"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" N ON N.\"BKNO\" = K.\"BKNO\""));
-    q.Add(UserJoins(QStringLiteral("K")));
-    q.Add(QStringLiteral("WHERE K.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND K.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY K.\"BNO\", K.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    return ListLoader::ReadAll(q);
+    return ReadList(q, QStringLiteral("K"), id, all, QStringLiteral("K.\"BNO\", K.\"RNO\""));
 }
 
 TRowSet OperationList(qint64 id, bool all)
@@ -421,8 +419,7 @@ TRowSet OperationList(qint64 id, bool all)
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT O.\"ID\", O.\"ONO\", O.\"RNO\", O.\"OPEDTE\", O.\"OPENM\", O.\"KCODE\", O.\"OPEDR1\","));
     q.Add(QStringLiteral(" O.\"OPEDR2\", O.\"JYO1\", O.\"JYO2\", O.\"COMM\", O.\"DELKBN\", O.\"INSUSERID\", O.\"DELUSERID\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(Stamp(QStringLiteral("O.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        Stamp(QStringLiteral("O.\"DELDTM\""), QStringLiteral("DELDTM"))));
+    q.Add(QStringLiteral(" %1,").arg(Stamps(QStringLiteral("O"))));
     q.Add(QStringLiteral(" D1.\"USERNM\" AS \"OPEDR1NM\", D2.\"USERNM\" AS \"OPEDR2NM\","));
     q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\","));
     q.Add(QStringLiteral(" %1,").arg(UserNames()));
@@ -432,12 +429,6 @@ TRowSet OperationList(qint64 id, bool all)
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D2 ON D2.\"USERID\" = O.\"OPEDR2\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = O.\"JYO1\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = O.\"JYO2\""));
-    q.Add(UserJoins(QStringLiteral("O")));
-    q.Add(QStringLiteral("WHERE O.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND O.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY O.\"OPEDTE\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    return ListLoader::ReadAll(q);
+    return ReadList(q, QStringLiteral("O"), id, all, QStringLiteral("O.\"OPEDTE\""));
 }
 }
