@@ -439,7 +439,7 @@ void TKoruGrid::SetRowSet(TRowSet set)
         SelectRow(0);
 }
 
-bool TKoruGrid::Load(const std::function<void()>& work)
+bool TKoruGrid::Load(const std::function<void()>& work, const ErrorDisplay& showError)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -450,42 +450,17 @@ bool TKoruGrid::Load(const std::function<void()>& work)
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
+        if (showError)
+            showError(e);
+        else
+            Msg::Error(e.displayText());
         return false;
     }
 }
 
-bool TKoruGrid::LoadQuery(TKoruQuery& q)
+bool TKoruGrid::ShowRows(const std::function<TRowSet()>& read, const ErrorDisplay& showError)
 {
-    return Load([&] {
-        q.Open();
-        SetRowSet(q.FetchAll());
-    });
-}
-
-bool TKoruGrid::LoadQueryInTwo(TKoruQuery& first, int firstRows,
-                               const std::function<void(TKoruQuery&, const QStringList&, const QVector<QVariant>&)>& buildRest,
-                               const std::function<void()>& firstShown)
-{
-    return Load([&] {
-        first.Open();
-        TRowSet head = first.FetchAll();
-        const QStringList fields = head.fields;
-        const QVector<QVariant> last = head.rows.isEmpty() ? QVector<QVariant>() : head.rows.last();
-        const bool more = head.rowCount() >= firstRows;
-        SetRowSet(std::move(head));
-        if (firstShown)
-            firstShown();
-        viewport()->repaint();
-        if (!more)
-            return;
-        TKoruQuery rest;
-        buildRest(rest, fields, last);
-        rest.ReadInBatches(kLoadBatchRows);
-        rest.Open();
-        while (!rest.Eof())
-            m_model->AppendRows(rest.FetchBatch(kLoadBatchRows).rows);
-    });
+    return Load([&] { SetRowSet(read()); }, showError);
 }
 
 int TKoruGrid::CurrentRow() const

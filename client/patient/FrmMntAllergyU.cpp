@@ -6,7 +6,7 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordListSql.h"
+#include "RecordStore.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
 
@@ -83,24 +83,9 @@ QVector<TGridColumn> TFrmMntAllergy::Columns() const
     };
 }
 
-void TFrmMntAllergy::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
+TRowSet TFrmMntAllergy::ReadList(qint64 id, bool all)
 {
-    q.Add(QStringLiteral("SELECT A.\"ID\", A.\"RNO\", A.\"HKBN\", A.\"ADDDTE\", A.\"ALLEHIN\", A.\"HANNOU\", A.\"HJIKI\","));
-    q.Add(QStringLiteral(" A.\"KAFAMY\", A.\"KAHOSP\", A.\"COMM\", A.\"DELKBN\", A.\"INSUSERID\", A.\"DELUSERID\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("A.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        RecordListSql::Stamp(QStringLiteral("A.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral(" CASE A.\"HKBN\" WHEN 0 THEN 'なし' WHEN 1 THEN 'あり' WHEN 2 THEN '不詳' ELSE '' END AS \"HKBNNM\","));
-    q.Add(QStringLiteral(" %1 AS \"HJIKINM\",").arg(Onset::TextSql(QStringLiteral("A.\"HJIKI\""))));
-    q.Add(QStringLiteral(" CASE WHEN A.\"KAFAMY\" = 1 THEN '〇' ELSE '' END AS \"KAFAMYMK\","));
-    q.Add(QStringLiteral(" CASE WHEN A.\"KAHOSP\" = 1 THEN '〇' ELSE '' END AS \"KAHOSPMK\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\" A"));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("A")));
-    q.Add(QStringLiteral("WHERE A.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND A.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY A.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
+    return RecordStore::AllergyList(id, all);
 }
 
 EditorOutcome TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)

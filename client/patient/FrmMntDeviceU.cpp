@@ -2,7 +2,7 @@
 #include "FrmUpdDeviceU.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
-#include "RecordListSql.h"
+#include "RecordStore.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
 
@@ -44,20 +44,9 @@ QVector<TGridColumn> TFrmMntDevice::Columns() const
     };
 }
 
-void TFrmMntDevice::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
+TRowSet TFrmMntDevice::ReadList(qint64 id, bool all)
 {
-    q.Add(QStringLiteral("SELECT D.\"ID\", D.\"RNO\", D.\"ADDDTE\", D.\"DEVICE\", D.\"COMM\", D.\"DELKBN\","));
-    q.Add(QStringLiteral(" D.\"INSUSERID\", D.\"DELUSERID\", %1, %2,")
-              .arg(RecordListSql::Stamp(QStringLiteral("D.\"INSDTM\""), QStringLiteral("INSDTM")),
-                   RecordListSql::Stamp(QStringLiteral("D.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" %1").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_DEVICE\" D"));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("D")));
-    q.Add(QStringLiteral("WHERE D.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND D.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY D.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
+    return RecordStore::DeviceList(id, all);
 }
 
 EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)

@@ -154,13 +154,7 @@ void TFrmReKanja::LoadHistory()
 {
     m_all = TRowSet();
     try {
-        TKoruQuery q;
-        q.Add(S("SELECT \"KORU\".\"M_KANJA\".*,"));
-        q.Add(S(" CAST(CASE WHEN \"DELKBN\" = 1 THEN '○' ELSE '' END AS VARCHAR(2)) AS \"DELNM\""));
-        q.Add(S("FROM \"KORU\".\"M_KANJA\""));
-        q.Add(S("ORDER BY \"ID\", \"RNO\""));
-        q.Open();
-        m_all = q.FetchAll();
+        m_all = ReadPatientHistory();
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }

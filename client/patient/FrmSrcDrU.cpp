@@ -1,6 +1,8 @@
 #include "FrmSrcDrU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
+#include "DeptMaster.h"
+#include "KoruWidgets.h"
+#include "MasterFilter.h"
 #include "MsgU.h"
 
 #include <QComboBox>
@@ -29,10 +31,9 @@ void TFrmSrcDr::FirstShow()
     cmbKA->clear();
     cmbKA->addItem(QStringLiteral("全て"), QVariant());
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"KACD\", \"KANM\" FROM \"KORU\".\"M_KA\" ORDER BY \"KACD\""));
-        for (q.Open(); !q.Eof(); q.Next())
-            cmbKA->addItem(q.AsString(QStringLiteral("KANM")), q.AsInteger(QStringLiteral("KACD")));
+        const TRowSet depts = DoctorDeptStore::Departments();
+        for (int r = 0; r < depts.rowCount(); ++r)
+            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(), depts.value(r, QStringLiteral("KACD")).toInt());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -41,39 +42,9 @@ void TFrmSrcDr::FirstShow()
 
 void TFrmSrcDr::bbtnSrcClick()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\", \"USERKANA\", \"YSTRDTE\", \"YENDDTE\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\""));
-    q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
-    if (cmbKA->currentIndex() > 0) {
-        q.Add(QStringLiteral("AND \"USERID\" IN (SELECT \"USERID\" FROM \"KORU\".\"M_DRKA\" WHERE \"KACD\" = :KACD)"));
-        q.ParamInt(QStringLiteral("KACD"), cmbKA->currentData().toInt());
-    }
-    // Each text travels as a pattern parameter; its own % and _ are
-    // escaped so that it matches literally.
-    auto pattern = [](const QString& text) {
-        QString t = text.trimmed();
-        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-        t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        return QLatin1Char('%') + t + QLatin1Char('%');
-    };
-    try {
-        if (!edtName->text().trimmed().isEmpty()) {
-            q.Add(QStringLiteral("AND \"USERNM\" LIKE :USERNM"));
-            q.ParamStr(QStringLiteral("USERNM"), pattern(edtName->text()), 200);
-        }
-        if (!edtKana->text().trimmed().isEmpty()) {
-            q.Add(QStringLiteral("AND \"USERKANA\" LIKE :USERKANA"));
-            q.ParamStr(QStringLiteral("USERKANA"), pattern(edtKana->text()), 200);
-        }
-    } catch (const DbError& e) {
-        dbgMei->SetRowSet(TRowSet());
-        Msg::SearchFailure(e, {{"USERNM", "氏名"}, {"USERKANA", "かな"}});
-        ShowFound(1);
-        return;
-    }
-    dbgMei->LoadQuery(q);
+    const int kacd = cmbKA->currentIndex() > 0 ? cmbKA->currentData().toInt() : -1;
+    dbgMei->ShowRows([&] { return MasterFilter::SearchDoctors(kacd, edtName->text(), edtKana->text()); },
+                     [](const DbError& e) { Msg::SearchFailure(e, {{"USERNM", "氏名"}, {"USERKANA", "かな"}}); });
     ShowFound(1);
 }
 

@@ -136,16 +136,17 @@ PatientSearchCondition TFrmSrcKanja::Condition() const
 
 void TFrmSrcKanja::RunSearch()
 {
-    TKoruQuery q;
-    try {
-        BuildPatientSearchQuery(q, Condition());
-    } catch (const DbError& e) {
-        dbgMei->SetRowSet(TRowSet());
-        bbtnOk->setEnabled(false);
+    // A condition the search cannot take is told as such and leaves the
+    // focus where it is.
+    bool refused = false;
+    dbgMei->ShowRows([this] { return SearchPatients(Condition()); }, [&refused](const DbError& e) {
+        refused = !e.unstorableParameter().isEmpty();
         Msg::SearchFailure(e, {{"KNJKANA", "患者カナ"}, {"TEL", "電話番号"}, {"ADR", "住所"}});
+    });
+    if (refused) {
+        bbtnOk->setEnabled(false);
         return;
     }
-    dbgMei->LoadQuery(q);
     const bool found = dbgMei->RowCount() > 0;
     bbtnOk->setEnabled(found);
     if (found) {

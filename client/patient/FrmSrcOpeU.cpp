@@ -18,9 +18,7 @@ TFrmSrcOpe::TFrmSrcOpe(QWidget* parent)
 
 void TFrmSrcOpe::bbtnSrcClick()
 {
-    TKoruQuery q;
-    MasterFilter::OperationMasterQuery(q);
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([] { return MasterFilter::LoadOperationMaster(); });
     ShowFound(0);
     const TRowSet master = dbgMei->RowSet();
     dbgMei->SetRowSet(MasterFilter::FilterOperations(master, edtName->text(), edtKCODE->text()));

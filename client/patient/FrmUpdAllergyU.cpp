@@ -1,11 +1,11 @@
 #include "FrmUpdAllergyU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "OnsetEdit.h"
 #include "RecordFrame.h"
+#include "RecordStore.h"
 #include "Session.h"
 #include "TextTrim.h"
 
@@ -119,25 +119,18 @@ void TFrmUpdAllergy::FillDefaults()
 
 bool TFrmUpdAllergy::ReadRecord()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
+    const std::optional<AllergyRecord> r = RecordStore::ReadAllergy(FID, FRNO);
+    if (!r)
         return false;
-    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
-    const int hkbn = q.AsInteger(QStringLiteral("HKBN"));
-    cmbHKBN->setCurrentIndex(hkbn);
-    if (Allergy::Describes(hkbn)) {
-        edtALLEHIN->setText(q.AsString(QStringLiteral("ALLEHIN")));
-        edtHANNOU->setText(q.AsString(QStringLiteral("HANNOU")));
-        onset->Decode(q.AsString(QStringLiteral("HJIKI")));
-        cbKAFAMY->setChecked(q.AsInteger(QStringLiteral("KAFAMY")) == 1);
-        cbKAHOSP->setChecked(q.AsInteger(QStringLiteral("KAHOSP")) == 1);
-        edtCOMM->setText(q.AsString(QStringLiteral("COMM")));
+    dtpADDDTE->SetDate(r->adddte);
+    cmbHKBN->setCurrentIndex(r->hkbn);
+    if (Allergy::Describes(r->hkbn)) {
+        edtALLEHIN->setText(r->allehin);
+        edtHANNOU->setText(r->hannou);
+        onset->Decode(r->hjiki);
+        cbKAFAMY->setChecked(r->kafamy);
+        cbKAHOSP->setChecked(r->kahosp);
+        edtCOMM->setText(r->comm);
     } else {
         ClearGroup();
     }
@@ -145,41 +138,24 @@ bool TFrmUpdAllergy::ReadRecord()
     return true;
 }
 
-QVector<Allergy::Row> TFrmUpdAllergy::CurrentRows(qint64 id)
+AllergyRecord TFrmUpdAllergy::Shown() const
 {
-    QVector<Allergy::Row> rows;
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\" FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0 ORDER BY \"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    for (q.Open(); !q.Eof(); q.Next())
-        rows.append({q.AsInteger(QStringLiteral("RNO")), q.AsInteger(QStringLiteral("HKBN")),
-                     q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("ALLEHIN"))});
-    return rows;
+    AllergyRecord r;
+    r.hkbn = cmbHKBN->currentIndex();
+    r.adddte = dtpADDDTE->Date();
+    r.allehin = edtALLEHIN->text();
+    r.hannou = edtHANNOU->text();
+    r.hjiki = onset->Encoded();
+    r.kafamy = cbKAFAMY->isChecked();
+    r.kahosp = cbKAHOSP->isChecked();
+    r.comm = edtCOMM->text();
+    return r;
 }
 
 bool TFrmUpdAllergy::IsUnchanged()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
-        return false;
-    if (cmbHKBN->currentIndex() != q.AsInteger(QStringLiteral("HKBN"))
-        || dtpADDDTE->Date() != q.AsDate(QStringLiteral("ADDDTE"))
-        || edtALLEHIN->text() != q.AsString(QStringLiteral("ALLEHIN"))
-        || edtHANNOU->text() != q.AsString(QStringLiteral("HANNOU")))
-        return false;
-    if (!Allergy::Describes(cmbHKBN->currentIndex()))
-        return true;
-    return onset->Encoded() == q.AsString(QStringLiteral("HJIKI"))
-        && cbKAFAMY->isChecked() == (q.AsInteger(QStringLiteral("KAFAMY")) == 1)
-        && cbKAHOSP->isChecked() == (q.AsInteger(QStringLiteral("KAHOSP")) == 1)
-        && edtCOMM->text() == q.AsString(QStringLiteral("COMM"));
+    const std::optional<AllergyRecord> stored = RecordStore::ReadAllergy(FID, FRNO);
+    return stored && AllergyUnchanged(Shown(), *stored);
 }
 
 bool TFrmUpdAllergy::CheckInput()
@@ -190,7 +166,7 @@ bool TFrmUpdAllergy::CheckInput()
             ShowNoChange();
             return false;
         }
-        current = CurrentRows(FID);
+        current = RecordStore::CurrentAllergies(FID);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -266,38 +242,10 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
 
 void TFrmUpdAllergy::Supersede(qint64 id)
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET"));
-    q.Add(QStringLiteral(" \"DELKBN\" = 1, \"DELDTM\" = DATE_TRUNC('second', NOW()), \"DELUSERID\" = :USERID"));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
-    // "なし" replaces every current row; the others replace a "なし" finding.
-    if (Allergy::Describes(cmbHKBN->currentIndex()))
-        q.Add(QStringLiteral("AND \"HKBN\" = 0"));
-    q.ParamStr(QStringLiteral("USERID"), G().login.userId, 24);
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ExecSQL();
+    RecordStore::SupersedeAllergies(id, cmbHKBN->currentIndex());
 }
 
 void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key)
 {
-    const bool described = Allergy::Describes(cmbHKBN->currentIndex());
-    TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\", \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\","));
-    q.Add(QStringLiteral(" \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
-    q.Add(QStringLiteral("VALUES (:ID, :RNO, :HKBN, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :ALLEHIN, :HANNOU,"));
-    q.Add(QStringLiteral(" :HJIKI, :KAFAMY, :KAHOSP, :COMM, 0, DATE_TRUNC('second', NOW()), :INSUSERID)"));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ParamInt(QStringLiteral("RNO"), key.rno);
-    q.ParamInt(QStringLiteral("HKBN"), cmbHKBN->currentIndex());
-    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("ALLEHIN"), described ? TrimLeading(edtALLEHIN->text()) : QString(), 64);
-    q.ParamStr(QStringLiteral("HANNOU"), described ? TrimLeading(edtHANNOU->text()) : QString(), 64);
-    q.ParamStr(QStringLiteral("HJIKI"), described ? onset->Encoded() : QString(), 8);
-    // A "なし" finding has no substance to confirm or comment on: whatever the
-    // hidden group still holds from an earlier choice is not stored with it.
-    q.ParamInt(QStringLiteral("KAFAMY"), described && cbKAFAMY->isChecked() ? 1 : 0);
-    q.ParamInt(QStringLiteral("KAHOSP"), described && cbKAHOSP->isChecked() ? 1 : 0);
-    q.ParamStr(QStringLiteral("COMM"), described ? TrimLeading(edtCOMM->text()) : QString(), 100);
-    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-    q.ExecSQL();
+    RecordStore::InsertAllergy(id, key, Shown());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "AllergyRules.h"
+#include "RecordStore.h"
 #include "RecordEditBase.h"
 
 class QCheckBox;
@@ -27,8 +28,6 @@ public:
 
     bool CheckInput() override;
     void cmbHKBNChange();
-    // The patient's current rows as the consistency rules see them.
-    static QVector<Allergy::Row> CurrentRows(qint64 id);
 
 protected:
     bool ReadRecord() override;
@@ -40,6 +39,8 @@ protected:
 
 private:
     bool IsUnchanged();
+    // The record as the inputs show it.
+    AllergyRecord Shown() const;
     bool CheckDescribed(const QVector<Allergy::Row>& current);
     bool CheckNone(const QVector<Allergy::Row>& current);
     void ClearGroup();

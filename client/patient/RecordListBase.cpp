@@ -157,10 +157,8 @@ void TRecordListBase::ShowPatient()
 
 void TRecordListBase::LoadList()
 {
-    TKoruQuery q;
     m_listedId = nedtID->Value();
-    BuildListQuery(q, m_listedId, cbRireki->isChecked());
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([this] { return ReadList(m_listedId, cbRireki->isChecked()); });
 }
 
 RecordKey TRecordListBase::KeyOf(int row) const

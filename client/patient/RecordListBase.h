@@ -12,7 +12,6 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class TKoruQuery;
 class TplPrev;
 
 // The list window every kind of clinical record shares: the patient number
@@ -68,8 +67,9 @@ protected:
     virtual QVector<TGridColumn> Columns() const = 0;
     virtual int FlexColumn() const = 0;
     virtual int FlexMinimum() const = 0;
-    // The kind's list query for the patient; `all` includes history rows.
-    virtual void BuildListQuery(TKoruQuery& q, qint64 id, bool all) = 0;
+    // The kind's list for the patient; `all` includes history rows. Throws
+    // DbError.
+    virtual TRowSet ReadList(qint64 id, bool all) = 0;
     // Shows the kind's edit window for `opened` (zeros for a new record);
     // after a save, `saved` holds the numbers of the row it inserted.
     virtual EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) = 0;

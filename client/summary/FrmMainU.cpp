@@ -19,9 +19,10 @@
 #include "FrmVerU.h"
 #include "HelpU.h"
 #include "HospitalMaster.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
+#include "MessageStore.h"
 #include "MsgU.h"
+#include "PatientLink.h"
 #include "PatientLinkU.h"
 #include "Schema.h"
 #include "Session.h"
@@ -391,10 +392,7 @@ void TFrmMain::FormSetup()
         G().pavoExists = Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KANJA"));
         G().pavoLink = false;
         if (G().pavoExists) {
-            TKoruQuery q;
-            q.Add(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"));
-            q.Open();
-            G().pavoLink = !q.Eof() && q.AsInteger(QStringLiteral("NUM1")) == 1;
+            G().pavoLink = ReadPatientLinkFlag();
         }
         mnuPavo->setVisible(G().pavoExists);
         mnuPavo->setChecked(G().pavoLink);
@@ -571,10 +569,7 @@ void TFrmMain::RunListQuery()
     lblKENSU->clear();
     int expected = 0;
     try {
-        TKoruQuery count;
-        BuildSummaryCountQuery(count, filter);
-        count.Open();
-        expected = count.AsInteger(QStringLiteral("CNT"));
+        expected = CountSummaryList(filter);
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
         lblKENSU->setText(numbers.toString(0));
@@ -585,23 +580,17 @@ void TFrmMain::RunListQuery()
     // planned for the whole list, which a plan for the first rows would
     // make twice as slow.
     constexpr int kFirstRows = 100;
-    TKoruQuery q;
-    SummaryListPart head;
-    head.first = kFirstRows;
-    BuildSummaryListQuery(q, filter, head);
-    dbgMei->LoadQueryInTwo(
-        q, kFirstRows,
-        [&filter](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
-            SummaryListPart after;
-            after.after = true;
-            after.afterKno = last.value(int(fields.indexOf(QStringLiteral("KNO")))).toInt();
-            after.afterVerno = last.value(int(fields.indexOf(QStringLiteral("VERNO")))).toInt();
-            BuildSummaryListQuery(rest, filter, after);
-        },
-        [this, &numbers, expected] {
-            lblKENSU->setText(numbers.toString(expected));
-            lblKENSU->repaint();
-        });
+    dbgMei->Load([&] {
+        ReadSummaryList(
+            filter, kFirstRows,
+            [this, &numbers, expected](TRowSet head) {
+                dbgMei->SetRowSet(std::move(head));
+                lblKENSU->setText(numbers.toString(expected));
+                lblKENSU->repaint();
+                dbgMei->viewport()->repaint();
+            },
+            [this](QVector<QVector<QVariant>> rows) { dbgMei->AppendRows(std::move(rows)); });
+    });
     lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
 }
 
@@ -621,17 +610,7 @@ void TFrmMain::PollMessages()
 {
     int cnt = 0, sikyu = 0;
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\","));
-        q.Add(QStringLiteral(" SUM(CASE WHEN \"LBLKBN\" = 1 THEN 1 ELSE 0 END) AS \"SIKYU\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_MESS\""));
-        q.Add(QStringLiteral("WHERE \"RUSERID\" = :RUSERID AND \"RDELFLG\" = 0 AND \"KFLG\" = 0"));
-        q.ParamStr(QStringLiteral("RUSERID"), G().login.userId, 24);
-        q.Open();
-        if (!q.Eof()) {
-            cnt = q.AsInteger(QStringLiteral("CNT"));
-            sikyu = q.AsInteger(QStringLiteral("SIKYU"));
-        }
+        MessageStore::CountUnread(G().login.userId, &cnt, &sikyu);
     } catch (const DbError& e) {
         // The counts shown stay as they were until a poll succeeds. The
         // poll runs unasked, so an outage it finds is told once, not at

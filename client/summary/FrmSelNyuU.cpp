@@ -21,9 +21,7 @@ void TFrmSelNyu::FirstShow()
 
 void TFrmSelNyu::bbtnSrcClick()
 {
-    TKoruQuery q;
-    BuildNursingAdmissionQuery(q, FID);
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([this] { return ReadNursingAdmissions(FID); });
     bbtnOk->setEnabled(dbgMei->RowCount() > 0);
 }
 

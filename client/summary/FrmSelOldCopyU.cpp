@@ -2,6 +2,7 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "EditorServicesU.h"
+#include "SummaryCopy.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
@@ -164,10 +165,8 @@ void TFrmSelOldCopy::ShowPatient()
 
 void TFrmSelOldCopy::LoadList()
 {
-    TKoruQuery q;
     m_listedId = nedtID->Value();
-    BuildCopySourceQuery(q, m_listedId, FKNO, cbDispDel->isChecked());
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([this] { return ReadCopySources(m_listedId, FKNO, cbDispDel->isChecked()); });
 }
 
 void TFrmSelOldCopy::bbtnIdSrcClick()

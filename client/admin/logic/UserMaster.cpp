@@ -283,3 +283,25 @@ TCsvFile UserCsvFile(const TRowSet& users)
     }
     return csv;
 }
+
+UserValues UserValuesAt(const TRowSet& s, int r)
+{
+    auto flag = [&](const char* f) { return s.value(r, QLatin1String(f)).toInt() == 1; };
+    auto date = [&](const char* f) {
+        const QVariant d = s.value(r, QLatin1String(f));
+        return d.isNull() ? TKoruQuery::ZeroDate() : d.toDateTime().date();
+    };
+    UserValues v;
+    v.id = s.value(r, QStringLiteral("USERID")).toString();
+    v.kana = s.value(r, QStringLiteral("USERKANA")).toString();
+    v.name = s.value(r, QStringLiteral("USERNM")).toString();
+    v.jtyp = s.value(r, QStringLiteral("JTYP")).toInt();
+    v.wok = flag("WOK");
+    v.sok = flag("SOK");
+    v.kok = flag("KOK");
+    v.mnt = flag("MNTFLG");
+    v.comm = s.value(r, QStringLiteral("COMM")).toString();
+    v.validFrom = date("YSTRDTE");
+    v.validTo = date("YENDDTE");
+    return v;
+}

@@ -87,5 +87,9 @@ UserWrite Delete(const QString& id, const QString& rowSum);
 TCsvFile CsvFile();
 }
 
+// The user in row `r` of the list (LoadList's columns); a missing validity
+// date reads as the empty date.
+UserValues UserValuesAt(const TRowSet& s, int r);
+
 // The user CSV file from rows of M_USER (header first).
 TCsvFile UserCsvFile(const TRowSet& users);

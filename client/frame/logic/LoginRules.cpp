@@ -58,4 +58,25 @@ void StoreHash(const QString& userId, const QString& hash)
     u.ExecSQL();
 }
 
+
+LoginAttempt Attempt(const QString& userId, const QString& typedPassword, const QDate& today)
+{
+    LoginAttempt a;
+    const std::optional<LoginUserRow> found = Read(userId);
+    if (!found) {
+        PasswordHash::checkWithoutUser(typedPassword.trimmed());
+        return a;
+    }
+    a.known = true;
+    a.row = *found;
+    a.decision = DecideLogin(a.row, today, typedPassword);
+    if (a.decision.ok()) {
+        const QString hashed = PasswordHash::isHash(a.row.storedPassword)
+            ? QString()
+            : PasswordHash::hash(typedPassword.trimmed());
+        if (!hashed.isEmpty())
+            StoreHash(a.row.userId, hashed);
+    }
+    return a;
+}
 }

@@ -171,3 +171,18 @@ TRowSet LoadRecipients(const RecipientFilter& f)
     return q.FetchAll();
 }
 }
+
+void MessageStore::CountUnread(const QString& userId, int* count, int* urgent)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\","));
+    q.Add(QStringLiteral(" SUM(CASE WHEN \"LBLKBN\" = 1 THEN 1 ELSE 0 END) AS \"SIKYU\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_MESS\""));
+    q.Add(QStringLiteral("WHERE \"RUSERID\" = :RUSERID AND \"RDELFLG\" = 0 AND \"KFLG\" = 0"));
+    q.ParamStr(QStringLiteral("RUSERID"), userId, 24);
+    q.Open();
+    if (!q.Eof()) {
+        *count = q.AsInteger(QStringLiteral("CNT"));
+        *urgent = q.AsInteger(QStringLiteral("SIKYU"));
+    }
+}

@@ -1,4 +1,5 @@
 #include "MasterFilter.h"
+#include "ListLoader.h"
 #include "LikePattern.h"
 #include "StoredText.h"
 
@@ -119,5 +120,42 @@ void OperationMasterQuery(TKoruQuery& q)
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode)
 {
     return Apply(master, {{QStringLiteral("SNM"), name, false}, {QStringLiteral("KCODE"), kcode, true}});
+}
+
+TRowSet LoadOperationMaster()
+{
+    TKoruQuery q;
+    OperationMasterQuery(q);
+    return ListLoader::ReadAll(q);
+}
+
+TRowSet SearchDoctors(int kacd, const QString& name, const QString& kana)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\", \"USERKANA\", \"YSTRDTE\", \"YENDDTE\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\""));
+    q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
+    if (kacd >= 0) {
+        q.Add(QStringLiteral("AND \"USERID\" IN (SELECT \"USERID\" FROM \"KORU\".\"M_DRKA\" WHERE \"KACD\" = :KACD)"));
+        q.ParamInt(QStringLiteral("KACD"), kacd);
+    }
+    // Each text travels as a pattern parameter; its own % and _ are
+    // escaped so that it matches literally.
+    auto pattern = [](const QString& text) {
+        QString t = text.trimmed();
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return QLatin1Char('%') + t + QLatin1Char('%');
+    };
+    if (!name.trimmed().isEmpty()) {
+        q.Add(QStringLiteral("AND \"USERNM\" LIKE :USERNM"));
+        q.ParamStr(QStringLiteral("USERNM"), pattern(name), 200);
+    }
+    if (!kana.trimmed().isEmpty()) {
+        q.Add(QStringLiteral("AND \"USERKANA\" LIKE :USERKANA"));
+        q.ParamStr(QStringLiteral("USERKANA"), pattern(kana), 200);
+    }
+    return ListLoader::ReadAll(q);
 }
 }

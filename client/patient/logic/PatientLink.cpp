@@ -69,3 +69,11 @@ void StorePatientLinkFlag(bool on)
     q.ParamStr(S("STR1"), S("PAVO患者属性連携フラグ"), 255);
     q.ExecSQL();
 }
+
+bool ReadPatientLinkFlag()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"));
+    q.Open();
+    return !q.Eof() && q.AsInteger(QStringLiteral("NUM1")) == 1;
+}

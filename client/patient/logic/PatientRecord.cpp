@@ -2,6 +2,7 @@
 #include "TextLiteral.h"
 #include "KanaReading.h"
 #include "KoruQuery.h"
+#include "ListLoader.h"
 #include "TextTrim.h"
 
 namespace {
@@ -155,4 +156,14 @@ bool PatientHasSummary(qint64 id)
     q.ParamInt64(S("ID"), id);
     q.Open();
     return !q.Eof();
+}
+
+TRowSet ReadPatientHistory()
+{
+    TKoruQuery q;
+    q.Add(S("SELECT \"KORU\".\"M_KANJA\".*,"));
+    q.Add(S(" CAST(CASE WHEN \"DELKBN\" = 1 THEN '○' ELSE '' END AS VARCHAR(2)) AS \"DELNM\""));
+    q.Add(S("FROM \"KORU\".\"M_KANJA\""));
+    q.Add(S("ORDER BY \"ID\", \"RNO\""));
+    return ListLoader::ReadAll(q);
 }

@@ -3,6 +3,7 @@
 #include "KanaReading.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
+#include "ListLoader.h"
 
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
 {
@@ -48,6 +49,13 @@ void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
         q.ParamInt(S("SEX"), c.sex);
     }
     q.Add(S("ORDER BY \"ID\""));
+}
+
+TRowSet SearchPatients(const PatientSearchCondition& c)
+{
+    TKoruQuery q;
+    BuildPatientSearchQuery(q, c);
+    return ListLoader::ReadAll(q);
 }
 
 void BuildPatientExportQuery(TKoruQuery& q, const PatientExportCondition& c)

@@ -2,7 +2,7 @@
 #include <QDate>
 #include <QString>
 
-class TKoruQuery;
+#include "KoruQuery.h"
 
 // The conditions of the patient search dialog; empty texts add nothing.
 struct PatientSearchCondition {
@@ -16,6 +16,9 @@ struct PatientSearchCondition {
 
 // The search over the current patients, every value bound as a parameter.
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c);
+// The rows of that search. Throws DbError, a condition too long for its
+// parameter among them.
+TRowSet SearchPatients(const PatientSearchCondition& c);
 
 // The conditions of the patient CSV export.
 struct PatientExportCondition {

@@ -1,6 +1,7 @@
 #include "SummaryList.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
+#include "ListLoader.h"
 #include "TextLiteral.h"
 
 namespace {
@@ -142,4 +143,31 @@ void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f)
     q.Clear();
     q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM \"KORU\".\"D_TAIYOU\" D"));
     AddConditions(q, f);
+}
+
+int CountSummaryList(const SummaryFilter& f)
+{
+    TKoruQuery count;
+    BuildSummaryCountQuery(count, f);
+    count.Open();
+    return count.AsInteger(QStringLiteral("CNT"));
+}
+
+void ReadSummaryList(const SummaryFilter& f, int firstRows, const std::function<void(TRowSet head)>& showFirst,
+                     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
+{
+    TKoruQuery q;
+    SummaryListPart head;
+    head.first = firstRows;
+    BuildSummaryListQuery(q, f, head);
+    ListLoader::ReadInTwo(
+        q, firstRows,
+        [&f](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
+            SummaryListPart after;
+            after.after = true;
+            after.afterKno = last.value(int(fields.indexOf(QStringLiteral("KNO")))).toInt();
+            after.afterVerno = last.value(int(fields.indexOf(QStringLiteral("VERNO")))).toInt();
+            BuildSummaryListQuery(rest, f, after);
+        },
+        showFirst, appendRest);
 }

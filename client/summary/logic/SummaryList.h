@@ -1,6 +1,9 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <functional>
+
+#include "KoruQuery.h"
 
 class TKoruQuery;
 
@@ -34,3 +37,12 @@ struct SummaryListPart {
 void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryListPart& part = SummaryListPart());
 // Builds the statement that counts the rows of the list (CNT).
 void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f);
+
+// The number of rows of the list, from the count statement. Throws DbError.
+int CountSummaryList(const SummaryFilter& f);
+// Reads the list in two statements: the first `firstRows` rows from one
+// planned for them, handed to `showFirst` at once; the rest from one planned
+// for the whole list, which a plan for the first rows would make twice as
+// slow, handed to `appendRest` batch by batch. Throws DbError.
+void ReadSummaryList(const SummaryFilter& f, int firstRows, const std::function<void(TRowSet head)>& showFirst,
+                     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);
