@@ -315,9 +315,9 @@ void openEditor(Bench& bench)
         t.start();
         open = std::make_unique<TFrmUpdTaiyou>();
         construction.v << t.nsecsElapsed() / 1e6;
-        open->_KNO = 1000000;
-        open->_VERNO = verno;
-        open->_RECOV = false;
+        open->KNO = 1000000;
+        open->VERNO = verno;
+        open->RECOV = false;
         open->show();
         whole.v << t.nsecsElapsed() / 1e6;
         statementsMs = (QueryTime::SpentNs() - inQueries) / 1e6;

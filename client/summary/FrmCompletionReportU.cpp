@@ -416,9 +416,9 @@ void TFrmCompletionReport::dbgMeiDblClick()
     if (dbgMei->CurrentRow() < 0)
         return;
     TFrmUpdTaiyou editor(this);
-    editor._KNO = dbgMei->CurrentValue(S("KNO")).toInt();
-    editor._VERNO = dbgMei->CurrentValue(S("VERNO")).toInt();
-    editor._RECOV = false;
+    editor.KNO = dbgMei->CurrentValue(S("KNO")).toInt();
+    editor.VERNO = dbgMei->CurrentValue(S("VERNO")).toInt();
+    editor.RECOV = false;
     if (TFrmUpdTaiyou::Runner()(editor) == QDialog::Accepted)
         bbtnFilterClick();
 }

@@ -513,11 +513,11 @@ void TFrmMain::CheckAutosaveRecovery()
         AutosaveFiles::Delete(base);
     }
     TFrmUpdTaiyou editor(this);
-    editor._KNO = set.kno;
-    editor._VERNO = set.verno;
-    editor._RECOV = true;
+    editor.KNO = set.kno;
+    editor.VERNO = set.verno;
+    editor.RECOV = true;
     if (EditorRunner()(editor) == QDialog::Accepted)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::UpdateFhirMenu()
@@ -666,13 +666,13 @@ void TFrmMain::RequeryAndLocate(int kno, int verno)
 void TFrmMain::bbtnInsertClick()
 {
     TFrmUpdTaiyou editor(this);
-    editor._KNO = 0;
-    editor._VERNO = 1;
-    editor._RECOV = false;
+    editor.KNO = 0;
+    editor.VERNO = 1;
+    editor.RECOV = false;
     EditorRunner()(editor);
     // A summary created and then closed unsaved is listed as well.
-    if (editor._KNO > 0)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+    if (editor.KNO > 0)
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::bbtnUpdateClick()
@@ -680,11 +680,11 @@ void TFrmMain::bbtnUpdateClick()
     if (dbgMei->RowCount() == 0)
         return;
     TFrmUpdTaiyou editor(this);
-    editor._KNO = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
-    editor._VERNO = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
-    editor._RECOV = false;
+    editor.KNO = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
+    editor.VERNO = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
+    editor.RECOV = false;
     if (EditorRunner()(editor) == QDialog::Accepted)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::bbtnDeleteClick()

@@ -512,14 +512,14 @@ void TFrmUpdTaiyou::InitEditor()
     lblDelOld->setVisible(false);
     // A new summary shows its texts and lists once its header is saved; a
     // stored one shows them at once, so they stay where the layout put them.
-    if (_KNO == 0) {
+    if (KNO == 0) {
         pnlLeft->setVisible(false);
         pnlRight->setVisible(false);
     }
     // Texts and lists share the window 60 to 40, on whatever screen it is.
     splMain->setSizes({width() * 60 / 100, width() * 40 / 100});
 
-    if (_KNO != 0) {
+    if (KNO != 0) {
         LoadSummary();
     } else {
         lblVERNO->setText(QStringLiteral("1"));
@@ -558,11 +558,11 @@ void TFrmUpdTaiyou::InitEditor()
     TakeSnapshot();
     ShowPatientHeader();
     LoadGrids();
-    if (_KNO == 0) {
+    if (KNO == 0) {
         nedtID->setFocus();
     } else {
         // The snapshot was taken before, so restored texts count as unsaved.
-        if (_RECOV)
+        if (RECOV)
             RestoreAutosave();
         // While recovered texts are kept for the user, a tick would write
         // over them.
@@ -629,8 +629,8 @@ void TFrmUpdTaiyou::ShowSummaryPanels()
     bbtnIdSrc->setEnabled(false);
     bbtnBase->setVisible(false);
     m_pending = false;
-    lblKNO->setText(QString::number(_KNO));
-    lblVERNO->setText(QString::number(_VERNO));
+    lblKNO->setText(QString::number(KNO));
+    lblVERNO->setText(QString::number(VERNO));
     UpdateLinkedButtons();
 }
 
@@ -665,7 +665,7 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
 
 SummaryLinkKey TFrmUpdTaiyou::GridKey() const
 {
-    return SummaryLinkKey{nedtID->Value(), _KNO, _VERNO};
+    return SummaryLinkKey{nedtID->Value(), KNO, VERNO};
 }
 
 void TFrmUpdTaiyou::LoadGrids()
@@ -747,8 +747,8 @@ QString TFrmUpdTaiyou::SelectedDoctor(const QComboBox* list) const
 SummaryVersion TFrmUpdTaiyou::CurrentValues(const QDateTime& markTime) const
 {
     SummaryVersion v = m_loaded;
-    v.kno = _KNO;
-    v.verno = _VERNO;
+    v.kno = KNO;
+    v.verno = VERNO;
     v.id = nedtID->Value();
     SummaryHeader& h = v.header;
     h.kacd = cmbKA->currentIndex() < 0 ? 0 : cmbKA->currentData().toInt();
@@ -809,7 +809,7 @@ bool TFrmUpdTaiyou::CheckBasicInput()
         known = SummaryDocumentReader::ReadPatient(nedtID->Value()).has_value();
         duplicate = known
                     && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(),
-                                                     dtpNDTE->Date(), _KNO);
+                                                     dtpNDTE->Date(), KNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -833,7 +833,7 @@ bool TFrmUpdTaiyou::CreateSummary()
     try {
         created = SummaryStore::Create(v, G().login.userId);
     } catch (const DbError& e) {
-        _KNO = v.kno;
+        KNO = v.kno;
         Msg::DbFailure(e, kSummaryLabels);
         return false;
     }
@@ -842,10 +842,10 @@ bool TFrmUpdTaiyou::CreateSummary()
         Msg::Warning(kDuplicateAdmission);
         return false;
     }
-    _KNO = v.kno;
+    KNO = v.kno;
     m_loaded = v;
     try {
-        m_loaded.rowSum = SummaryStore::RowSum(_KNO, _VERNO);
+        m_loaded.rowSum = SummaryStore::RowSum(KNO, VERNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -883,7 +883,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
 {
     bool made = false;
     try {
-        made = SummaryStore::MakeNextVersion(_KNO, _VERNO, G().login.userId);
+        made = SummaryStore::MakeNextVersion(KNO, VERNO, G().login.userId);
     } catch (const TransactionBusy&) {
         Msg::Warning(TransactionBusy::Text());
         return false;
@@ -895,7 +895,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
         Msg::Warning(QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。"));
         return false;
     }
-    _VERNO += 1;
+    VERNO += 1;
     KeyedReads keyed;
     LoadSummary();
     LoadGrids();
@@ -910,7 +910,7 @@ bool TFrmUpdTaiyou::LoadSummary()
     std::optional<SummaryVersion> v;
     SummaryNames names;
     try {
-        v = SummaryStore::Read(_KNO, _VERNO, &names);
+        v = SummaryStore::Read(KNO, VERNO, &names);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -1122,7 +1122,7 @@ void TFrmUpdTaiyou::bbtnCopyClick()
 {
     TFrmSelOldCopy w(this);
     w.FID = nedtID->Value();
-    w.FKNO = _KNO;
+    w.FKNO = KNO;
     if (w.exec() != QDialog::Accepted)
         return;
     if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
@@ -1290,8 +1290,8 @@ bool TFrmUpdTaiyou::WriteThreadProc()
 {
     // The snapshot is taken on the window's thread, where the tick runs.
     AutosaveSet set;
-    set.kno = _KNO;
-    set.verno = _VERNO;
+    set.kno = KNO;
+    set.verno = VERNO;
     set.rowSum = m_loaded.rowSum;
     set.nyubefkeika = MemoText(memNYUBEFKEIKA);
     set.nyukeika = MemoText(memNYUKEIKA);

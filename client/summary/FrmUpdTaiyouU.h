@@ -32,9 +32,9 @@ class TFrmRecovText;
 // given its next version.
 class TFrmUpdTaiyou : public TFrmOBase {
     Q_OBJECT
-    Q_PROPERTY(int _KNO MEMBER _KNO)
-    Q_PROPERTY(int _VERNO MEMBER _VERNO)
-    Q_PROPERTY(bool _RECOV MEMBER _RECOV)
+    Q_PROPERTY(int KNO MEMBER KNO)
+    Q_PROPERTY(int VERNO MEMBER VERNO)
+    Q_PROPERTY(bool RECOV MEMBER RECOV)
 public:
     explicit TFrmUpdTaiyou(QWidget* parent = nullptr);
     ~TFrmUpdTaiyou() override;
@@ -47,9 +47,9 @@ public:
     static std::function<int(TFrmUpdTaiyou&)>& Runner();
 
     // Set by the opener before showing; read back after the window closed.
-    int _KNO = 0;
-    int _VERNO = 1;
-    bool _RECOV = false;
+    int KNO = 0;
+    int VERNO = 1;
+    bool RECOV = false;
 
     // Operations of the window.
     void InitEditor();

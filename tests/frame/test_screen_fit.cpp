@@ -141,8 +141,8 @@ class TestScreenFit : public QObject {
         switch (kind) {
         case Kind::Editor: {
             auto e = std::make_unique<TFrmUpdTaiyou>();
-            e->_KNO = 0;
-            e->_VERNO = 1;
+            e->KNO = 0;
+            e->VERNO = 1;
             w = std::move(e);
             break;
         }
@@ -170,8 +170,8 @@ class TestScreenFit : public QObject {
              }},
             {QStringLiteral("summary-editor"), [] {
                  auto* e = new TFrmUpdTaiyou;
-                 e->_KNO = 1;
-                 e->_VERNO = 1;
+                 e->KNO = 1;
+                 e->VERNO = 1;
                  return e;
              }},
             {QStringLiteral("data-source"), [] { return new TFrmDBSetting; }},

@@ -107,8 +107,8 @@ int runTypingClient(int argc, char* argv[])
     G().appDataFolder = qEnvironmentVariable("KORU_AUTOSAVE_FOLDER");
     TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
     TFrmUpdTaiyou editor;
-    editor._KNO = 1;
-    editor._VERNO = 1;
+    editor.KNO = 1;
+    editor.VERNO = 1;
     editor.show();
     if (!QTest::qWaitForWindowActive(&editor))
         qWarning("editor not active");
@@ -187,7 +187,7 @@ private slots:
         MessageRecorder rec;
         auto e = openEditor(1, 1);
         e->bbtnAftUpd->click();
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(e->VERNO, 2);
         QVERIFY(!e->memNYUKEIKA->isReadOnly());
         QVERIFY(!e->timWrite->isActive());
         // Without autosave the title-bar close asks before typed text goes.
@@ -213,12 +213,12 @@ private slots:
         e->cmbWDR->setCurrentIndex(e->cmbWDR->findText(QStringLiteral("医師一")));
         e->bbtnBase->click();
         QVERIFY(e->timWrite->isActive());
-        QVERIFY(e->_KNO > 0);
+        QVERIFY(e->KNO > 0);
         e->memNYUKEIKA->setPlainText(QStringLiteral("一\n二"));
         e->memTAIHOU->setPlainText(QStringLiteral("方針"));
         e->WriteThreadProc();
         const AutosaveSet s = AutosaveFiles::Read(folder());
-        QCOMPARE(s.kno, e->_KNO);
+        QCOMPARE(s.kno, e->KNO);
         QCOMPARE(s.verno, 1);
         QCOMPARE(s.nyukeika, QStringLiteral("一\r\n二\r\n"));
         QCOMPARE(s.taihou, QStringLiteral("方針\r\n"));
@@ -331,9 +331,9 @@ private slots:
         int opened = 0;
         runEditorWith(
             [&](TFrmUpdTaiyou& e) {
-                QVERIFY(e._RECOV);
-                QCOMPARE(e._KNO, 1);
-                QCOMPARE(e._VERNO, 1);
+                QVERIFY(e.RECOV);
+                QCOMPARE(e.KNO, 1);
+                QCOMPARE(e.VERNO, 1);
                 // A set of an earlier version is taken over as this login's.
                 QVERIFY(AutosaveFiles::MarkerExists(folder()));
                 QVERIFY(!AutosaveFiles::MarkerExists(base()));
@@ -396,9 +396,9 @@ private slots:
         QVERIFY(AutosaveFiles::Write(folder(), set, nullptr));
         MessageRecorder rec;
         auto e = std::make_unique<TFrmUpdTaiyou>();
-        e->_KNO = 1;
-        e->_VERNO = 1;
-        e->_RECOV = true;
+        e->KNO = 1;
+        e->VERNO = 1;
+        e->RECOV = true;
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e.get()));
         QVERIFY(e->frmRecovText);

@@ -203,7 +203,7 @@ private slots:
         int opened = 0, kno = 0;
         TFrmMain::EditorRunner() = [&](TFrmUpdTaiyou& e) {
             ++opened;
-            kno = e._KNO;
+            kno = e.KNO;
             return int(QDialog::Rejected);
         };
         w->dbgMei->SelectRow(1);

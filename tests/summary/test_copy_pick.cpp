@@ -107,8 +107,8 @@ std::unique_ptr<TFrmSelOldCopy> openCopyWindow(qint64 id, int kno)
 std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     return activate(std::move(e));
 }
 

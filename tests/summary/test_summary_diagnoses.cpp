@@ -146,8 +146,8 @@ QString sortedNumbers(const TKoruGrid* grid, const QString& field)
 std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno = 1, int verno = 1)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     e->show();
     if (!QTest::qWaitForWindowExposed(e.get()))
         qWarning("editor not shown");
@@ -572,7 +572,7 @@ private slots:
         MessageRecorder rec;
         QVERIFY(e->bbtnAftUpd->isVisible());
         QTest::mouseClick(e->bbtnAftUpd, Qt::LeftButton);
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(e->VERNO, 2);
         QCOMPARE(storedMarks(1, 2), QStringLiteral("1:1 2:2/a/b"));
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("BYONM")), QStringList({"病名1", "病名2"}));
         QCOMPARE(column(e->dbgOPE, QStringLiteral("OPENM")), QStringList({"胃切除術"}));

@@ -180,14 +180,14 @@ private slots:
             return;
         }
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(e->_KNO, before + 1);
-        QCOMPARE(column(e->_KNO, 1, QStringLiteral("\"ID\"")), QStringLiteral("1001"));
+        QCOMPARE(e->KNO, before + 1);
+        QCOMPARE(column(e->KNO, 1, QStringLiteral("\"ID\"")), QStringLiteral("1001"));
         QVERIFY(!e->bbtnBase->isVisible());
         QVERIFY(e->pnlLeft->isVisible() && e->pnlRight->isVisible());
         QVERIFY(e->bbtnUpdate->isEnabled());
         QVERIFY(e->spbWFLG->isEnabled() && e->spbSFLG->isEnabled() && e->spbKFLG->isEnabled());
         QVERIFY(!e->nedtID->isEnabled());
-        QCOMPARE(e->lblKNO->text(), QString::number(e->_KNO));
+        QCOMPARE(e->lblKNO->text(), QString::number(e->KNO));
     }
 
     void numbering_data()
@@ -216,7 +216,7 @@ private slots:
         e->bbtnBase->click();
         QCOMPARE(rec.texts(), QStringList{});
         const int kno = Fetch<int>("expected");
-        QCOMPARE(e->_KNO, kno);
+        QCOMPARE(e->KNO, kno);
         QCOMPARE(column(kno, 1,
                         QStringLiteral("CONCAT_WS('|',\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",TO_CHAR(\"NDTE\",'YYYYMMDD'),"
                                        "TO_CHAR(\"TDTE\",'YYYYMMDD'),\"NSYU\",\"NYURIYU\",\"WDR\",\"WFLG\",\"SFLG\","
@@ -547,7 +547,7 @@ private slots:
         QCOMPARE(AutosaveFiles::MarkerExists(folder), files != QLatin1String("deleted"));
         if (files == QLatin1String("written")) {
             const AutosaveSet now = AutosaveFiles::Read(folder);
-            QCOMPARE(now.kno, e->_KNO);
+            QCOMPARE(now.kno, e->KNO);
             const QString typed = MemoText(e->memNYUKEIKA);
             QCOMPARE(now.nyukeika, typed.isEmpty() ? typed : typed + QStringLiteral("\r\n"));
         } else if (files == QLatin1String("kept")) {
@@ -688,7 +688,7 @@ private slots:
         e->bbtnAftUpd->click();
         QCOMPARE(rec.texts(), QStringList(2, QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
                                                            "記載完了前の状態となりますがよろしいですか？")));
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(e->VERNO, 2);
         QCOMPARE(e->lblVERNO->text(), QStringLiteral("2"));
         QVERIFY(!e->bbtnAftUpd->isVisible());
         QVERIFY(!e->memNYUKEIKA->isReadOnly());
@@ -887,7 +887,7 @@ private slots:
         rival.join();
         QVERIFY(committed);
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(e->_KNO, 3);
+        QCOMPARE(e->KNO, 3);
         QCOMPARE(column(3, 1, QStringLiteral("\"KACD\"")), QStringLiteral("20"));
         QVERIFY(e->bbtnUpdate->isEnabled());
     }
@@ -925,13 +925,13 @@ private slots:
         if (transaction && !errors().isEmpty()) {
             QCOMPARE(errors().size(), 1);
             QCOMPARE(errors().first(), DbError::ConnectionLostText());
-            QCOMPARE(e->_VERNO, 1);
+            QCOMPARE(e->VERNO, 1);
             rec.clear();
             action->click();
         }
         QCOMPARE(errors(), QStringList{});
         if (transaction) {
-            QCOMPARE(e->_VERNO, 2);
+            QCOMPARE(e->VERNO, 2);
             QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
             QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("0"));
             QCOMPARE(column(1, 2, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
@@ -983,7 +983,7 @@ private slots:
         QVERIFY(committed);
         QCOMPARE(rec.texts().mid(1),
                  QStringList{QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。")});
-        QCOMPARE(e->_VERNO, 1);
+        QCOMPARE(e->VERNO, 1);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
     }
 

@@ -186,8 +186,8 @@ private slots:
         MessageRecorder rec;
         int kno = 0, verno = 0;
         runEditorWith([&kno, &verno](TFrmUpdTaiyou& e) {
-            kno = e._KNO;
-            verno = e._VERNO;
+            kno = e.KNO;
+            verno = e.VERNO;
             e.memNYUKEIKA->setPlainText(QStringLiteral("追記した経過"));
             e.bbtnUpdate->click();
         });
@@ -263,7 +263,7 @@ private slots:
             QVERIFY(!e.bbtnUpdate->isEnabled());
             QVERIFY(e.bbtnAftUpd->isVisible());
             e.bbtnAftUpd->click();
-            QCOMPARE(e._VERNO, 2);
+            QCOMPARE(e.VERNO, 2);
             e.memTAIHOU->setPlainText(QStringLiteral("二週間後に外来受診。"));
             e.bbtnUpdate->click();
         });

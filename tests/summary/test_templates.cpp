@@ -89,8 +89,8 @@ std::unique_ptr<TFrmUpdMyTemp> templateEditor(int mtno)
 std::unique_ptr<TFrmUpdTaiyou> summaryEditor()
 {
     return shown<TFrmUpdTaiyou>([](TFrmUpdTaiyou* e) {
-        e->_KNO = 1;
-        e->_VERNO = 1;
+        e->KNO = 1;
+        e->VERNO = 1;
     });
 }
 

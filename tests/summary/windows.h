@@ -14,8 +14,8 @@ namespace SummaryWindows {
 inline std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     e->show();
     e->activateWindow();
     if (!QTest::qWaitForWindowActive(e.get()))
