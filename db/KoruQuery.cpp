@@ -1,8 +1,8 @@
 #include "KoruQuery.h"
 #include "DbError.h"
 #include "QueryTime.h"
-#include "StoredText.h"
 #include "SharedConnection.h"
+#include "StoredText.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -45,10 +45,7 @@ private:
 
 // The process's shared connection (the data module), nullptr before there
 // is one.
-SharedConnection* shared()
-{
-    return SharedConnection::Current();
-}
+SharedConnection* shared() { return SharedConnection::Current(); }
 
 DbError sqlError(const QSqlError& e)
 {
@@ -88,14 +85,12 @@ DbError driverError(SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLWCHAR message[1024];
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message,
-                                       SQLSMALLINT(std::size(message)), &length);
-    QString text = SQL_SUCCEEDED(r)
-        ? QString::fromUtf16(reinterpret_cast<const char16_t*>(message),
-                             qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
-        : QString();
-    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text,
-                              QSqlError::StatementError));
+    const SQLRETURN r
+        = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message, SQLSMALLINT(std::size(message)), &length);
+    QString text = SQL_SUCCEEDED(r) ? QString::fromUtf16(
+                       reinterpret_cast<const char16_t*>(message), qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
+                                    : QString();
+    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text, QSqlError::StatementError));
 }
 
 // Statements of the shared connection kept prepared on the server once run,
@@ -172,22 +167,13 @@ private:
 };
 }
 
-qint64 QueryTime::SpentNs()
-{
-    return t_spentNs;
-}
+qint64 QueryTime::SpentNs() { return t_spentNs; }
 
-void TKoruQuery::ForgetPreparedStatements()
-{
-    PreparedStatements::Instance().Forget();
-}
+void TKoruQuery::ForgetPreparedStatements() { PreparedStatements::Instance().Forget(); }
 
-TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) {}
+TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) { }
 
-TKoruQuery::~TKoruQuery()
-{
-    Close();
-}
+TKoruQuery::~TKoruQuery() { Close(); }
 
 void TKoruQuery::Clear()
 {
@@ -204,8 +190,8 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLengt
     QStringList parts;
     for (const TJoinedColumn& c : columns) {
         const QString text = c.type == TJoinedColumn::DateTime
-                                 ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
-                                 : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
+            ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
+            : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
         parts << QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '~')").arg(text);
     }
     // The driver hands a short row over as VARCHAR in one piece of its own
@@ -213,8 +199,7 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLengt
     // every row: a list of short rows reads about a third faster. Rows that
     // carry long texts read faster as TEXT.
     const QString row = parts.join(QStringLiteral(" || "));
-    Add(QStringLiteral("SELECT ")
-        + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
+    Add(QStringLiteral("SELECT ") + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
         + QStringLiteral(" AS \"ROWTEXT\""));
     m_joined = columns;
     m_allInOne = length == RowLength::ShortAllInOne;
@@ -227,7 +212,7 @@ QString TKoruQuery::SentSql() const
     // Without an order of its own the aggregate takes the rows in the order
     // the inner query gives them.
     return QStringLiteral("SELECT STRING_AGG(\"ROWTEXT\", '') AS \"ROWTEXT\" FROM (\n") + Sql()
-           + QStringLiteral("\n) AS \"LISTROWS\"");
+        + QStringLiteral("\n) AS \"LISTROWS\"");
 }
 
 QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
@@ -247,7 +232,7 @@ QDateTime LocalDateTime(QStringView digits)
 {
     const auto make = [digits] {
         return QDateTime(QDate(digits.mid(0, 4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt()),
-                         QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
+            QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
     };
     quint64 key = 0;
     for (const QChar ch : digits) {
@@ -274,17 +259,16 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
 QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const
 {
     QVector<QVariant> row(m_joined.size());
-    const auto broken = [] {
-        return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。"));
-    };
+    const auto broken
+        = [] { return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。")); };
     for (int c = 0; c < m_joined.size(); ++c) {
         const TJoinedColumn::Type type = m_joined[c].type;
         if (pos < n && p[pos] == QLatin1Char('~')) {
             ++pos;
-            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text    ? QMetaType::QString
-                                        : type == TJoinedColumn::Int   ? QMetaType::Int
-                                        : type == TJoinedColumn::Int64 ? QMetaType::LongLong
-                                                                       : QMetaType::QDateTime));
+            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text ? QMetaType::QString
+                    : type == TJoinedColumn::Int                    ? QMetaType::Int
+                    : type == TJoinedColumn::Int64                  ? QMetaType::LongLong
+                                                                    : QMetaType::QDateTime));
             continue;
         }
         qsizetype length = 0;
@@ -302,10 +286,18 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizet
         }
         const QStringView value(p + start, pos - start);
         switch (type) {
-        case TJoinedColumn::Text: row[c] = value.toString(); break;
-        case TJoinedColumn::Int: row[c] = value.toInt(); break;
-        case TJoinedColumn::Int64: row[c] = value.toLongLong(); break;
-        case TJoinedColumn::DateTime: row[c] = LocalDateTime(value); break;
+        case TJoinedColumn::Text:
+            row[c] = value.toString();
+            break;
+        case TJoinedColumn::Int:
+            row[c] = value.toInt();
+            break;
+        case TJoinedColumn::Int64:
+            row[c] = value.toLongLong();
+            break;
+        case TJoinedColumn::DateTime:
+            row[c] = LocalDateTime(value);
+            break;
         }
     }
     return row;
@@ -322,45 +314,27 @@ void TKoruQuery::ParamStr(const QString& name, const QString& value, int size)
     if (HasUnstorableCharacter(value))
         throw DbError::UnstorableText(name);
     if (CharacterCount(value) > size)
-        throw DbError(QStringLiteral("EDatabaseError"),
-                      QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
+        throw DbError(
+            QStringLiteral("EDatabaseError"), QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
     m_params.insert(name, value.isNull() ? QString(QLatin1String("")) : value);
 }
 
-void TKoruQuery::ParamInt(const QString& name, int value)
-{
-    m_params.insert(name, QVariant::fromValue<int>(value));
-}
+void TKoruQuery::ParamInt(const QString& name, int value) { m_params.insert(name, QVariant::fromValue<int>(value)); }
 
-void TKoruQuery::ParamInt64(const QString& name, qint64 value)
-{
-    m_params.insert(name, QVariant::fromValue<qint64>(value));
-}
+void TKoruQuery::ParamInt64(const QString& name, qint64 value) { m_params.insert(name, QVariant::fromValue<qint64>(value)); }
 
-void TKoruQuery::ParamDouble(const QString& name, double value)
-{
-    m_params.insert(name, QVariant::fromValue<double>(value));
-}
+void TKoruQuery::ParamDouble(const QString& name, double value) { m_params.insert(name, QVariant::fromValue<double>(value)); }
 
-QString TKoruQuery::DateText(const QDate& d)
-{
-    return (d.isValid() ? d : ZeroDate()).toString(QStringLiteral("yyyyMMdd"));
-}
+QString TKoruQuery::DateText(const QDate& d) { return (d.isValid() ? d : ZeroDate()).toString(QStringLiteral("yyyyMMdd")); }
 
-void TKoruQuery::ParamDate(const QString& name, const QDate& value)
-{
-    ParamStr(name, DateText(value), 8);
-}
+void TKoruQuery::ParamDate(const QString& name, const QDate& value) { ParamStr(name, DateText(value), 8); }
 
 void TKoruQuery::ParamDateTime(const QString& name, const QDateTime& value)
 {
     ParamStr(name, value.toString(QStringLiteral("yyyyMMddHHmmss")), 14);
 }
 
-void TKoruQuery::ParamNull(const QString& name)
-{
-    m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
-}
+void TKoruQuery::ParamNull(const QString& name) { m_params.insert(name, QVariant(QMetaType(QMetaType::QString))); }
 
 void TKoruQuery::ResetStatement()
 {
@@ -550,8 +524,8 @@ void TKoruQuery::OpenCursor()
             shared()->begin();
         m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
         // The session plans cursors for their whole result.
-        const QSqlError e =
-            Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true, false);
+        const QSqlError e
+            = Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true, false);
         if (!e.isValid())
             break;
         // A connection lost since the last statement is reopened once and
@@ -665,35 +639,17 @@ QVariant TKoruQuery::Field(const QString& field) const
     return m_joinedRow[c];
 }
 
-bool TKoruQuery::IsNull(const QString& field) const
-{
-    return Field(field).isNull();
-}
+bool TKoruQuery::IsNull(const QString& field) const { return Field(field).isNull(); }
 
-QString TKoruQuery::AsString(const QString& field) const
-{
-    return Field(field).toString();
-}
+QString TKoruQuery::AsString(const QString& field) const { return Field(field).toString(); }
 
-int TKoruQuery::AsInteger(const QString& field) const
-{
-    return Field(field).toInt();
-}
+int TKoruQuery::AsInteger(const QString& field) const { return Field(field).toInt(); }
 
-qint64 TKoruQuery::AsInt64(const QString& field) const
-{
-    return Field(field).toLongLong();
-}
+qint64 TKoruQuery::AsInt64(const QString& field) const { return Field(field).toLongLong(); }
 
-double TKoruQuery::AsFloat(const QString& field) const
-{
-    return Field(field).toDouble();
-}
+double TKoruQuery::AsFloat(const QString& field) const { return Field(field).toDouble(); }
 
-QDate TKoruQuery::AsDate(const QString& field) const
-{
-    return AsDateTime(field).date();
-}
+QDate TKoruQuery::AsDate(const QString& field) const { return AsDateTime(field).date(); }
 
 QDateTime TKoruQuery::AsDateTime(const QString& field) const
 {
@@ -703,10 +659,7 @@ QDateTime TKoruQuery::AsDateTime(const QString& field) const
     return v.toDateTime();
 }
 
-TRowSet TKoruQuery::FetchAll()
-{
-    return FetchBatch(std::numeric_limits<int>::max());
-}
+TRowSet TKoruQuery::FetchAll() { return FetchBatch(std::numeric_limits<int>::max()); }
 
 TRowSet TKoruQuery::FetchBatch(int maxRows)
 {

@@ -18,6 +18,7 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
     void Button1Click();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -2,7 +2,6 @@
 #include "CommonU.h"
 #include "ConnectFailure.h"
 #include "DbError.h"
-#include "SaveFailureText.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
 #include "KoruWidgets.h"
@@ -10,6 +9,7 @@
 #include "MsgU.h"
 #include "PasswordHash.h"
 #include "ProtectedText.h"
+#include "SaveFailureText.h"
 #include "Session.h"
 #include "UntDM.h"
 

@@ -34,8 +34,10 @@ class TShadowLabel : public QLabel {
     Q_OBJECT
 public:
     TShadowLabel(const QString& text, const QColor& top, const QColor& bottom, QWidget* parent = nullptr);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
+
 private:
     QColor m_top, m_bottom;
 };
@@ -85,8 +87,10 @@ public:
     QCheckBox* CheckBox() const { return m_check; }
 signals:
     void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCheckBox* m_check = nullptr;
     QDateEdit* m_edit = nullptr;
@@ -127,6 +131,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     static QString DisplayText(const QVariant& v, bool withTime = false);
+
 private:
     QVector<TGridColumn> m_cols;
     TRowSet m_set;
@@ -174,9 +179,17 @@ public:
     void SortBy(int column, bool ascending);
 
     // Background colour of a marked row (selected or not).
-    void SetMarkRule(TRowSetModel::ColourRule rule) { m_markRule = std::move(rule); viewport()->update(); }
+    void SetMarkRule(TRowSetModel::ColourRule rule)
+    {
+        m_markRule = std::move(rule);
+        viewport()->update();
+    }
     // Background colour of a marked row only while it is not selected.
-    void SetUnselectedMarkRule(TRowSetModel::ColourRule rule) { m_unselectedRule = std::move(rule); viewport()->update(); }
+    void SetUnselectedMarkRule(TRowSetModel::ColourRule rule)
+    {
+        m_unselectedRule = std::move(rule);
+        viewport()->update();
+    }
     // Rows drawn without the navy selection, with their own text colours.
     void SetOwnSelectionScheme(TRowSetModel::ColourRule background, TRowSetModel::TextColourRule text);
 

@@ -22,8 +22,7 @@ QString PrintOnsetText(const QString& hjiki)
     return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
 }
 
-void PrintPatientRows(TplPrev& p, int top, qint64 id, const SummaryPatient& pt, const QString& birth,
-                      const QString& age)
+void PrintPatientRows(TplPrev& p, int top, qint64 id, const SummaryPatient& pt, const QString& birth, const QString& age)
 {
     const int r1 = top, r2 = top + 43, end = top + 86;
     p.Line(170, r2, 1930, r2);
@@ -37,7 +36,9 @@ void PrintPatientRows(TplPrev& p, int top, qint64 id, const SummaryPatient& pt, 
     Centred(p, 1600, r1, 1740, r2, age);
     PrintLabelCell(p, 1740, r1, 1850, r2, QStringLiteral("性別"), 9);
     Centred(p, 1850, r1, 1930, r2,
-            pt.sex == 0 ? QStringLiteral("男") : pt.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明"));
+        pt.sex == 0       ? QStringLiteral("男")
+            : pt.sex == 1 ? QStringLiteral("女")
+                          : QStringLiteral("不明"));
     PrintRules(p, {300, 610, 740, 950, 1080, 1420, 1600, 1740, 1850}, r1, r2);
 
     PrintLabelCell(p, 170, r2, 300, end, QStringLiteral("かな"), 9);

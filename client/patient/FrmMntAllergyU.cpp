@@ -2,13 +2,13 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmUpdAllergyU.h"
-#include "KoruWidgets.h"
 #include "KoruQuery.h"
+#include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordStore.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +29,7 @@ TFrmMntAllergy::TFrmMntAllergy(QWidget* parent)
     lblInsDte->setVisible(false);
 }
 
-void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntAllergy>(parent, id);
-}
+void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntAllergy>(parent, id); }
 
 bool TFrmMntAllergy::LoadPrintData()
 {
@@ -43,7 +40,7 @@ bool TFrmMntAllergy::LoadPrintData()
 bool TFrmMntAllergy::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("アレルギー印刷"), QMargins(43, 43, 42, 42),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeAllergyList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeAllergyList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -83,10 +80,7 @@ QVector<TGridColumn> TFrmMntAllergy::Columns() const
     };
 }
 
-TRowSet TFrmMntAllergy::ReadList(qint64 id, bool all)
-{
-    return RecordStore::AllergyList(id, all);
-}
+TRowSet TFrmMntAllergy::ReadList(qint64 id, bool all) { return RecordStore::AllergyList(id, all); }
 
 EditorOutcome TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -97,7 +91,10 @@ bool TFrmMntAllergy::ConfirmDelete(int row)
 {
     const TRowSet& s = dbgMei->RowSet();
     const QString what = s.value(row, QStringLiteral("HKBN")).toInt() == 0 ? QStringLiteral("アレルギーなし")
-                                                                          : s.value(row, QStringLiteral("ALLEHIN")).toString();
-    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(what), Msg::Harmless::No);
+                                                                           : s.value(row, QStringLiteral("ALLEHIN")).toString();
+    return Msg::Question(
+        QStringLiteral(
+            "削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+            .arg(what),
+        Msg::Harmless::No);
 }

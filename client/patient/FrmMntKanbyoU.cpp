@@ -4,9 +4,9 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordStore.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
     : TRecordListBase(RecordKinds::Disease(), QStringLiteral("患者病名メンテナンス"), parent)
@@ -14,10 +14,7 @@ TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
     setObjectName(QStringLiteral("FrmMntKanbyo"));
 }
 
-void TFrmMntKanbyo::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntKanbyo>(parent, id);
-}
+void TFrmMntKanbyo::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntKanbyo>(parent, id); }
 
 bool TFrmMntKanbyo::LoadPrintData()
 {
@@ -28,7 +25,7 @@ bool TFrmMntKanbyo::LoadPrintData()
 bool TFrmMntKanbyo::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("患者病名印刷"), QMargins(51, 51, 50, 50),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeDiseaseList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeDiseaseList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -52,10 +49,7 @@ QVector<TGridColumn> TFrmMntKanbyo::Columns() const
     };
 }
 
-TRowSet TFrmMntKanbyo::ReadList(qint64 id, bool all)
-{
-    return RecordStore::DiseaseList(id, all);
-}
+TRowSet TFrmMntKanbyo::ReadList(qint64 id, bool all) { return RecordStore::DiseaseList(id, all); }
 
 EditorOutcome TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -83,5 +77,6 @@ bool TFrmMntKanbyo::ConfirmDelete(int row)
         Msg::Warning(QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:%1]").arg(kno));
         return false;
     }
-    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()), Msg::Harmless::No);
+    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()),
+        Msg::Harmless::No);
 }

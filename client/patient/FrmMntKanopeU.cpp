@@ -2,9 +2,9 @@
 #include "FrmUpdKanopeU.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
-#include "RecordStore.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 TFrmMntKanope::TFrmMntKanope(QWidget* parent)
     : TRecordListBase(RecordKinds::Operation(), QStringLiteral("患者手術情報メンテナンス"), parent)
@@ -12,10 +12,7 @@ TFrmMntKanope::TFrmMntKanope(QWidget* parent)
     setObjectName(QStringLiteral("FrmMntKanope"));
 }
 
-void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntKanope>(parent, id);
-}
+void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntKanope>(parent, id); }
 
 bool TFrmMntKanope::LoadPrintData()
 {
@@ -26,7 +23,7 @@ bool TFrmMntKanope::LoadPrintData()
 bool TFrmMntKanope::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("手術情報印刷"), QMargins(43, 43, 42, 42),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeOperationList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeOperationList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -49,10 +46,7 @@ QVector<TGridColumn> TFrmMntKanope::Columns() const
     };
 }
 
-TRowSet TFrmMntKanope::ReadList(qint64 id, bool all)
-{
-    return RecordStore::OperationList(id, all);
-}
+TRowSet TFrmMntKanope::ReadList(qint64 id, bool all) { return RecordStore::OperationList(id, all); }
 
 EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -61,6 +55,9 @@ EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, Recor
 
 bool TFrmMntKanope::ConfirmDelete(int row)
 {
-    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()), Msg::Harmless::No);
+    return Msg::Question(
+        QStringLiteral(
+            "削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+            .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()),
+        Msg::Harmless::No);
 }

@@ -8,8 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-TFrmSrcDr::TFrmSrcDr(QWidget* parent)
-    : TSearchDialogBase("FrmSrcDr", QStringLiteral("医師検索"), QString(), parent)
+TFrmSrcDr::TFrmSrcDr(QWidget* parent) : TSearchDialogBase("FrmSrcDr", QStringLiteral("医師検索"), QString(), parent)
 {
     edtName = ConditionEdit("edtName", QStringLiteral("検索したい医師の氏名を入力してください。"));
     edtKana = ConditionEdit("edtKana", QStringLiteral("検索したい医師のかなを入力してください。"));
@@ -20,10 +19,10 @@ TFrmSrcDr::TFrmSrcDr(QWidget* parent)
     AddCondition(QStringLiteral("かな"), edtKana);
     AddCondition(QStringLiteral("所属診療科"), cmbKA, 0);
     SetListColumns({{QStringLiteral("USERNM"), QStringLiteral("氏名"), 200, Qt::AlignLeft},
-                    {QStringLiteral("USERKANA"), QStringLiteral("カナ"), 150, Qt::AlignLeft},
-                    {QStringLiteral("YSTRDTE"), QStringLiteral("有効開始日"), 100, Qt::AlignLeft},
-                    {QStringLiteral("YENDDTE"), QStringLiteral("有効終了日"), 100, Qt::AlignLeft}},
-                   {0.4, 0.3, 0.15, 0.15});
+                       {QStringLiteral("USERKANA"), QStringLiteral("カナ"), 150, Qt::AlignLeft},
+                       {QStringLiteral("YSTRDTE"), QStringLiteral("有効開始日"), 100, Qt::AlignLeft},
+                       {QStringLiteral("YENDDTE"), QStringLiteral("有効終了日"), 100, Qt::AlignLeft}},
+        {0.4, 0.3, 0.15, 0.15});
 }
 
 void TFrmSrcDr::FirstShow()
@@ -44,11 +43,10 @@ void TFrmSrcDr::bbtnSrcClick()
 {
     const int kacd = cmbKA->currentIndex() > 0 ? cmbKA->currentData().toInt() : -1;
     dbgMei->ShowRows([&] { return MasterFilter::SearchDoctors(kacd, edtName->text(), edtKana->text()); },
-                     [](const DbError& e) { Msg::SearchFailure(e, {{"USERNM", "氏名"}, {"USERKANA", "かな"}}); });
+        [](const DbError& e) {
+            Msg::SearchFailure(e, {{"USERNM", "氏名"}, {"USERKANA", "かな"}});
+        });
     ShowFound(1);
 }
 
-void TFrmSrcDr::TakeSelected()
-{
-    FUSERID = dbgMei->CurrentValue(QStringLiteral("USERID")).toString();
-}
+void TFrmSrcDr::TakeSelected() { FUSERID = dbgMei->CurrentValue(QStringLiteral("USERID")).toString(); }

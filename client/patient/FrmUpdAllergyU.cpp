@@ -27,8 +27,8 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     cmbHKBN = new QComboBox(this);
     cmbHKBN->setObjectName(QStringLiteral("cmbHKBN"));
     cmbHKBN->setToolTip(QStringLiteral("アレルギー・不適応反応を選択してください。"));
-    cmbHKBN->addItems({Allergy::KindText(Allergy::None), Allergy::KindText(Allergy::Present),
-                       Allergy::KindText(Allergy::Unclear)});
+    cmbHKBN->addItems(
+        {Allergy::KindText(Allergy::None), Allergy::KindText(Allergy::Present), Allergy::KindText(Allergy::Unclear)});
     grpAlle = new QGroupBox(this);
     grpAlle->setObjectName(QStringLiteral("grpAlle"));
     edtALLEHIN = TextEdit(grpAlle, "edtALLEHIN", 50, QStringLiteral("対象食品・薬品を入力してください。"));
@@ -84,20 +84,11 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     cmbHKBNChange();
 }
 
-QWidget* TFrmUpdAllergy::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdAllergy::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdAllergy::Labels() const
-{
-    return {{"ALLEHIN", "対象食品・薬品等"}, {"HANNOU", "反応"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdAllergy::Labels() const { return {{"ALLEHIN", "対象食品・薬品等"}, {"HANNOU", "反応"}, {"COMM", "コメント"}}; }
 
-void TFrmUpdAllergy::cmbHKBNChange()
-{
-    grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex()));
-}
+void TFrmUpdAllergy::cmbHKBNChange() { grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex())); }
 
 void TFrmUpdAllergy::ClearGroup()
 {
@@ -182,7 +173,8 @@ bool TFrmUpdAllergy::CheckInput()
 bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksReplaceNone(cmbHKBN->currentIndex(), current)
-        && !Msg::Question(QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -198,12 +190,14 @@ bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
     if (!onset->CheckInput())
         return false;
     if (!cbKAFAMY->isChecked() && !cbKAHOSP->isChecked()
-        && !Msg::Question(QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
         onset->cmbHD->setFocus();
         return false;
     }
     if (Allergy::SameSubstanceExists(TrimLeading(edtALLEHIN->text()), FRNO, current)
-        && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
         edtALLEHIN->setFocus();
         return false;
     }
@@ -214,7 +208,8 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksLoseAllergies(Allergy::None, current)
         && !Msg::Question(QStringLiteral("既にアレルギーあり又は不詳で登録された情報があります。\r\n"
-                                         "このまま登録した場合そのデータは失われますがよろしいですか？"), Msg::Harmless::No)) {
+                                         "このまま登録した場合そのデータは失われますがよろしいですか？"),
+            Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -240,12 +235,6 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
     return true;
 }
 
-void TFrmUpdAllergy::Supersede(qint64 id)
-{
-    RecordStore::SupersedeAllergies(id, cmbHKBN->currentIndex());
-}
+void TFrmUpdAllergy::Supersede(qint64 id) { RecordStore::SupersedeAllergies(id, cmbHKBN->currentIndex()); }
 
-void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key)
-{
-    RecordStore::InsertAllergy(id, key, Shown());
-}
+void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertAllergy(id, key, Shown()); }

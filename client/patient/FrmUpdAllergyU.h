@@ -1,7 +1,7 @@
 #pragma once
 #include "AllergyRules.h"
-#include "RecordStore.h"
 #include "RecordEditBase.h"
+#include "RecordStore.h"
 
 class QCheckBox;
 class QComboBox;

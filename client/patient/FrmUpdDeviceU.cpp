@@ -1,10 +1,10 @@
 #include "FrmUpdDeviceU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "RecordStore.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "RecordFrame.h"
+#include "RecordStore.h"
 #include "Session.h"
 #include "TextTrim.h"
 
@@ -33,15 +33,9 @@ TFrmUpdDevice::TFrmUpdDevice(QWidget* parent)
     g->addWidget(edtCOMM, 2, 1);
 }
 
-QWidget* TFrmUpdDevice::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdDevice::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdDevice::Labels() const
-{
-    return {{"DEVICE", "デバイス"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdDevice::Labels() const { return {{"DEVICE", "デバイス"}, {"COMM", "コメント"}}; }
 
 void TFrmUpdDevice::FillDefaults()
 {
@@ -61,10 +55,7 @@ bool TFrmUpdDevice::ReadRecord()
     return true;
 }
 
-DeviceRecord TFrmUpdDevice::Shown() const
-{
-    return {dtpADDDTE->Date(), edtDEVICE->text(), edtCOMM->text()};
-}
+DeviceRecord TFrmUpdDevice::Shown() const { return {dtpADDDTE->Date(), edtDEVICE->text(), edtCOMM->text()}; }
 
 bool TFrmUpdDevice::IsUnchanged()
 {
@@ -93,7 +84,4 @@ bool TFrmUpdDevice::CheckInput()
     return true;
 }
 
-void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key)
-{
-    RecordStore::InsertDevice(id, key, Shown());
-}
+void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDevice(id, key, Shown()); }

@@ -17,8 +17,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
-    : TRecordEditBase(RecordKinds::Disease(), QStringLiteral("患者病名登録"), parent)
+TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent) : TRecordEditBase(RecordKinds::Disease(), QStringLiteral("患者病名登録"), parent)
 {
     setObjectName(QStringLiteral("FrmUpdKanbyo"));
     resize(641, 511);
@@ -49,8 +48,8 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     cmbTENKI = new QComboBox(this);
     cmbTENKI->setObjectName(QStringLiteral("cmbTENKI"));
     cmbTENKI->setToolTip(QStringLiteral("転帰を選択してください。"));
-    cmbTENKI->addItems({QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"),
-                        QStringLiteral("死亡")});
+    cmbTENKI->addItems(
+        {QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"), QStringLiteral("死亡")});
     edtBIKO = TextEdit(this, "edtBIKO", 50, QStringLiteral("備考を入力してください。"));
 
     QGridLayout* g = Inputs();
@@ -90,20 +89,11 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     connect(sbSrcByo, &QToolButton::clicked, this, &TFrmUpdKanbyo::sbSrcByoClick);
 }
 
-QWidget* TFrmUpdKanbyo::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdKanbyo::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdKanbyo::Labels() const
-{
-    return {{"BYONM", "病名"}, {"BIKO", "備考"}};
-}
+FieldLabels TFrmUpdKanbyo::Labels() const { return {{"BYONM", "病名"}, {"BIKO", "備考"}}; }
 
-void TFrmUpdKanbyo::cbFreeClick()
-{
-    edtBYONM->setReadOnly(!cbFree->isChecked());
-}
+void TFrmUpdKanbyo::cbFreeClick() { edtBYONM->setReadOnly(!cbFree->isChecked()); }
 
 void TFrmUpdKanbyo::sbSrcByoClick()
 {
@@ -191,8 +181,10 @@ bool TFrmUpdKanbyo::CheckInput()
                 return false;
             }
             if (RecordStore::DiseaseInCompletedSummary(FID, FBNO)
-                && !Msg::Question(QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
-                                                 "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"), Msg::Harmless::No))
+                && !Msg::Question(
+                    QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
+                                   "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"),
+                    Msg::Harmless::No))
                 return false;
         }
     } catch (const DbError& e) {
@@ -215,7 +207,4 @@ bool TFrmUpdKanbyo::CheckInput()
     return true;
 }
 
-void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key)
-{
-    RecordStore::InsertDisease(id, key, Shown());
-}
+void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDisease(id, key, Shown()); }

@@ -118,20 +118,11 @@ bool TFrmUpdKanope::eventFilter(QObject* o, QEvent* e)
     return TRecordEditBase::eventFilter(o, e);
 }
 
-QWidget* TFrmUpdKanope::FirstInput() const
-{
-    return dtpOPEDTE;
-}
+QWidget* TFrmUpdKanope::FirstInput() const { return dtpOPEDTE; }
 
-FieldLabels TFrmUpdKanope::Labels() const
-{
-    return {{"OPENM", "手術・処置名"}, {"KCODE", "Kコード"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdKanope::Labels() const { return {{"OPENM", "手術・処置名"}, {"KCODE", "Kコード"}, {"COMM", "コメント"}}; }
 
-QList<QComboBox*> TFrmUpdKanope::DoctorLists() const
-{
-    return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2};
-}
+QList<QComboBox*> TFrmUpdKanope::DoctorLists() const { return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2}; }
 
 QString TFrmUpdKanope::DoctorOf(QComboBox* list) const
 {
@@ -279,7 +270,8 @@ bool TFrmUpdKanope::CheckInput()
         edtOPENM->setFocus();
         return false;
     }
-    if (cmbOPEDR1->currentIndex() <= 0 && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
+    if (cmbOPEDR1->currentIndex() <= 0
+        && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
         cmbOPEDR1->setFocus();
         return false;
     }
@@ -293,7 +285,4 @@ bool TFrmUpdKanope::CheckInput()
     return true;
 }
 
-void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key)
-{
-    RecordStore::InsertOperation(id, key, Shown(), kCommentSize);
-}
+void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertOperation(id, key, Shown(), kCommentSize); }

@@ -99,8 +99,7 @@ private:
 
 // LoadPrintData of a list window: `rows` = read(); none gives the warning.
 // False (and no rows) when there is nothing to print.
-template <class T>
-bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
+template <class T> bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
 {
     rows.clear();
     try {
@@ -117,8 +116,7 @@ bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
 }
 
 // Shows a list window of kind T modally for the patient `id` (0: none).
-template <class T>
-void ShowRecordList(QWidget* parent, qint64 id)
+template <class T> void ShowRecordList(QWidget* parent, qint64 id)
 {
     T w(parent);
     w.FID = id;

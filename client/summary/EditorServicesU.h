@@ -13,7 +13,7 @@ struct TEditorLinks {
     // Takes the patient over from the nursing-care system when linked.
     std::function<void(qint64 id)> syncLinkedPatient;
     // The patient's clinical-record windows.
-    std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
+    std::function<void(QWidget*parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
 };
 
 // The one table of them, filled at start; the windows that copy into the

@@ -24,24 +24,24 @@
 #include "MsgU.h"
 #include "PatientLink.h"
 #include "PatientLinkU.h"
+#include "PatientRecord.h"
 #include "Schema.h"
 #include "Session.h"
 #include "SummaryListColoursU.h"
 #include "SummaryPickListsU.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
-#include "PatientRecord.h"
 #include "SummaryStore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
-#include <QItemSelectionModel>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -61,10 +61,7 @@ std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
     return runner;
 }
 
-std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner()
-{
-    return TFrmUpdTaiyou::Runner();
-}
+std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner() { return TFrmUpdTaiyou::Runner(); }
 
 TFrmMain::TFrmMain(QWidget* parent) : TFrmOBase(parent)
 {
@@ -154,8 +151,8 @@ void TFrmMain::BuildUi()
     connect(mnuFhir, &QAction::triggered, this, [this] {
         UpdateFhirMenu();
         if (mnuFhir->isEnabled())
-            TFrmOutFhir::Open(this, dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
-                              dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
+            TFrmOutFhir::Open(
+                this, dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     });
 
     // Top row: user and message counts.
@@ -237,7 +234,7 @@ void TFrmMain::BuildUi()
     cmbSts = new QComboBox(this);
     cmbSts->setObjectName(QStringLiteral("cmbSts"));
     cmbSts->addItems({QStringLiteral("全て"), QStringLiteral("記載完了前"), QStringLiteral("承認前"),
-                      QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
+        QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
     cbDispDel = new QCheckBox(QStringLiteral("削除済/旧Versionも表示"), this);
     cbDispDel->setObjectName(QStringLiteral("cbDispDel"));
     bbtnFilter = CommandButton(this, "bbtnFilter", QStringLiteral("　抽出"), QString());
@@ -481,20 +478,19 @@ void TFrmMain::CheckAutosaveRecovery()
             m_unreadableAutosaveShown = true;
             Msg::Warning(QStringLiteral("前回入力中の内容を読み込めないため、復元できません。\r\n"
                                         "入力内容のファイルは次のフォルダに残してあります。\r\n")
-                         + QDir::toNativeSeparators(folder));
+                + QDir::toNativeSeparators(folder));
         }
         return;
     }
     const QString offer = QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？");
     // The user decides on a set that names nobody knowing that it may not be
     // his: the summary it belongs to is named, and the editor shows whose it is.
-    const QString question = earlier
-        ? QStringLiteral("以前の版で一時保存された入力内容（管理番号 %1、Version %2）のため、"
-                         "入力したユーザーと接続先のデータベースを確認できません。\r\n")
-                  .arg(set.kno)
-                  .arg(set.verno)
+    const QString question = earlier ? QStringLiteral("以前の版で一時保存された入力内容（管理番号 %1、Version %2）のため、"
+                                                      "入力したユーザーと接続先のデータベースを確認できません。\r\n")
+                                           .arg(set.kno)
+                                           .arg(set.verno)
             + offer
-        : offer;
+                                     : offer;
     // いいえ deletes the recovered texts for good: はい is the default.
     if (!Msg::Question(question, Msg::Harmless::Yes)) {
         AutosaveFiles::Delete(folder);
@@ -522,9 +518,7 @@ void TFrmMain::CheckAutosaveRecovery()
 
 void TFrmMain::UpdateFhirMenu()
 {
-    const auto is = [this](const char* field, int value) {
-        return dbgMei->CurrentValue(QLatin1String(field)).toInt() == value;
-    };
+    const auto is = [this](const char* field, int value) { return dbgMei->CurrentValue(QLatin1String(field)).toInt() == value; };
     mnuFhir->setEnabled(dbgMei->CurrentRow() >= 0 && is("ACTKBN", 1) && is("DELKBN", 0) && is("KFLG", 1));
 }
 
@@ -701,16 +695,15 @@ std::optional<SummaryRowState> TFrmMain::CanDeleteSelected()
     // the list was queried.
     std::optional<SummaryRowState> row;
     try {
-        row = SummaryStore::ReadState(dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
-                                      dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
+        row = SummaryStore::ReadState(
+            dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return std::nullopt;
     }
     if (!row)
         return std::nullopt;
-    const DeleteDecision d =
-        DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
+    const DeleteDecision d = DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
     if (!d.refusal.isEmpty()) {
         Msg::Information(d.refusal);
         return std::nullopt;

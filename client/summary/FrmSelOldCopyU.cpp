@@ -2,11 +2,11 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "EditorServicesU.h"
-#include "SummaryCopy.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
 #include "RecordHeader.h"
+#include "SummaryCopy.h"
 #include "SummaryListColoursU.h"
 
 #include <QCheckBox>
@@ -42,8 +42,8 @@ TFrmSelOldCopy::TFrmSelOldCopy(QWidget* parent) : TFrmOBase(parent)
     nedtID->SetMaximum(kMaxPatientId);
     nedtID->setFixedWidth(110);
     UseFocusColour(nedtID);
-    bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
-                              QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc
+        = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"), QStringLiteral("患者検索する場合使用してください。"));
     bbtnIdSrc->setEnabled(bool(EditorServices().searchPatient));
     lblKNJKANA = ValueLabel(this, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(this, "lblKNJNAME", 160);
@@ -144,8 +144,7 @@ void TFrmSelOldCopy::showEvent(QShowEvent* e)
 
 SummaryTextFlags TFrmSelOldCopy::Flags() const
 {
-    return {cbNBEF->isChecked(), cbNKEI->isChecked(), cbTJOU->isChecked(), cbTYAKU->isChecked(),
-            cbTHOU->isChecked()};
+    return {cbNBEF->isChecked(), cbNKEI->isChecked(), cbTJOU->isChecked(), cbTYAKU->isChecked(), cbTHOU->isChecked()};
 }
 
 void TFrmSelOldCopy::ShowPatient()

@@ -1,9 +1,9 @@
 #include "FrmUpdTaiyouU.h"
 #include "AutosaveFiles.h"
-#include "FrmRecovTextU.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmMyTempleU.h"
+#include "FrmRecovTextU.h"
 #include "FrmSelNyuU.h"
 #include "FrmSelOldCopyU.h"
 #include "KoruWidgets.h"
@@ -35,23 +35,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 const int kTextLimit = 2000;
 const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
 // The fields a refused text is named by (see SaveFailureText).
 const FieldLabels kSummaryLabels = {{"NYURIYU", "主訴または入院理由"}, {"NYUBEFKEIKA", "入院までの経過"},
-                                    {"NYUKEIKA", "入院経過"},          {"TAIJOUHO", "退院時状況"},
-                                    {"TAIYAKU", "退院時投薬"},         {"TAIHOU", "退院時方針"}};
+    {"NYUKEIKA", "入院経過"}, {"TAIJOUHO", "退院時状況"}, {"TAIYAKU", "退院時投薬"}, {"TAIHOU", "退院時方針"}};
 
 // A list whose width is the form's, not its longest item's: measuring every
 // one of a hundred doctors' names in five lists, each time a summary is
@@ -130,14 +129,11 @@ QString markTimeText(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-const char* const kDoctorLeadIns[kDoctorCount] = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:",
-                                                  "担当医3(ユーザーID:", "記載医(ユーザーID:"};
+const char* const kDoctorLeadIns[kDoctorCount]
+    = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:", "担当医3(ユーザーID:", "記載医(ユーザーID:"};
 }
 
-TEditorLinks& TFrmUpdTaiyou::Links()
-{
-    return EditorServices();
-}
+TEditorLinks& TFrmUpdTaiyou::Links() { return EditorServices(); }
 
 TFrmUpdTaiyou::TFrmUpdTaiyou(QWidget* parent) : TFrmOBase(parent)
 {
@@ -166,8 +162,8 @@ void TFrmUpdTaiyou::BuildUi()
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
     nedtID->SetMaximum(kMaxPatientId);
-    bbtnIdSrc = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
-                           QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc
+        = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"), QStringLiteral("患者検索する場合使用してください。"));
     lblKNJKANA = ValueLabel(pnlHeader, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(pnlHeader, "lblKNJNAME", 160);
     lblSEX = ValueLabel(pnlHeader, "lblSEX", 40);
@@ -341,8 +337,7 @@ void TFrmUpdTaiyou::BuildUi()
     // "#上位移動" is offered only for a row below "#1" of a list of several.
     auto updateMoveItem = [this] {
         TBchg->setEnabled(dbgTAIBYO->CurrentRow() >= 0
-                          && CanMoveDiagnosisUp(dbgTAIBYO->RowCount(),
-                                                dbgTAIBYO->CurrentValue(QStringLiteral("SNO")).toInt()));
+            && CanMoveDiagnosisUp(dbgTAIBYO->RowCount(), dbgTAIBYO->CurrentValue(QStringLiteral("SNO")).toInt()));
     };
     connect(dbgTAIBYO->Model(), &QAbstractItemModel::modelReset, this, updateMoveItem);
     connect(dbgTAIBYO->selectionModel(), &QItemSelectionModel::currentRowChanged, this, updateMoveItem);
@@ -378,8 +373,8 @@ void TFrmUpdTaiyou::BuildUi()
 
     // Bottom strip: the marks, the old-version label and the commands.
     auto* bottom = new QHBoxLayout;
-    auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user,
-                             const char* dtm, QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
+    auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user, const char* dtm,
+                          QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
         auto* g = new QGridLayout;
         s = ValueLabel(this, sts, 40);
         s->setAlignment(Qt::AlignCenter);
@@ -396,12 +391,12 @@ void TFrmUpdTaiyou::BuildUi()
         g->addWidget(t, 1, 1);
         return g;
     };
-    bottom->addLayout(markColumn("spbWFLG", QStringLiteral("記載完了"), "lblWSTS", "lblWUSER", "lblWDTM", spbWFLG,
-                                 lblWSTS, lblWUSER, lblWDTM));
-    bottom->addLayout(markColumn("spbSFLG", QStringLiteral("承　認"), "lblSSTS", "lblSUSER", "lblSDTM", spbSFLG,
-                                 lblSSTS, lblSUSER, lblSDTM));
-    bottom->addLayout(markColumn("spbKFLG", QStringLiteral("完成確認"), "lblKSTS", "lblKUSER", "lblKDTM", spbKFLG,
-                                 lblKSTS, lblKUSER, lblKDTM));
+    bottom->addLayout(
+        markColumn("spbWFLG", QStringLiteral("記載完了"), "lblWSTS", "lblWUSER", "lblWDTM", spbWFLG, lblWSTS, lblWUSER, lblWDTM));
+    bottom->addLayout(
+        markColumn("spbSFLG", QStringLiteral("承　認"), "lblSSTS", "lblSUSER", "lblSDTM", spbSFLG, lblSSTS, lblSUSER, lblSDTM));
+    bottom->addLayout(
+        markColumn("spbKFLG", QStringLiteral("完成確認"), "lblKSTS", "lblKUSER", "lblKDTM", spbKFLG, lblKSTS, lblKUSER, lblKDTM));
     lblDelOld = new QLabel(this);
     lblDelOld->setObjectName(QStringLiteral("lblDelOld"));
     {
@@ -419,7 +414,8 @@ void TFrmUpdTaiyou::BuildUi()
     }
     bottom->addWidget(lblDelOld);
     bottom->addStretch(1);
-    bbtnAftUpd = CommandButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
+    bbtnAftUpd
+        = CommandButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
     bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     for (auto* b : {bbtnAftUpd, bbtnUpdate, bbtnClose}) {
@@ -485,9 +481,12 @@ QComboBox* TFrmUpdTaiyou::DoctorList(int i) const
 QPushButton* TFrmUpdTaiyou::MarkButton(MarkKind kind) const
 {
     switch (kind) {
-    case MarkKind::W: return spbWFLG;
-    case MarkKind::S: return spbSFLG;
-    case MarkKind::K: return spbKFLG;
+    case MarkKind::W:
+        return spbWFLG;
+    case MarkKind::S:
+        return spbSFLG;
+    case MarkKind::K:
+        return spbKFLG;
     }
     return nullptr;
 }
@@ -503,8 +502,7 @@ void TFrmUpdTaiyou::InitEditor()
         cmbKA->clear();
         const TRowSet depts = SummaryStore::Departments();
         for (int r = 0; r < depts.rowCount(); ++r)
-            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(),
-                           depts.value(r, QStringLiteral("KACD")).toInt());
+            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(), depts.value(r, QStringLiteral("KACD")).toInt());
         bbtnSrcNyu->setVisible(Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("D_NTDATA")));
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -577,8 +575,7 @@ void TFrmUpdTaiyou::LoadDoctorLists()
     FslDR << QString();
     QStringList names{QString()};
     try {
-        const TRowSet doctors =
-            SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
+        const TRowSet doctors = SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
         for (int r = 0; r < doctors.rowCount(); ++r) {
             FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
             names << doctors.value(r, QStringLiteral("USERNM")).toString();
@@ -637,8 +634,8 @@ void TFrmUpdTaiyou::ShowSummaryPanels()
 void TFrmUpdTaiyou::SetEditable(bool on)
 {
     m_editable = on;
-    for (auto* b : {bbtnTAIBYOADD, bbtnTAIBYODEL, bbtnOPEADD, bbtnOPEDEL, spbWFLG, spbSFLG, spbKFLG, bbtnUpdate,
-                    bbtnSTpl, bbtnKTpl, bbtnCopy})
+    for (auto* b : {bbtnTAIBYOADD, bbtnTAIBYODEL, bbtnOPEADD, bbtnOPEDEL, spbWFLG, spbSFLG, spbKFLG, bbtnUpdate, bbtnSTpl,
+             bbtnKTpl, bbtnCopy})
         b->setEnabled(on);
     pnlHeader->setEnabled(on);
     TBchg->setVisible(on);
@@ -663,10 +660,7 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
     gate(bbtnMntOpe, bool(l.openOperations));
 }
 
-SummaryLinkKey TFrmUpdTaiyou::GridKey() const
-{
-    return SummaryLinkKey{nedtID->Value(), KNO, VERNO};
-}
+SummaryLinkKey TFrmUpdTaiyou::GridKey() const { return SummaryLinkKey{nedtID->Value(), KNO, VERNO}; }
 
 void TFrmUpdTaiyou::LoadGrids()
 {
@@ -718,8 +712,7 @@ void TFrmUpdTaiyou::ShowMark(MarkKind kind, const MarkValue& value, const QStrin
 
 void TFrmUpdTaiyou::MarkClicked(MarkKind kind)
 {
-    const QString refusal =
-        MarkToggleRefusal(kind, spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked());
+    const QString refusal = MarkToggleRefusal(kind, spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked());
     if (refusal.isEmpty())
         return;
     QPushButton* b = MarkButton(kind);
@@ -759,10 +752,9 @@ SummaryVersion TFrmUpdTaiyou::CurrentValues(const QDateTime& markTime) const
     h.nyuriyu = edtNYURIYU->text();
     for (int i = 0; i < kDoctorCount; ++i)
         h.doctors[i] = SelectedDoctor(DoctorList(i));
-    v.texts = SummaryTexts{MemoText(memNYUBEFKEIKA), MemoText(memNYUKEIKA), MemoText(memTAIJOUHO),
-                           MemoText(memTAIYAKU), MemoText(memTAIHOU)};
-    ApplyMarkButtons(v, m_loaded, {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()},
-                     G().login.userId, markTime);
+    v.texts = SummaryTexts{
+        MemoText(memNYUBEFKEIKA), MemoText(memNYUKEIKA), MemoText(memTAIJOUHO), MemoText(memTAIYAKU), MemoText(memTAIHOU)};
+    ApplyMarkButtons(v, m_loaded, {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()}, G().login.userId, markTime);
     return v;
 }
 
@@ -774,10 +766,7 @@ void TFrmUpdTaiyou::TakeSnapshot()
     m_snapshot.verdte = m_loaded.verdte;
 }
 
-bool TFrmUpdTaiyou::IsModified() const
-{
-    return !SameEdits(m_snapshot, CurrentValues());
-}
+bool TFrmUpdTaiyou::IsModified() const { return !SameEdits(m_snapshot, CurrentValues()); }
 
 void TFrmUpdTaiyou::ShowTextTab(QPlainTextEdit* memo)
 {
@@ -807,9 +796,7 @@ bool TFrmUpdTaiyou::CheckBasicInput()
     bool duplicate = false;
     try {
         known = SummaryDocumentReader::ReadPatient(nedtID->Value()).has_value();
-        duplicate = known
-                    && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(),
-                                                     dtpNDTE->Date(), KNO);
+        duplicate = known && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(), dtpNDTE->Date(), KNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -872,8 +859,9 @@ bool TFrmUpdTaiyou::SaveSummary()
                                     "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。"));
         return false;
     case SaveOutcome::NotEditable:
-        Msg::Warning(QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
-                                    "入力内容を控えてから開き直してください。"));
+        Msg::Warning(
+            QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
+                           "入力内容を控えてから開き直してください。"));
         return false;
     }
     return false;
@@ -962,7 +950,7 @@ void TFrmUpdTaiyou::ShowVersion(const SummaryVersion& v, const SummaryNames& nam
             DoctorList(i)->setCurrentIndex(at);
         } else {
             Msg::Warning(QString::fromUtf8(kDoctorLeadIns[i]) + id
-                         + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
+                + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
             DoctorList(i)->setCurrentIndex(0);
         }
     }
@@ -994,17 +982,13 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
         QPlainTextEdit* memo;
         const char* name;
     };
-    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"},
-                           {memNYUKEIKA, "入院経過"},
-                           {memTAIJOUHO, "退院時状況"},
-                           {memTAIYAKU, "退院時投薬"},
-                           {memTAIHOU, "退院時方針"}};
+    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"}, {memNYUKEIKA, "入院経過"}, {memTAIJOUHO, "退院時状況"},
+        {memTAIYAKU, "退院時投薬"}, {memTAIHOU, "退院時方針"}};
     for (const Text& t : texts) {
         const int length = int(CharacterCount(MemoText(t.memo)));
         if (length > kTextLimit) {
-            Msg::Warning(QString::fromUtf8(t.name)
-                         + QStringLiteral("には2000文字までしか入力できません。\r\n（現在") + QString::number(length)
-                         + QStringLiteral("文字）"));
+            Msg::Warning(QString::fromUtf8(t.name) + QStringLiteral("には2000文字までしか入力できません。\r\n（現在")
+                + QString::number(length) + QStringLiteral("文字）"));
             ShowTextTab(t.memo);
             return false;
         }
@@ -1029,8 +1013,8 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
     for (const Text& t : texts) {
         if (!IsBlank(t.memo->toPlainText()))
             continue;
-        if (!Msg::Question(QString::fromUtf8(t.name)
-                           + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
+        if (!Msg::Question(QString::fromUtf8(t.name) + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"),
+                Msg::Harmless::No)) {
             ShowTextTab(t.memo);
             return false;
         }
@@ -1076,7 +1060,8 @@ void TFrmUpdTaiyou::bbtnCloseClick()
 void TFrmUpdTaiyou::bbtnAftUpdClick()
 {
     if (!Msg::Question(QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
-                                      "記載完了前の状態となりますがよろしいですか？"), Msg::Harmless::No))
+                                      "記載完了前の状態となりますがよろしいですか？"),
+            Msg::Harmless::No))
         return;
     CreateNextVersion();
 }
@@ -1126,7 +1111,8 @@ void TFrmUpdTaiyou::bbtnCopyClick()
     if (w.exec() != QDialog::Accepted)
         return;
     if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
-                                     "※現在入力されている情報がある場合は上書きされます"), Msg::Harmless::No))
+                                     "※現在入力されている情報がある場合は上書きされます"),
+            Msg::Harmless::No))
         CopyFromEarlierSummary(w.FCopyKNO, w.FCopyVERNO, w.Flags());
 }
 
@@ -1144,11 +1130,8 @@ bool TFrmUpdTaiyou::CopyFromEarlierSummary(int kno, int verno, const SummaryText
         return false;
     }
     const SummaryTexts& t = source->texts;
-    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika},
-                                                         {memNYUKEIKA, t.nyukeika},
-                                                         {memTAIJOUHO, t.taijouho},
-                                                         {memTAIYAKU, t.taiyaku},
-                                                         {memTAIHOU, t.taihou}};
+    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika}, {memNYUKEIKA, t.nyukeika},
+        {memTAIJOUHO, t.taijouho}, {memTAIYAKU, t.taiyaku}, {memTAIHOU, t.taihou}};
     for (size_t i = 0; i < flags.size(); ++i)
         if (flags[i])
             setMemoText(texts[i].first, texts[i].second);
@@ -1177,10 +1160,7 @@ void TFrmUpdTaiyou::bbtnSrcNyuClick()
     }
 }
 
-void TFrmUpdTaiyou::nedtIDEnter()
-{
-    m_idOnEnter = nedtID->Value();
-}
+void TFrmUpdTaiyou::nedtIDEnter() { m_idOnEnter = nedtID->Value(); }
 
 void TFrmUpdTaiyou::nedtIDExit()
 {
@@ -1281,10 +1261,7 @@ bool TFrmUpdTaiyou::KnowAutosaveOwner(QString* error)
     }
 }
 
-QString TFrmUpdTaiyou::AutosaveFolder() const
-{
-    return AutosaveFiles::FolderOf(AppDataFolder(), m_autosaveOwner);
-}
+QString TFrmUpdTaiyou::AutosaveFolder() const { return AutosaveFiles::FolderOf(AppDataFolder(), m_autosaveOwner); }
 
 bool TFrmUpdTaiyou::WriteThreadProc()
 {

@@ -2,9 +2,9 @@
 #include "AutosaveFiles.h"
 #include "EditorServicesU.h"
 #include "FrmOBaseU.h"
-#include "SummaryMemoU.h"
 #include "SummaryCopy.h"
 #include "SummaryLinks.h"
+#include "SummaryMemoU.h"
 #include "SummaryStore.h"
 #include "SummaryVersion.h"
 
@@ -223,15 +223,14 @@ private:
     bool m_pending = true; // basic registration not done yet
     bool m_editable = false;
     qint64 m_idOnEnter = 0;
-    bool m_closeBox = false;         // the close under way comes from the title bar
+    bool m_closeBox = false; // the close under way comes from the title bar
     bool m_writeFailureShown = false; // a failed tick is reported once, not every interval
-    bool m_recoveredKept = false;     // recovered texts shown beside the summary, files kept
+    bool m_recoveredKept = false; // recovered texts shown beside the summary, files kept
     bool m_folderWarningShown = false; // a refused autosave folder is said once per window
-    AutosaveOwner m_autosaveOwner;     // empty until learned
+    AutosaveOwner m_autosaveOwner; // empty until learned
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.
     SummaryVersion m_loaded;
     // The window's values when the change snapshot was taken, marks as loaded.
     SummaryVersion m_snapshot;
 };
-

@@ -13,8 +13,8 @@
 // Fixtures of the clinical-record tests: patients, users and a way to drive
 // the modal windows a click opens.
 namespace RecordFixtures {
-inline void Patient(qint64 id, const QString& name = QStringLiteral("記録　太郎"), int sex = 0,
-                    const QString& birth = QStringLiteral("19500305"))
+inline void Patient(
+    qint64 id, const QString& name = QStringLiteral("記録　太郎"), int sex = 0, const QString& birth = QStringLiteral("19500305"))
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJKANA\", \"KNJNAME\","
                                 " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (%1, 1, 1, 'きろく　たろう', '%2', %3,"
@@ -45,8 +45,7 @@ inline int Count(const QString& table, const QString& where)
 namespace RecordFixtures {
 // Clicks `button`, which opens an edit window of type T modally; `act` works
 // in it, and the window is closed when `act` left it open.
-template <class T>
-void ViaButton(QPushButton* button, std::function<void(T*)> act)
+template <class T> void ViaButton(QPushButton* button, std::function<void(T*)> act)
 {
     OnNextModal<T>(act, 5000, AfterAct::Reject);
     QTest::mouseClick(button, Qt::LeftButton);

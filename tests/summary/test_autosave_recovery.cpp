@@ -3,13 +3,13 @@
 #include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "FrmMainU.h"
+#include "FrmRecovTextU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruApplication.h"
 #include "KoruWidgets.h"
-#include "FrmRecovTextU.h"
 #include "NextModal.h"
-#include "SummaryStore.h"
 #include "Session.h"
+#include "SummaryStore.h"
 #include "TestDb.h"
 #include "UntDM.h"
 #include "fixtures.h"
@@ -26,9 +26,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -134,8 +134,8 @@ class TestAutosaveRecovery : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString ini = TestDb::OdbcIniWithCopy(m_odbc.path(), kOtherSource, QStringLiteral("Database"),
-                                                    QLatin1String(kOtherDatabase));
+        const QString ini
+            = TestDb::OdbcIniWithCopy(m_odbc.path(), kOtherSource, QStringLiteral("Database"), QLatin1String(kOtherDatabase));
         QVERIFY2(!ini.isEmpty(), "the test data source is not defined in a file named by ODBCINI");
         qputenv("ODBCINI", ini.toUtf8());
         TestDb::Init();
@@ -287,17 +287,15 @@ private slots:
         QTest::newRow("declined") << "current"
                                   << "" << QList<bool>{false} << true << "none" << false << false;
         QTest::newRow("declined, set of an earlier version") << "1\r\n1\r\n"
-                                                             << "" << QList<bool>{false} << true << "none" << false
-                                                             << false;
+                                                             << "" << QList<bool>{false} << true << "none" << false << false;
         QTest::newRow("accepted, set of an earlier version") << "1\r\n1\r\n"
-                                                             << "" << QList<bool>{true} << true << "restored" << false
-                                                             << false;
+                                                             << "" << QList<bool>{true} << true << "restored" << false << false;
         QTest::newRow("accepted, row as written") << "current"
                                                   << "" << QList<bool>{true} << true << "restored" << false << false;
         // The texts are shown beside the summary and the files stay until
         // the user deletes them there.
-        QTest::newRow("completed elsewhere meanwhile") << "current" << Marks("WSK") << QList<bool>{true} << true
-                                                       << "compared, read-only" << true << false;
+        QTest::newRow("completed elsewhere meanwhile")
+            << "current" << Marks("WSK") << QList<bool>{true} << true << "compared, read-only" << true << false;
         QTest::newRow("saved on another workstation meanwhile")
             << "stale" << QString() << QList<bool>{true} << true << "compared" << true << false;
     }
@@ -306,8 +304,8 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, meanwhile);
         Summary(1, 1);
-        const bool earlier = marker != QLatin1String("none") && marker != QLatin1String("current")
-            && marker != QLatin1String("stale");
+        const bool earlier
+            = marker != QLatin1String("none") && marker != QLatin1String("current") && marker != QLatin1String("stale");
         const QString where = earlier ? base() : folder();
         if (marker != QLatin1String("none")) {
             AutosaveSet set = setFor(1, 1);
@@ -371,7 +369,7 @@ private slots:
         QCOMPARE(offers(rec), Fetch<bool>("offered") ? 1 : 0);
         // The user is told that a set which names nobody may not be his.
         QCOMPARE(rec.texts().filter(QStringLiteral("入力したユーザーと接続先のデータベースを確認できません")).size(),
-                 earlier && Fetch<bool>("offered") ? 1 : 0);
+            earlier && Fetch<bool>("offered") ? 1 : 0);
         QCOMPARE(opened, editor == QLatin1String("none") ? 0 : 1);
         if (editor == QLatin1String("none"))
             QCOMPARE(AutosaveFiles::MarkerExists(where), Fetch<bool>("filesLeft"));
@@ -502,9 +500,8 @@ private slots:
         Summary(1, 1);
         AutosaveSet set = setFor(1, 1);
         // Another cluster's database of the same name.
-        set.owner = AutosaveOwner{Fetch<QString>("user"), Fetch<bool>("thisDatabase")
-                                                              ? SummaryStore::DatabaseIdentity()
-                                                              : QStringLiteral("7000000000000000001:koru_test")};
+        set.owner = AutosaveOwner{Fetch<QString>("user"),
+            Fetch<bool>("thisDatabase") ? SummaryStore::DatabaseIdentity() : QStringLiteral("7000000000000000001:koru_test")};
         const QString where = Fetch<bool>("inOwnFolder") ? folder() : AutosaveFiles::FolderOf(base(), set.owner);
         QVERIFY(AutosaveFiles::Write(where, set, nullptr));
         const QMap<QString, QByteArray> before = contentsOf(where);

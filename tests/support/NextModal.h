@@ -18,8 +18,7 @@ enum class AfterAct { LeaveOpen, Reject };
 // that turns true when `act` ran; a window that never shows within `waitMs`
 // is said in the test's log, so a test waiting for it does not pass silently.
 template <typename W>
-std::shared_ptr<bool> OnNextModal(std::function<void(W*)> act, int waitMs = 5000,
-                                  AfterAct after = AfterAct::LeaveOpen)
+std::shared_ptr<bool> OnNextModal(std::function<void(W*)> act, int waitMs = 5000, AfterAct after = AfterAct::LeaveOpen)
 {
     auto ran = std::make_shared<bool>(false);
     auto* poll = new QTimer;

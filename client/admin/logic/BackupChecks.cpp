@@ -45,7 +45,7 @@ FieldFault CheckBackupFields(const BackupSettings& s)
     const QString folder = PgCommand::BackupFolder(s.outPath.trimmed());
     if (!QDir(folder).exists())
         return {BackupField::OutPath,
-                QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n") + QDir::toNativeSeparators(folder)};
+            QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n") + QDir::toNativeSeparators(folder)};
     return {};
 }
 
@@ -54,7 +54,8 @@ FieldFault CheckRestoreFields(const BackupSettings& s, const QString& backFile)
     if (FieldFault f = checkConnection(s))
         return f;
     if (IsBlank(s.pgRestore))
-        return {BackupField::ExePath, PgCommand::ProgramFileName(QStringLiteral("pg_restore")) + QStringLiteral("が未指定です。")};
+        return {
+            BackupField::ExePath, PgCommand::ProgramFileName(QStringLiteral("pg_restore")) + QStringLiteral("が未指定です。")};
     if (!isFile(s.pgRestore.trimmed()))
         return {BackupField::ExePath, QString()};
     if (IsBlank(backFile))

@@ -61,14 +61,12 @@ BackupSettings BackupSettingsStore::FromConnection()
 
 bool BackupSettingsStore::Save(const BackupSettings& s, Window window)
 {
-    bool ok = WriteIniString(kSection, QStringLiteral("SERVER"), s.server)
-              && WriteIniString(kSection, QStringLiteral("DB"), s.db)
-              && WriteIniString(kSection, QStringLiteral("PORT"), s.port)
-              && WriteIniString(kSection, QStringLiteral("USER"), s.user)
-              && WriteIniString(kSection, QStringLiteral("PASS"), s.pass);
+    bool ok = WriteIniString(kSection, QStringLiteral("SERVER"), s.server) && WriteIniString(kSection, QStringLiteral("DB"), s.db)
+        && WriteIniString(kSection, QStringLiteral("PORT"), s.port) && WriteIniString(kSection, QStringLiteral("USER"), s.user)
+        && WriteIniString(kSection, QStringLiteral("PASS"), s.pass);
     if (window == Window::Backup)
         ok = ok && WriteIniString(kSection, QStringLiteral("PGDUMP"), s.pgDump)
-             && WriteIniString(kSection, QStringLiteral("OUTPATH"), s.outPath);
+            && WriteIniString(kSection, QStringLiteral("OUTPATH"), s.outPath);
     else
         ok = ok && WriteIniString(kSection, QStringLiteral("PGRESTORE"), s.pgRestore);
     return ok && WriteIniInteger(kSection, QStringLiteral("POSTVER"), s.postVer ? 1 : 0);

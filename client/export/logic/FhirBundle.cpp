@@ -18,8 +18,8 @@ using A = QJsonArray;
 
 const QString kProfileBase = QStringLiteral("http://jpfhir.jp/fhir/eCS/StructureDefinition/");
 const QString kBundleProfile = QStringLiteral("http://jpfhir.jp/fhir/clins/StructureDefinition/JP_Bundle_eDischargeSummary");
-const QString kCompositionProfile =
-    QStringLiteral("http://jpfhir.jp/fhir/eDischargeSummary/StructureDefinition/JP_Composition_eDischargeSummary");
+const QString kCompositionProfile
+    = QStringLiteral("http://jpfhir.jp/fhir/eDischargeSummary/StructureDefinition/JP_Composition_eDischargeSummary");
 const QString kResourceIdSystem = QStringLiteral("http://jpfhir.jp/fhir/core/IdSystem/resourceInstance-identifier");
 const QString kSectionSystem = QStringLiteral("http://jpfhir.jp/fhir/clins/CodeSystem/document-section");
 const QString kEmptyReasonSystem = QStringLiteral("http://terminology.hl7.org/CodeSystem/list-empty-reason");
@@ -31,31 +31,30 @@ const QString kIcd10System = QStringLiteral("http://jpfhir.jp/fhir/core/mhlw/Cod
 const QString kUncodedDisease = QStringLiteral("99999999");
 // The allergen code of a substance recorded only as text.
 const QString kUncodedAllergen = QStringLiteral("000000000");
-const QString kAllergenSystem =
-    QStringLiteral("http://jpfhir.jp/fhir/core/CodeSystem/JP_JfagyNonFoodNonMedicationAllergen_CS");
+const QString kAllergenSystem = QStringLiteral("http://jpfhir.jp/fhir/core/CodeSystem/JP_JfagyNonFoodNonMedicationAllergen_CS");
 const QString kNoEntry = QStringLiteral("記載なし");
 
-QString Trimmed(const QString& s)
-{
-    return s.trimmed();
-}
+QString Trimmed(const QString& s) { return s.trimmed(); }
 
 // ---- the document ----
 
 struct Section {
     QString code;
     QString title;
-    QStringList text;   // paragraphs; empty: no narrative
+    QStringList text; // paragraphs; empty: no narrative
     QStringList entries; // fullUrls
     QString emptyReason; // only without entries
 };
 
 class BundleBuilder {
 public:
-    BundleBuilder(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer,
-                  const QDateTime& now)
-        : m_d(d), m_code(hospital.institutionCode), m_kcodeSystem(hospital.kcodeSystem), m_zone(hospital.zone),
-          m_payer(payer), m_now(InstantText(now, hospital.zone, true)),
+    BundleBuilder(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer, const QDateTime& now)
+        : m_d(d),
+          m_code(hospital.institutionCode),
+          m_kcodeSystem(hospital.kcodeSystem),
+          m_zone(hospital.zone),
+          m_payer(payer),
+          m_now(InstantText(now, hospital.zone, true)),
           m_key(SummaryKey(d.version.kno, d.version.verno)),
           m_year(QString::number(d.version.Mark(MarkKind::K).time.date().year()))
     {
@@ -103,14 +102,12 @@ public:
             entries.append(Entry(url, resource));
 
         J meta{{QStringLiteral("lastUpdated"), m_now}, {QStringLiteral("profile"), A{kBundleProfile}}};
-        return J{{QStringLiteral("resourceType"), QStringLiteral("Bundle")},
-                 {QStringLiteral("meta"), meta},
-                 {QStringLiteral("identifier"),
-                  Identifier(QStringLiteral("http://jpfhir.jp/fhir/clins/bundle-identifier"),
-                             QStringLiteral("%1^%2^DS-%3").arg(m_code, m_year, m_key))},
-                 {QStringLiteral("type"), QStringLiteral("document")},
-                 {QStringLiteral("timestamp"), m_now},
-                 {QStringLiteral("entry"), entries}};
+        return J{{QStringLiteral("resourceType"), QStringLiteral("Bundle")}, {QStringLiteral("meta"), meta},
+            {QStringLiteral("identifier"),
+                Identifier(QStringLiteral("http://jpfhir.jp/fhir/clins/bundle-identifier"),
+                    QStringLiteral("%1^%2^DS-%3").arg(m_code, m_year, m_key))},
+            {QStringLiteral("type"), QStringLiteral("document")}, {QStringLiteral("timestamp"), m_now},
+            {QStringLiteral("entry"), entries}};
     }
 
 private:
@@ -154,10 +151,9 @@ private:
         const QString text = NameText(name);
         const qsizetype blank = text.indexOf(QLatin1Char(' '));
         J n{{QStringLiteral("extension"),
-             A{J{{QStringLiteral("url"), QStringLiteral("http://hl7.org/fhir/StructureDefinition/iso21090-EN-representation")},
-                 {QStringLiteral("valueCode"), representation}}}},
-            {QStringLiteral("use"), QStringLiteral("official")},
-            {QStringLiteral("text"), text}};
+                A{J{{QStringLiteral("url"), QStringLiteral("http://hl7.org/fhir/StructureDefinition/iso21090-EN-representation")},
+                    {QStringLiteral("valueCode"), representation}}}},
+            {QStringLiteral("use"), QStringLiteral("official")}, {QStringLiteral("text"), text}};
         if (blank > 0) {
             n.insert(QStringLiteral("family"), text.left(blank));
             n.insert(QStringLiteral("given"), A{text.mid(blank + 1)});
@@ -170,8 +166,8 @@ private:
         const SummaryPatient& p = m_d.patient;
         J r = Resource(QStringLiteral("Patient"), QStringLiteral("JP_Patient_eCS"));
         r.insert(QStringLiteral("identifier"),
-                 A{Identifier(QStringLiteral("urn:oid:1.2.392.100495.20.3.51.1") + m_code, QString::number(m_d.version.id)),
-                   Identifier(m_payer.publicPayer ? kPublicPayerSystem : kInsuranceSystem, m_payer.value)});
+            A{Identifier(QStringLiteral("urn:oid:1.2.392.100495.20.3.51.1") + m_code, QString::number(m_d.version.id)),
+                Identifier(m_payer.publicPayer ? kPublicPayerSystem : kInsuranceSystem, m_payer.value)});
         A names{HumanName(p.name, QStringLiteral("IDE"))};
         if (!Trimmed(p.kana).isEmpty())
             names.append(HumanName(p.kana, QStringLiteral("SYL")));
@@ -182,9 +178,10 @@ private:
                 telecom.append(J{{QStringLiteral("system"), QStringLiteral("phone")}, {QStringLiteral("value"), Trimmed(t)}});
         if (!telecom.isEmpty())
             r.insert(QStringLiteral("telecom"), telecom);
-        r.insert(QStringLiteral("gender"), p.sex == 0   ? QStringLiteral("male")
-                                           : p.sex == 1 ? QStringLiteral("female")
-                                                        : QStringLiteral("unknown"));
+        r.insert(QStringLiteral("gender"),
+            p.sex == 0       ? QStringLiteral("male")
+                : p.sex == 1 ? QStringLiteral("female")
+                             : QStringLiteral("unknown"));
         r.insert(QStringLiteral("birthDate"), FhirDate(p.birth));
         J address{{QStringLiteral("text"), Trimmed(Trimmed(p.adr1) + QLatin1Char(' ') + Trimmed(p.adr2))}};
         if (!Trimmed(p.post).isEmpty())
@@ -200,22 +197,22 @@ private:
         J r = Resource(QStringLiteral("Organization"), QStringLiteral("JP_Organization_eCS"));
         if (!Trimmed(m_d.names.department).isEmpty())
             r.insert(QStringLiteral("extension"),
-                     A{J{{QStringLiteral("url"),
-                          QStringLiteral("http://jpfhir.jp/fhir/eCS/Extension/StructureDefinition/JP_eCS_Department")},
-                         {QStringLiteral("valueCodeableConcept"), TextConcept(Trimmed(m_d.names.department))}}});
+                A{J{{QStringLiteral("url"),
+                        QStringLiteral("http://jpfhir.jp/fhir/eCS/Extension/StructureDefinition/JP_eCS_Department")},
+                    {QStringLiteral("valueCodeableConcept"), TextConcept(Trimmed(m_d.names.department))}}});
         r.insert(QStringLiteral("identifier"),
-                 A{Identifier(QStringLiteral("http://jpfhir.jp/fhir/core/IdSystem/insurance-medical-institution-no"), m_code)});
+            A{Identifier(QStringLiteral("http://jpfhir.jp/fhir/core/IdSystem/insurance-medical-institution-no"), m_code)});
         r.insert(QStringLiteral("type"),
-                 A{Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/organization-type"),
-                                  QStringLiteral("prov"), QStringLiteral("Healthcare Provider")))});
+            A{Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/organization-type"), QStringLiteral("prov"),
+                QStringLiteral("Healthcare Provider")))});
         r.insert(QStringLiteral("name"), h.name);
         A telecom;
         if (!h.tel.isEmpty())
             telecom.append(J{{QStringLiteral("system"), QStringLiteral("phone")}, {QStringLiteral("value"), h.tel},
-                             {QStringLiteral("use"), QStringLiteral("work")}});
+                {QStringLiteral("use"), QStringLiteral("work")}});
         if (!h.fax.isEmpty())
             telecom.append(J{{QStringLiteral("system"), QStringLiteral("fax")}, {QStringLiteral("value"), h.fax},
-                             {QStringLiteral("use"), QStringLiteral("work")}});
+                {QStringLiteral("use"), QStringLiteral("work")}});
         if (!telecom.isEmpty())
             r.insert(QStringLiteral("telecom"), telecom);
         if (!h.address.isEmpty() || !h.postCode.isEmpty()) {
@@ -236,8 +233,8 @@ private:
         if (const auto it = m_practitioners.constFind(userId); it != m_practitioners.constEnd())
             return it->first;
         J r = Resource(QStringLiteral("Practitioner"), QStringLiteral("JP_Practitioner_eCS"));
-        r.insert(QStringLiteral("identifier"),
-                 A{Identifier(QStringLiteral("urn:oid:1.2.392.100495.20.3.41.1") + m_code, userId)});
+        r.insert(
+            QStringLiteral("identifier"), A{Identifier(QStringLiteral("urn:oid:1.2.392.100495.20.3.41.1") + m_code, userId)});
         A names;
         if (!Trimmed(name).isEmpty())
             names.append(HumanName(name, QStringLiteral("IDE")));
@@ -254,11 +251,21 @@ private:
     static QString DispositionCode(int tenki, QString* display)
     {
         switch (tenki) {
-        case 1: *display = QStringLiteral("傷病が治癒・軽快"); return QStringLiteral("1");
-        case 2: *display = QStringLiteral("傷病が不変"); return QStringLiteral("4");
-        case 3: *display = QStringLiteral("傷病が増悪"); return QStringLiteral("5");
-        case 4: *display = QStringLiteral("傷病による死亡"); return QStringLiteral("6");
-        default: *display = QStringLiteral("その他（検査入院,正常分娩及び人間ドック含む）"); return QStringLiteral("9");
+        case 1:
+            *display = QStringLiteral("傷病が治癒・軽快");
+            return QStringLiteral("1");
+        case 2:
+            *display = QStringLiteral("傷病が不変");
+            return QStringLiteral("4");
+        case 3:
+            *display = QStringLiteral("傷病が増悪");
+            return QStringLiteral("5");
+        case 4:
+            *display = QStringLiteral("傷病による死亡");
+            return QStringLiteral("6");
+        default:
+            *display = QStringLiteral("その他（検査入院,正常分娩及び人間ドック含む）");
+            return QStringLiteral("9");
         }
     }
 
@@ -268,48 +275,50 @@ private:
         J r = Resource(QStringLiteral("Encounter"), QStringLiteral("JP_Encounter_eCS"));
         r.insert(QStringLiteral("identifier"), A{InstanceId(QStringLiteral("ENC"))});
         r.insert(QStringLiteral("status"), QStringLiteral("finished"));
-        r.insert(QStringLiteral("class"), Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/v3-ActCode"),
-                                                 QStringLiteral("IMP"), QStringLiteral("入院")));
+        r.insert(QStringLiteral("class"),
+            Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/v3-ActCode"), QStringLiteral("IMP"),
+                QStringLiteral("入院")));
         r.insert(QStringLiteral("subject"), Ref(m_patient));
         A participants;
         const auto participant = [&](const QString& code, const QString& display, const QString& url) {
-            participants.append(J{{QStringLiteral("type"),
-                                   A{Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/v3-ParticipationType"),
-                                                    code, display))}},
-                                  {QStringLiteral("individual"), Ref(url)}});
+            participants.append(
+                J{{QStringLiteral("type"),
+                      A{Concept(
+                          Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/v3-ParticipationType"), code, display))}},
+                    {QStringLiteral("individual"), Ref(url)}});
         };
         participant(QStringLiteral("ATND"), QStringLiteral("attender"), m_attending);
         for (int slot = FirstDoctorInCharge; slot < WritingDoctor; ++slot) {
             const QString& user = h.doctors[size_t(slot)];
             if (!user.isEmpty() && user != h.doctors[AttendingDoctor])
                 participant(QStringLiteral("PPRF"), QStringLiteral("primary performer"),
-                            PractitionerUrl(user, m_d.names.doctors[size_t(slot)]));
+                    PractitionerUrl(user, m_d.names.doctors[size_t(slot)]));
         }
         r.insert(QStringLiteral("participant"), participants);
-        r.insert(QStringLiteral("period"),
-                 J{{QStringLiteral("start"), FhirDate(h.ndte)}, {QStringLiteral("end"), FhirDate(h.tdte)}});
+        r.insert(
+            QStringLiteral("period"), J{{QStringLiteral("start"), FhirDate(h.ndte)}, {QStringLiteral("end"), FhirDate(h.tdte)}});
         // Days in hospital counted the Japanese way: the admission day and the
         // discharge day both count.
-        r.insert(QStringLiteral("length"), J{{QStringLiteral("value"), h.ndte.daysTo(h.tdte) + 1},
-                                             {QStringLiteral("unit"), QStringLiteral("日")},
-                                             {QStringLiteral("system"), QStringLiteral("http://unitsofmeasure.org")},
-                                             {QStringLiteral("code"), QStringLiteral("d")}});
+        r.insert(QStringLiteral("length"),
+            J{{QStringLiteral("value"), h.ndte.daysTo(h.tdte) + 1}, {QStringLiteral("unit"), QStringLiteral("日")},
+                {QStringLiteral("system"), QStringLiteral("http://unitsofmeasure.org")},
+                {QStringLiteral("code"), QStringLiteral("d")}});
         if (!Trimmed(h.nyuriyu).isEmpty())
             r.insert(QStringLiteral("reasonCode"), A{TextConcept(Trimmed(h.nyuriyu))});
         A diagnoses;
         for (int i = 0; i < conditions.size(); ++i)
             diagnoses.append(J{{QStringLiteral("condition"), Ref(conditions[i])},
-                               {QStringLiteral("use"),
-                                Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/diagnosis-role"),
-                                               QStringLiteral("DD"), QStringLiteral("Discharge diagnosis")))},
-                               {QStringLiteral("rank"), m_d.aryByo[i].SNO}});
+                {QStringLiteral("use"),
+                    Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/diagnosis-role"), QStringLiteral("DD"),
+                        QStringLiteral("Discharge diagnosis")))},
+                {QStringLiteral("rank"), m_d.aryByo[i].SNO}});
         r.insert(QStringLiteral("diagnosis"), diagnoses);
         QString display;
         const QString code = DispositionCode(m_d.aryByo.first().TENKI, &display);
         r.insert(QStringLiteral("hospitalization"),
-                 J{{QStringLiteral("dischargeDisposition"),
-                    Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/discharge-disposition"), code,
-                                   display))}});
+            J{{QStringLiteral("dischargeDisposition"),
+                Concept(
+                    Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/discharge-disposition"), code, display))}});
         r.insert(QStringLiteral("serviceProvider"), Ref(m_organization));
         return r;
     }
@@ -324,23 +333,24 @@ private:
         J r = Resource(QStringLiteral("Condition"), QStringLiteral("JP_Condition_eCS"));
         if (b.SNO == 1)
             r.insert(QStringLiteral("extension"),
-                     A{J{{QStringLiteral("url"),
-                          QStringLiteral("http://jpfhir.jp/fhir/eCS/Extension/StructureDefinition/JP_eCS_DiagnosisType")},
-                         {QStringLiteral("valueCodeableConcept"),
-                          Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/ex-diagnosistype"),
-                                         QStringLiteral("principal"), QStringLiteral("Principal Diagnosis")))}}});
+                A{J{{QStringLiteral("url"),
+                        QStringLiteral("http://jpfhir.jp/fhir/eCS/Extension/StructureDefinition/JP_eCS_DiagnosisType")},
+                    {QStringLiteral("valueCodeableConcept"),
+                        Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/ex-diagnosistype"),
+                            QStringLiteral("principal"), QStringLiteral("Principal Diagnosis")))}}});
         r.insert(QStringLiteral("identifier"), A{InstanceId(QStringLiteral("D%1").arg(b.BNO))});
         const bool ended = !IsEmptyDate(b.ENDDTE);
         r.insert(QStringLiteral("clinicalStatus"),
-                 Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-clinical"),
-                                !ended ? QStringLiteral("active")
-                                       : b.TENKI == 1 ? QStringLiteral("remission") : QStringLiteral("resolved"))));
+            Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-clinical"),
+                !ended             ? QStringLiteral("active")
+                    : b.TENKI == 1 ? QStringLiteral("remission")
+                                   : QStringLiteral("resolved"))));
         r.insert(QStringLiteral("verificationStatus"),
-                 Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-ver-status"),
-                                b.DISTKBN == 1 ? QStringLiteral("unconfirmed") : QStringLiteral("confirmed"))));
+            Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-ver-status"),
+                b.DISTKBN == 1 ? QStringLiteral("unconfirmed") : QStringLiteral("confirmed"))));
         r.insert(QStringLiteral("category"),
-                 A{Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-category"),
-                                  QStringLiteral("encounter-diagnosis"), QStringLiteral("Encounter Diagnosis")))});
+            A{Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/condition-category"),
+                QStringLiteral("encounter-diagnosis"), QStringLiteral("Encounter Diagnosis")))});
         const QString name = Trimmed(b.BYONM);
         const QString bkno = Trimmed(b.BKNO);
         A codings{bkno.isEmpty() ? Coding(kMedisSystem, kUncodedDisease, QStringLiteral("未コード化傷病名"))
@@ -378,9 +388,8 @@ private:
         // The section needs this entry even when nothing was written; it then
         // carries the section's own words for that.
         J attachment{{QStringLiteral("contentType"), QStringLiteral("text/plain;charset=utf-8")},
-                     {QStringLiteral("language"), QStringLiteral("ja")},
-                     {QStringLiteral("title"), QStringLiteral("入院中経過")},
-                     {QStringLiteral("data"), QString::fromLatin1((text.isEmpty() ? kNoEntry : text).toUtf8().toBase64())}};
+            {QStringLiteral("language"), QStringLiteral("ja")}, {QStringLiteral("title"), QStringLiteral("入院中経過")},
+            {QStringLiteral("data"), QString::fromLatin1((text.isEmpty() ? kNoEntry : text).toUtf8().toBase64())}};
         r.insert(QStringLiteral("content"), A{J{{QStringLiteral("attachment"), attachment}}});
         return r;
     }
@@ -394,8 +403,8 @@ private:
         r.insert(QStringLiteral("status"), QStringLiteral("active"));
         r.insert(QStringLiteral("intent"), QStringLiteral("plan"));
         r.insert(QStringLiteral("category"),
-                 A{Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/CarePlan/CodeSystem/category"),
-                                  QStringLiteral("discharge-plan"), QStringLiteral("退院時方針")))});
+            A{Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/CarePlan/CodeSystem/category"),
+                QStringLiteral("discharge-plan"), QStringLiteral("退院時方針")))});
         r.insert(QStringLiteral("title"), QStringLiteral("退院時方針"));
         r.insert(QStringLiteral("description"), text);
         r.insert(QStringLiteral("subject"), Ref(m_patient));
@@ -406,18 +415,17 @@ private:
     J Allergy(const TrecAlle& a)
     {
         J r = Resource(QStringLiteral("AllergyIntolerance"), QStringLiteral("JP_AllergyIntolerance_eCS"));
-        r.insert(QStringLiteral("identifier"),
-                 A{InstanceId(QStringLiteral("A%1").arg(++m_allergyCount))});
+        r.insert(QStringLiteral("identifier"), A{InstanceId(QStringLiteral("A%1").arg(++m_allergyCount))});
         r.insert(QStringLiteral("clinicalStatus"),
-                 Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-clinical"),
-                                QStringLiteral("active"))));
+            Concept(Coding(
+                QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-clinical"), QStringLiteral("active"))));
         // Confirmed by a health professional, or at least by the patient or
         // family; a row recorded as unknown (不詳) is not confirmed whoever
         // reported it.
         const bool confirmed = a.HKBN == kAllergyPresent && (a.KAHOSP == 1 || a.KAFAMY == 1);
         r.insert(QStringLiteral("verificationStatus"),
-                 Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-verification"),
-                                confirmed ? QStringLiteral("confirmed") : QStringLiteral("unconfirmed"))));
+            Concept(Coding(QStringLiteral("http://terminology.hl7.org/CodeSystem/allergyintolerance-verification"),
+                confirmed ? QStringLiteral("confirmed") : QStringLiteral("unconfirmed"))));
         // The record keeps the substance as text, with no kind (food, drug or
         // other) and no allergen code. The profile still wants one coding of
         // the allergen systems: the dummy code, which says "not coded, read
@@ -425,7 +433,7 @@ private:
         // nor drug, the only one that does not claim a kind.
         const QString substance = Trimmed(a.ALLEHIN).isEmpty() ? QStringLiteral("不明") : Trimmed(a.ALLEHIN);
         r.insert(QStringLiteral("code"),
-                 Concept(Coding(kAllergenSystem, kUncodedAllergen, QStringLiteral("コード化されていないアレルゲン")), substance));
+            Concept(Coding(kAllergenSystem, kUncodedAllergen, QStringLiteral("コード化されていないアレルゲン")), substance));
         r.insert(QStringLiteral("patient"), Ref(m_patient));
         const QString onset = OnsetText(a.HJIKI);
         if (!onset.isEmpty())
@@ -435,16 +443,14 @@ private:
         if (!Trimmed(a.COMM).isEmpty())
             r.insert(QStringLiteral("note"), A{J{{QStringLiteral("text"), Trimmed(a.COMM)}}});
         if (!Trimmed(a.HANNOU).isEmpty())
-            r.insert(QStringLiteral("reaction"),
-                     A{J{{QStringLiteral("manifestation"), A{TextConcept(Trimmed(a.HANNOU))}}}});
+            r.insert(QStringLiteral("reaction"), A{J{{QStringLiteral("manifestation"), A{TextConcept(Trimmed(a.HANNOU))}}}});
         return r;
     }
 
     J Procedure(const TrecOpe& o)
     {
         J r = Resource(QStringLiteral("Procedure"), QStringLiteral("JP_Procedure_eCS"));
-        r.insert(QStringLiteral("identifier"),
-                 A{InstanceId(QStringLiteral("P%1").arg(++m_procedureCount))});
+        r.insert(QStringLiteral("identifier"), A{InstanceId(QStringLiteral("P%1").arg(++m_procedureCount))});
         r.insert(QStringLiteral("status"), QStringLiteral("completed"));
         const QString name = Trimmed(o.OPENM);
         J code{{QStringLiteral("text"), name}};
@@ -462,7 +468,7 @@ private:
             if (Trimmed(user).isEmpty())
                 return;
             performers.append(J{{QStringLiteral("function"), TextConcept(function)},
-                                {QStringLiteral("actor"), Ref(PractitionerUrl(Trimmed(user), name))}});
+                {QStringLiteral("actor"), Ref(PractitionerUrl(Trimmed(user), name))}});
         };
         performer(o.OPEDR1, o.OPEDR1NM, QStringLiteral("術者"));
         performer(o.OPEDR2, o.OPEDR2NM, QStringLiteral("術者"));
@@ -478,8 +484,8 @@ private:
     J Device(const TrecDevi& dv) const
     {
         J r = Resource(QStringLiteral("Device"), QStringLiteral("JP_Device_eCS"));
-        r.insert(QStringLiteral("deviceName"), A{J{{QStringLiteral("name"), Trimmed(dv.DEVICE)},
-                                                  {QStringLiteral("type"), QStringLiteral("user-friendly-name")}}});
+        r.insert(QStringLiteral("deviceName"),
+            A{J{{QStringLiteral("name"), Trimmed(dv.DEVICE)}, {QStringLiteral("type"), QStringLiteral("user-friendly-name")}}});
         r.insert(QStringLiteral("patient"), Ref(m_patient));
         return r;
     }
@@ -487,8 +493,7 @@ private:
     J DeviceUse(const TrecDevi& dv, const QString& device)
     {
         J r = Resource(QStringLiteral("DeviceUseStatement"), QStringLiteral("JP_DeviceUseStatement_eCS"));
-        r.insert(QStringLiteral("identifier"),
-                 A{InstanceId(QStringLiteral("M%1").arg(++m_deviceCount))});
+        r.insert(QStringLiteral("identifier"), A{InstanceId(QStringLiteral("M%1").arg(++m_deviceCount))});
         r.insert(QStringLiteral("status"), QStringLiteral("active"));
         r.insert(QStringLiteral("subject"), Ref(m_patient));
         if (!IsEmptyDate(dv.ADDDTE))
@@ -529,7 +534,7 @@ private:
     {
         const SummaryHeader& h = m_d.version.header;
         QStringList lines{QStringLiteral("入院日：") + h.ndte.toString(QStringLiteral("yyyy/MM/dd")),
-                          QStringLiteral("入院種別：") + (h.nsyu == 1 ? QStringLiteral("予定外") : QStringLiteral("定例"))};
+            QStringLiteral("入院種別：") + (h.nsyu == 1 ? QStringLiteral("予定外") : QStringLiteral("定例"))};
         if (h.nyucnt > 0)
             lines << QStringLiteral("入院回数：%1回目").arg(h.nyucnt);
         if (!Trimmed(m_d.names.department).isEmpty())
@@ -544,8 +549,8 @@ private:
         return lines;
     }
 
-    J Composition(const QStringList& conditions, const QString& course, const QString& carePlan,
-                  const QStringList& allergies, const QStringList& procedures, const QStringList& devices)
+    J Composition(const QStringList& conditions, const QString& course, const QString& carePlan, const QStringList& allergies,
+        const QStringList& procedures, const QStringList& devices)
     {
         const SummaryVersion& v = m_d.version;
         QVector<Section> sections;
@@ -558,17 +563,17 @@ private:
         sections << reason;
         sections << TextSection(QStringLiteral("360"), QStringLiteral("現病歴"), v.texts.nyubefkeika);
         const QString courseText = Trimmed(v.texts.nyukeika);
-        sections << Section{QStringLiteral("333"), QStringLiteral("入院中経過"),
-                            {courseText.isEmpty() ? kNoEntry : courseText}, {course}, {}};
+        sections << Section{
+            QStringLiteral("333"), QStringLiteral("入院中経過"), {courseText.isEmpty() ? kNoEntry : courseText}, {course}, {}};
         QStringList discharge{QStringLiteral("退院日：") + v.header.tdte.toString(QStringLiteral("yyyy/MM/dd")),
-                              QStringLiteral("在院日数：%1日").arg(v.header.ndte.daysTo(v.header.tdte) + 1)};
+            QStringLiteral("在院日数：%1日").arg(v.header.ndte.daysTo(v.header.tdte) + 1)};
         sections << Section{QStringLiteral("324"), QStringLiteral("退院時詳細"), discharge, {m_encounter}, {}};
         QStringList diagnoses;
         for (const TrecByo& b : m_d.aryByo)
             diagnoses << DiagnosisMark(b) + QLatin1Char(' ') + Trimmed(b.BYONM)
-                             + (b.DISTKBN == 1 ? QStringLiteral("（疑い）") : QString());
-        sections << Section{QStringLiteral("344"), QStringLiteral("退院時診断"), {diagnoses.join(QLatin1Char('\n'))},
-                            conditions, {}};
+                    + (b.DISTKBN == 1 ? QStringLiteral("（疑い）") : QString());
+        sections << Section{
+            QStringLiteral("344"), QStringLiteral("退院時診断"), {diagnoses.join(QLatin1Char('\n'))}, conditions, {}};
         sections << TextSection(QStringLiteral("444"), QStringLiteral("退院時投薬指示"), v.texts.taiyaku);
         Section plan = TextSection(QStringLiteral("424"), QStringLiteral("退院時方針指示"), v.texts.taihou);
         if (!carePlan.isEmpty())
@@ -580,10 +585,10 @@ private:
         if (!procedures.isEmpty()) {
             QStringList lines;
             for (const TrecOpe& o : m_d.aryOpe)
-                lines << (IsEmptyDate(o.OPEDTE) ? QString() : o.OPEDTE.toString(QStringLiteral("yyyy/MM/dd ")))
-                             + Trimmed(o.OPENM) + (Trimmed(o.KCODE).isEmpty() ? QString() : QStringLiteral("（%1）").arg(Trimmed(o.KCODE)));
-            sections << Section{QStringLiteral("713"), QStringLiteral("入院中治療"), {lines.join(QLatin1Char('\n'))},
-                                procedures, {}};
+                lines << (IsEmptyDate(o.OPEDTE) ? QString() : o.OPEDTE.toString(QStringLiteral("yyyy/MM/dd "))) + Trimmed(o.OPENM)
+                        + (Trimmed(o.KCODE).isEmpty() ? QString() : QStringLiteral("（%1）").arg(Trimmed(o.KCODE)));
+            sections << Section{
+                QStringLiteral("713"), QStringLiteral("入院中治療"), {lines.join(QLatin1Char('\n'))}, procedures, {}};
         }
         if (!devices.isEmpty()) {
             QStringList lines;
@@ -595,33 +600,30 @@ private:
         for (const Section& s : sections)
             sub.append(SectionJson(s));
         J structured{{QStringLiteral("title"), QStringLiteral("構造情報")},
-                     {QStringLiteral("code"), Concept(Coding(kSectionSystem, QStringLiteral("300"),
-                                                             QStringLiteral("構造情報セクション")))},
-                     {QStringLiteral("section"), sub}};
+            {QStringLiteral("code"),
+                Concept(Coding(kSectionSystem, QStringLiteral("300"), QStringLiteral("構造情報セクション")))},
+            {QStringLiteral("section"), sub}};
 
         const QString kdtm = InstantText(v.Mark(MarkKind::K).time, m_zone, false);
-        J r{{QStringLiteral("resourceType"), QStringLiteral("Composition")},
-            {QStringLiteral("meta"), Meta(kCompositionProfile)},
+        J r{{QStringLiteral("resourceType"), QStringLiteral("Composition")}, {QStringLiteral("meta"), Meta(kCompositionProfile)},
             {QStringLiteral("extension"),
-             A{J{{QStringLiteral("url"),
-                  QStringLiteral("http://hl7.org/fhir/StructureDefinition/composition-clinicaldocument-versionNumber")},
-                 {QStringLiteral("valueString"), QString::number(v.verno)}}}},
+                A{J{{QStringLiteral("url"),
+                        QStringLiteral("http://hl7.org/fhir/StructureDefinition/composition-clinicaldocument-versionNumber")},
+                    {QStringLiteral("valueString"), QString::number(v.verno)}}}},
             {QStringLiteral("identifier"), Identifier(kResourceIdSystem, QStringLiteral("%1^%2^%3").arg(m_code, m_year, m_key))},
             {QStringLiteral("status"), QStringLiteral("final")},
-            {QStringLiteral("type"), Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/doc-typecodes"),
-                                                    QStringLiteral("18842-5"), QStringLiteral("退院時サマリー")))},
+            {QStringLiteral("type"),
+                Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/doc-typecodes"), QStringLiteral("18842-5"),
+                    QStringLiteral("退院時サマリー")))},
             {QStringLiteral("category"),
-             A{Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/doc-subtypecodes"),
-                              QStringLiteral("DISCHARGE"), QStringLiteral("退院時文書")))}},
-            {QStringLiteral("subject"), Ref(m_patient)},
-            {QStringLiteral("encounter"), Ref(m_encounter)},
-            {QStringLiteral("date"), kdtm},
-            {QStringLiteral("author"), A{Ref(m_attending), Ref(m_organization)}},
-            {QStringLiteral("title"), QStringLiteral("退院時サマリー")},
-            {QStringLiteral("custodian"), Ref(m_organization)},
+                A{Concept(Coding(QStringLiteral("http://jpfhir.jp/fhir/Common/CodeSystem/doc-subtypecodes"),
+                    QStringLiteral("DISCHARGE"), QStringLiteral("退院時文書")))}},
+            {QStringLiteral("subject"), Ref(m_patient)}, {QStringLiteral("encounter"), Ref(m_encounter)},
+            {QStringLiteral("date"), kdtm}, {QStringLiteral("author"), A{Ref(m_attending), Ref(m_organization)}},
+            {QStringLiteral("title"), QStringLiteral("退院時サマリー")}, {QStringLiteral("custodian"), Ref(m_organization)},
             {QStringLiteral("event"),
-             A{J{{QStringLiteral("period"), J{{QStringLiteral("start"), FhirDate(v.header.ndte)},
-                                              {QStringLiteral("end"), FhirDate(v.header.tdte)}}}}}},
+                A{J{{QStringLiteral("period"),
+                    J{{QStringLiteral("start"), FhirDate(v.header.ndte)}, {QStringLiteral("end"), FhirDate(v.header.tdte)}}}}}},
             {QStringLiteral("section"), A{structured}}};
         return r;
     }
@@ -637,12 +639,13 @@ private:
             QStringList lines;
             for (const TrecAlle& a : m_d.aryAlle)
                 if (IsAllergyEntry(a))
-                    lines << Trimmed(a.ALLEHIN) + (Trimmed(a.HANNOU).isEmpty() ? QString() : QStringLiteral("：") + Trimmed(a.HANNOU))
-                                 + (a.HKBN == kAllergyUnknown ? QStringLiteral("（不詳）") : QString());
+                    lines << Trimmed(a.ALLEHIN)
+                            + (Trimmed(a.HANNOU).isEmpty() ? QString() : QStringLiteral("：") + Trimmed(a.HANNOU))
+                            + (a.HKBN == kAllergyUnknown ? QStringLiteral("（不詳）") : QString());
             return Section{code, title, {lines.join(QLatin1Char('\n'))}, allergies, {}};
         }
-        const bool none =
-            std::any_of(m_d.aryAlle.cbegin(), m_d.aryAlle.cend(), [](const TrecAlle& a) { return a.HKBN == kAllergyNone; });
+        const bool none
+            = std::any_of(m_d.aryAlle.cbegin(), m_d.aryAlle.cend(), [](const TrecAlle& a) { return a.HKBN == kAllergyNone; });
         if (none)
             return Section{code, title, {QStringLiteral("なし")}, {}, QStringLiteral("nilknown")};
         if (!m_d.aryAlle.isEmpty())
@@ -668,8 +671,8 @@ private:
 };
 }
 
-QJsonObject FhirBundle::Build(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer,
-                              const QDateTime& now)
+QJsonObject FhirBundle::Build(
+    const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer, const QDateTime& now)
 {
     return BundleBuilder(d, hospital, payer, now).Build();
 }

@@ -11,8 +11,8 @@ namespace FhirSummary {
 // The hospital's settings the document is made with.
 struct Hospital {
     QString institutionCode; // the ten-digit medical institution code
-    QString kcodeSystem;     // the hospital's code system of K codes; empty: none
-    QTimeZone zone;          // the zone of the hospital's days and times
+    QString kcodeSystem; // the hospital's code system of K codes; empty: none
+    QTimeZone zone; // the zone of the hospital's days and times
 };
 }
 
@@ -21,6 +21,5 @@ struct Hospital {
 // diagnoses, procedures, allergies and devices, each resource with its
 // profile. The document's checks (FhirSummary::DocumentRefusal) have passed.
 namespace FhirBundle {
-QJsonObject Build(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer,
-                  const QDateTime& now);
+QJsonObject Build(const SummaryDocument& d, const FhirSummary::Hospital& hospital, const FhirPayer& payer, const QDateTime& now);
 }

@@ -54,8 +54,8 @@ QString DocumentRefusal(const SummaryDocument& d, const QString& institutionCode
     if (!d.patient.kana.trimmed().isEmpty() && !Splits(d.patient.kana))
         unsplit << QStringLiteral("フリガナ「%1」").arg(d.patient.kana.trimmed());
     if (!unsplit.isEmpty())
-        return QStringLiteral("患者の次の項目が姓と名に分かれていないため出力できません。\r\n") + unsplit.join(QStringLiteral("\r\n"))
-               + QStringLiteral("\r\n患者登録で姓と名の間に空白を入れてください。");
+        return QStringLiteral("患者の次の項目が姓と名に分かれていないため出力できません。\r\n")
+            + unsplit.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n患者登録で姓と名の間に空白を入れてください。");
     return QString();
 }
 
@@ -71,10 +71,7 @@ QStringList Omissions(const SummaryDocument& d)
     return lines;
 }
 
-QString FileName(int kno, int verno)
-{
-    return SummaryKey(kno, verno) + QStringLiteral(".json");
-}
+QString FileName(int kno, int verno) { return SummaryKey(kno, verno) + QStringLiteral(".json"); }
 
 QJsonObject Build(const SummaryDocument& d, const Hospital& hospital, const FhirPayer& payer, const QDateTime& now)
 {

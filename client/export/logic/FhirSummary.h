@@ -29,7 +29,6 @@ QStringList Omissions(const SummaryDocument& d);
 // followed by ".json".
 QString FileName(int kno, int verno);
 
-
 // The Bundle of a version that DocumentRefusal lets pass, stamped `now`.
 // Every call gives fresh entry addresses; the identifiers of the document and
 // its resources depend only on the version.

@@ -26,25 +26,16 @@ J Concept(const J& coding, const QString& text)
     return c;
 }
 
-J TextConcept(const QString& text)
-{
-    return J{{QStringLiteral("text"), text}};
-}
+J TextConcept(const QString& text) { return J{{QStringLiteral("text"), text}}; }
 
-J Ref(const QString& fullUrl)
-{
-    return J{{QStringLiteral("reference"), fullUrl}};
-}
+J Ref(const QString& fullUrl) { return J{{QStringLiteral("reference"), fullUrl}}; }
 
 J Identifier(const QString& system, const QString& value)
 {
     return J{{QStringLiteral("system"), system}, {QStringLiteral("value"), value}};
 }
 
-QString FhirDate(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString FhirDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // A wall time read from the server (the hospital's, see
 // TdmMAIN::HospitalZone) with the hospital's offset, as the guide wants every
@@ -65,10 +56,7 @@ QString NameText(const QString& name)
 }
 
 // Whether a name splits into family and given name at a blank.
-bool Splits(const QString& name)
-{
-    return NameText(name).contains(QLatin1Char(' '));
-}
+bool Splits(const QString& name) { return NameText(name).contains(QLatin1Char(' ')); }
 
 // The allergy rows that become entries: those present, and those of unknown
 // standing that name a substance.
@@ -102,17 +90,29 @@ QString XhtmlText(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
         case u'\r':
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             out += QStringLiteral("<br/>");
             break;
-        case u'\n': out += QStringLiteral("<br/>"); break;
-        case u'\t': out += c; break;
+        case u'\n':
+            out += QStringLiteral("<br/>");
+            break;
+        case u'\t':
+            out += c;
+            break;
         default:
             if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
                 out += c;

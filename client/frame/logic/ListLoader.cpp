@@ -7,9 +7,8 @@ TRowSet ReadAll(TKoruQuery& q)
     return q.FetchAll();
 }
 
-void ReadInTwo(TKoruQuery& first, int firstRows, const BuildRest& buildRest,
-               const std::function<void(TRowSet head)>& showFirst,
-               const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
+void ReadInTwo(TKoruQuery& first, int firstRows, const BuildRest& buildRest, const std::function<void(TRowSet head)>& showFirst,
+    const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
 {
     first.Open();
     TRowSet head = first.FetchAll();

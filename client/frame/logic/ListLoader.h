@@ -21,7 +21,6 @@ using BuildRest = std::function<void(TKoruQuery& rest, const QStringList& fields
 // many came, `buildRest` makes the statement for the rows after the last of
 // them, planned for its whole result and read through a cursor, and its rows
 // go to `appendRest` batch by batch. Throws DbError.
-void ReadInTwo(TKoruQuery& first, int firstRows, const BuildRest& buildRest,
-               const std::function<void(TRowSet head)>& showFirst,
-               const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);
+void ReadInTwo(TKoruQuery& first, int firstRows, const BuildRest& buildRest, const std::function<void(TRowSet head)>& showFirst,
+    const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);
 }

@@ -4,9 +4,7 @@
 
 QString PeriodMessage(const QDate& from, const QDate& to)
 {
-    auto text = [](const QDate& d) {
-        return (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("yyyy/MM/dd"));
-    };
+    auto text = [](const QDate& d) { return (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("yyyy/MM/dd")); };
     return QStringLiteral("本ユーザーは有効期間") + text(from) + QStringLiteral("～") + text(to)
         + QStringLiteral("のためログインできません。");
 }
@@ -58,7 +56,6 @@ void StoreHash(const QString& userId, const QString& hash)
     u.ExecSQL();
 }
 
-
 LoginAttempt Attempt(const QString& userId, const QString& typedPassword, const QDate& today)
 {
     LoginAttempt a;
@@ -71,9 +68,8 @@ LoginAttempt Attempt(const QString& userId, const QString& typedPassword, const 
     a.row = *found;
     a.decision = DecideLogin(a.row, today, typedPassword);
     if (a.decision.ok()) {
-        const QString hashed = PasswordHash::isHash(a.row.storedPassword)
-            ? QString()
-            : PasswordHash::hash(typedPassword.trimmed());
+        const QString hashed
+            = PasswordHash::isHash(a.row.storedPassword) ? QString() : PasswordHash::hash(typedPassword.trimmed());
         if (!hashed.isEmpty())
             StoreHash(a.row.userId, hashed);
     }

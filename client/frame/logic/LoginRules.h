@@ -33,7 +33,7 @@ QString PeriodMessage(const QDate& from, const QDate& to);
 // How one login attempt came out.
 struct LoginAttempt {
     bool known = false; // a user has the ID
-    LoginUserRow row;   // when known
+    LoginUserRow row; // when known
     LoginDecision decision;
 };
 

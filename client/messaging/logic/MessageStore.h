@@ -43,7 +43,7 @@ struct MessageDraft {
 struct RecipientFilter {
     QDate today;
     int jtyp = -1; // -1: every job type
-    QString kana;  // "contains"; empty: no filter
+    QString kana; // "contains"; empty: no filter
 };
 
 // Statements on D_MESS. Each throws DbError.

@@ -1,6 +1,6 @@
 #include "MasterFilter.h"
-#include "ListLoader.h"
 #include "LikePattern.h"
+#include "ListLoader.h"
 #include "StoredText.h"
 
 namespace MasterFilter {
@@ -43,7 +43,7 @@ namespace {
 const QStringList& DiseaseFields()
 {
     static const QStringList fields = {QStringLiteral("BKNO"), QStringLiteral("BYONM"), QStringLiteral("BYOKANA"),
-                                       QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
+        QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
     return fields;
 }
 
@@ -67,16 +67,14 @@ TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& ic
         const char* column;
         QString text;
         bool prefix;
-    } conditions[] = {{"BYOKANA", kana.trimmed(), false},
-                      {"BYONM", name.trimmed(), false},
-                      {"ICD102013", icd10.trimmed(), true}};
+    } conditions[] = {{"BYOKANA", kana.trimmed(), false}, {"BYONM", name.trimmed(), false}, {"ICD102013", icd10.trimmed(), true}};
     for (const auto& c : conditions) {
         if (c.text.isEmpty())
             continue;
         const QString column = QLatin1String(c.column);
         q.Add(QStringLiteral(" AND \"%1\" ILIKE :%1").arg(column));
-        q.ParamStr(column, c.prefix ? LikeBeginsWith(c.text) : LikeContains(c.text),
-                   LikePatternSize(int(CharacterCount(c.text))));
+        q.ParamStr(
+            column, c.prefix ? LikeBeginsWith(c.text) : LikeContains(c.text), LikePatternSize(int(CharacterCount(c.text))));
     }
     q.Open();
     const TRowSet joined = q.FetchAll();
@@ -94,10 +92,7 @@ TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& ic
 }
 }
 
-TRowSet LoadDiseaseMaster()
-{
-    return ReadDiseases(QString(), QString(), QString());
-}
+TRowSet LoadDiseaseMaster() { return ReadDiseases(QString(), QString(), QString()); }
 
 TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& icd10)
 {
@@ -106,9 +101,9 @@ TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& 
 
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)
 {
-    return Apply(master, {{QStringLiteral("BYOKANA"), kana, false},
-                          {QStringLiteral("BYONM"), name, false},
-                          {QStringLiteral("ICD102013"), icd10, true}});
+    return Apply(master,
+        {{QStringLiteral("BYOKANA"), kana, false}, {QStringLiteral("BYONM"), name, false},
+            {QStringLiteral("ICD102013"), icd10, true}});
 }
 
 void OperationMasterQuery(TKoruQuery& q)

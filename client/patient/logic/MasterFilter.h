@@ -6,7 +6,7 @@
 namespace MasterFilter {
 struct Condition {
     QString field;
-    QString text;       // trimmed; an empty text is no condition
+    QString text; // trimmed; an empty text is no condition
     bool prefix = false; // begins with (codes) instead of contains (names)
 };
 // The rows of `rows` meeting every condition, in their order.

@@ -1,9 +1,9 @@
-#include "PatientImport.h"
-#include "PatientImportParts.h"
 #include "CommonU.h"
 #include "Cp932.h"
 #include "CsvReadU.h"
 #include "KanaReading.h"
+#include "PatientImport.h"
+#include "PatientImportParts.h"
 #include "StoredText.h"
 #include "TextLiteral.h"
 #include "TextTrim.h"
@@ -23,10 +23,7 @@ constexpr qint64 kLargestPatientId = 9999999999LL;
 // megabytes would make the log unreadable.
 constexpr qsizetype kLoggedValueSize = 200;
 
-QString trimmed(const QString& text)
-{
-    return TrimLeading(TrimTrailing(text));
-}
+QString trimmed(const QString& text) { return TrimLeading(TrimTrailing(text)); }
 
 // An optional sign and ASCII digits: IsNumeric's pattern for a text without
 // blanks at its ends, checked without a regular expression for every row.
@@ -55,7 +52,7 @@ namespace {
 // The checks of one row, in their order; the first failure is the row's log line.
 class RowChecker {
 public:
-    RowChecker(const TImportMapping& m, int row, const QStringList& fields) : m_map(m), m_row(row), m_fields(fields) {}
+    RowChecker(const TImportMapping& m, int row, const QStringList& fields) : m_map(m), m_row(row), m_fields(fields) { }
 
     QString Value(ImportField f) const
     {
@@ -64,10 +61,7 @@ public:
     }
     int Row() const { return m_row; }
     QString Line(const char* what) const { return QString::number(m_row) + S(what); }
-    QString Line(const char* what, const QString& value) const
-    {
-        return Line(what) + LoggedValue(value) + QStringLiteral("）");
-    }
+    QString Line(const char* what, const QString& value) const { return Line(what) + LoggedValue(value) + QStringLiteral("）"); }
 
 private:
     const TImportMapping& m_map;
@@ -146,10 +140,7 @@ QString CheckRow(const RowChecker& r, const TImportMapping& m, int fieldCount, T
 
 }
 
-int TImportMapping::HighestColumn() const
-{
-    return *std::max_element(column.begin(), column.end());
-}
+int TImportMapping::HighestColumn() const { return *std::max_element(column.begin(), column.end()); }
 
 QDate ParseImportDate(const QString& text)
 {
@@ -182,9 +173,8 @@ QDate ParseImportDate(const QString& text)
 
 namespace {
 
-
-void checkRows(const QStringList& lines, const TImportMapping& mapping, qsizetype from, qsizetype to, int firstRow,
-               CheckedRows& out)
+void checkRows(
+    const QStringList& lines, const TImportMapping& mapping, qsizetype from, qsizetype to, int firstRow, CheckedRows& out)
 {
     out.records.reserve(to - from);
     out.recordRows.reserve(to - from);
@@ -209,7 +199,8 @@ void checkRows(const QStringList& lines, const TImportMapping& mapping, qsizetyp
 // Checks lines[from..] as the rows from `firstRow` on. Every row is checked
 // on its own, so a long part is checked in two halves at once; the records
 // and log lines keep the file's order.
-PatientImportParts::CheckedRows PatientImportParts::CheckLines(const QStringList& lines, const TImportMapping& mapping, qsizetype from, int firstRow)
+PatientImportParts::CheckedRows PatientImportParts::CheckLines(
+    const QStringList& lines, const TImportMapping& mapping, qsizetype from, int firstRow)
 {
     CheckedRows out;
     const qsizetype count = std::max<qsizetype>(0, lines.size() - from);
@@ -220,7 +211,7 @@ PatientImportParts::CheckedRows PatientImportParts::CheckLines(const QStringList
     const qsizetype middle = from + count / 2;
     CheckedRows later;
     BothAtOnce([&] { checkRows(lines, mapping, from, middle, firstRow, out); },
-               [&] { checkRows(lines, mapping, middle, lines.size(), firstRow + int(middle - from), later); });
+        [&] { checkRows(lines, mapping, middle, lines.size(), firstRow + int(middle - from), later); });
     out.records.append(std::move(later.records));
     out.recordRows.append(std::move(later.recordRows));
     out.log.append(std::move(later.log));

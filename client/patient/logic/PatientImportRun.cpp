@@ -1,7 +1,7 @@
-#include "PatientImport.h"
-#include "PatientImportParts.h"
 #include "CommonU.h"
 #include "CsvReadU.h"
+#include "PatientImport.h"
+#include "PatientImportParts.h"
 #include "TextTrim.h"
 #include "TransactionGuard.h"
 
@@ -16,10 +16,7 @@ using namespace PatientImportParts;
 namespace {
 const QString kSection = QStringLiteral("IMPKANJA");
 
-QString key(int list)
-{
-    return QStringLiteral("FLD%1").arg(list);
-}
+QString key(int list) { return QStringLiteral("FLD%1").arg(list); }
 }
 
 TImportSettings LoadImportSettings()
@@ -60,8 +57,7 @@ bool SaveImportSettings(const TImportSettings& s)
     return ok;
 }
 
-ImportFileUnreadable::ImportFileUnreadable(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+ImportFileUnreadable::ImportFileUnreadable(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
@@ -70,11 +66,10 @@ QString DuplicateInFileLine(int row, int firstRow, qint64 id)
     return QStringLiteral("%1件目の患者番号は同じファイルの%2件目と重複しています。（%3）").arg(row).arg(firstRow).arg(id);
 }
 
-ImportStopped::ImportStopped() : std::runtime_error("import stopped") {}
+ImportStopped::ImportStopped() : std::runtime_error("import stopped") { }
 
 TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
-                                 const QString& userId, TImportTimes* times,
-                                 const std::function<bool(int rowsRead)>& going)
+    const QString& userId, TImportTimes* times, const std::function<bool(int rowsRead)>& going)
 {
     CsvLineReader reader;
     QString error;

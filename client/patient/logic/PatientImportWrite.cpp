@@ -1,7 +1,7 @@
-#include "PatientImport.h"
-#include "PatientImportParts.h"
 #include "ArrayText.h"
 #include "KoruQuery.h"
+#include "PatientImport.h"
+#include "PatientImportParts.h"
 #include "StoredText.h"
 #include "TextLiteral.h"
 #include "TransactionGuard.h"
@@ -15,7 +15,7 @@ using namespace PatientImportParts;
 
 ImportConflict::ImportConflict()
     : DbError(QStringLiteral("EDatabaseError"),
-              QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。"))
+        QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。"))
 {
 }
 
@@ -209,7 +209,8 @@ bool versionTaken(const QVector<NewVersion>& rows, qsizetype from, qsizetype to)
 // current at that point: the stored version, which is the one an earlier
 // part of the same run made when there is one, or the one an earlier record
 // of this part made.
-void PatientImportParts::WriteRecords(const QVector<TPatient>& records, bool overwrite, const QString& userId, TImportCounts& counts)
+void PatientImportParts::WriteRecords(
+    const QVector<TPatient>& records, bool overwrite, const QString& userId, TImportCounts& counts)
 {
     if (records.isEmpty())
         return;
@@ -230,8 +231,8 @@ void PatientImportParts::WriteRecords(const QVector<TPatient>& records, bool ove
         const auto made = madeByFile.constFind(p.id);
         const auto current = stored.current.constFind(p.id);
         const TPatient* now = made != madeByFile.cend() ? inserts[*made].p
-                              : current != stored.current.cend() ? &*current
-                                                                 : nullptr;
+            : current != stored.current.cend()          ? &*current
+                                                        : nullptr;
         if (now) {
             if (!overwrite || SamePatient(*now, p, true))
                 continue;

@@ -1,9 +1,9 @@
 #include "PatientLink.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "PatientRecord.h"
 #include "Session.h"
+#include "TextLiteral.h"
 #include "TransactionGuard.h"
 
 bool ReadLinkedPatient(qint64 id, TPatient* patient)

@@ -13,10 +13,7 @@ QString Stamp(const QString& column, const QString& alias)
 }
 
 // The names of the writing and the removing user, joined on the alias `t`.
-QString UserNames()
-{
-    return QStringLiteral("UI.\"USERNM\" AS \"INSUNM\", UD.\"USERNM\" AS \"DELUNM\"");
-}
+QString UserNames() { return QStringLiteral("UI.\"USERNM\" AS \"INSUNM\", UD.\"USERNM\" AS \"DELUNM\""); }
 
 QString UserJoins(const QString& t)
 {
@@ -29,7 +26,7 @@ QString UserJoins(const QString& t)
 QString Stamps(const QString& t)
 {
     return QStringLiteral("%1, %2").arg(Stamp(QStringLiteral("%1.\"INSDTM\"").arg(t), QStringLiteral("INSDTM")),
-                                        Stamp(QStringLiteral("%1.\"DELDTM\"").arg(t), QStringLiteral("DELDTM")));
+        Stamp(QStringLiteral("%1.\"DELDTM\"").arg(t), QStringLiteral("DELDTM")));
 }
 
 // Ends a list statement on the alias `t` (the user joins, the patient, the
@@ -80,8 +77,8 @@ OperationRecord OperationFromRow(const TKoruQuery& q)
     r.opedte = q.AsDate(QStringLiteral("OPEDTE"));
     r.openm = q.AsString(QStringLiteral("OPENM"));
     r.kcode = q.AsString(QStringLiteral("KCODE"));
-    r.doctors = {q.AsString(QStringLiteral("OPEDR1")), q.AsString(QStringLiteral("OPEDR2")),
-                 q.AsString(QStringLiteral("JYO1")), q.AsString(QStringLiteral("JYO2"))};
+    r.doctors = {q.AsString(QStringLiteral("OPEDR1")), q.AsString(QStringLiteral("OPEDR2")), q.AsString(QStringLiteral("JYO1")),
+        q.AsString(QStringLiteral("JYO2"))};
     r.comm = q.AsString(QStringLiteral("COMM"));
     return r;
 }
@@ -170,8 +167,8 @@ QVector<Allergy::Row> CurrentAllergies(qint64 id)
     q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0 ORDER BY \"RNO\""));
     q.ParamInt64(QStringLiteral("ID"), id);
     for (q.Open(); !q.Eof(); q.Next())
-        rows.append({q.AsInteger(QStringLiteral("RNO")), q.AsInteger(QStringLiteral("HKBN")),
-                     q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("ALLEHIN"))});
+        rows.append({q.AsInteger(QStringLiteral("RNO")), q.AsInteger(QStringLiteral("HKBN")), q.AsDate(QStringLiteral("ADDDTE")),
+            q.AsString(QStringLiteral("ALLEHIN"))});
     return rows;
 }
 
@@ -223,8 +220,8 @@ std::optional<DeviceRecord> ReadDevice(qint64 id, int rno)
     q.Open();
     if (q.Eof())
         return std::nullopt;
-    return DeviceRecord{q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("DEVICE")),
-                        q.AsString(QStringLiteral("COMM"))};
+    return DeviceRecord{
+        q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("DEVICE")), q.AsString(QStringLiteral("COMM"))};
 }
 
 void InsertDevice(qint64 id, const RecordKey& key, const DeviceRecord& r)
@@ -327,15 +324,9 @@ void InsertDisease(qint64 id, const RecordKey& key, const DiseaseRecord& r)
     q.ExecSQL();
 }
 
-std::optional<OperationRecord> ReadCurrentOperation(qint64 id, int ono)
-{
-    return ReadOperationRow(id, ono, std::nullopt);
-}
+std::optional<OperationRecord> ReadCurrentOperation(qint64 id, int ono) { return ReadOperationRow(id, ono, std::nullopt); }
 
-std::optional<OperationRecord> ReadOperation(qint64 id, int ono, int rno)
-{
-    return ReadOperationRow(id, ono, rno);
-}
+std::optional<OperationRecord> ReadOperation(qint64 id, int ono, int rno) { return ReadOperationRow(id, ono, rno); }
 
 void InsertOperation(qint64 id, const RecordKey& key, const OperationRecord& r, int commentSize)
 {
@@ -401,7 +392,8 @@ TRowSet DiseaseList(qint64 id, bool all)
     q.Add(QStringLiteral(" K.\"HJIKI\", K.\"ENDDTE\", K.\"TENKI\", K.\"BIKO\", K.\"DELKBN\", K.\"BYOCD\","));
     q.Add(QStringLiteral(" K.\"INSUSERID\", K.\"DELUSERID\", N.\"ICD102013\","));
     q.Add(QStringLiteral(" %1,").arg(Stamps(QStringLiteral("K"))));
-    q.Add(QStringLiteral(" %1 AS \"SKEY\",").arg(RecordHistory::SKeySql(QStringLiteral("K.\"BNO\""), QStringLiteral("K.\"RNO\""))));
+    q.Add(
+        QStringLiteral(" %1 AS \"SKEY\",").arg(RecordHistory::SKeySql(QStringLiteral("K.\"BNO\""), QStringLiteral("K.\"RNO\""))));
     q.Add(QStringLiteral(" %1,").arg(UserNames()));
     q.Add(QStringLiteral(" CAST(CASE K.\"TENKI\" WHEN 1 THEN '軽快' WHEN 2 THEN '不変' WHEN 3 THEN '悪化'"));
     q.Add(QStringLiteral("  WHEN 4 THEN '死亡' ELSE '' END AS VARCHAR(2)) AS \"TENKIN\","));
@@ -423,7 +415,8 @@ TRowSet OperationList(qint64 id, bool all)
     q.Add(QStringLiteral(" D1.\"USERNM\" AS \"OPEDR1NM\", D2.\"USERNM\" AS \"OPEDR2NM\","));
     q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\","));
     q.Add(QStringLiteral(" %1,").arg(UserNames()));
-    q.Add(QStringLiteral(" %1 AS \"SKEY\"").arg(RecordHistory::SKeySql(QStringLiteral("O.\"ONO\""), QStringLiteral("O.\"RNO\""))));
+    q.Add(
+        QStringLiteral(" %1 AS \"SKEY\"").arg(RecordHistory::SKeySql(QStringLiteral("O.\"ONO\""), QStringLiteral("O.\"RNO\""))));
     q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\" O"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D1 ON D1.\"USERID\" = O.\"OPEDR1\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D2 ON D2.\"USERID\" = O.\"OPEDR2\""));

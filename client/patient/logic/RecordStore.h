@@ -32,12 +32,12 @@ struct DeviceRecord {
 struct DiseaseRecord {
     QDate adddte;
     bool free = false; // typed freely: no master entry, whatever `bkno` holds
-    QString bkno;      // the master number shown
-    QString icd10;     // read only: the master's ICD-10 code (ICD102013)
+    QString bkno; // the master number shown
+    QString icd10; // read only: the master's ICD-10 code (ICD102013)
     bool dist = false; // 疑い
     QString byonm;
     QString hjiki;
-    QDate enddte;      // the empty (or an invalid) date when there is none
+    QDate enddte; // the empty (or an invalid) date when there is none
     int tenki = 0;
     QString biko;
 };

@@ -4,10 +4,7 @@
 #include "ListLoader.h"
 #include "TextLiteral.h"
 
-bool NursingAdmission::HasEnd() const
-{
-    return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date());
-}
+bool NursingAdmission::HasEnd() const { return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date()); }
 
 void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id)
 {

@@ -9,9 +9,9 @@ struct TRowSet;
 
 // One admission as that system records it.
 struct NursingAdmission {
-    QDateTime NYUDTM;  // start
-    QDateTime TAIDTM;  // end; invalid or the zero date while the patient is still in hospital
-    int KACD = 0;      // department, a code of KORU's M_KA as well
+    QDateTime NYUDTM; // start
+    QDateTime TAIDTM; // end; invalid or the zero date while the patient is still in hospital
+    int KACD = 0; // department, a code of KORU's M_KA as well
     bool HasEnd() const;
 };
 

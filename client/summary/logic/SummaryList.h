@@ -9,17 +9,17 @@ class TKoruQuery;
 
 // The main list's filter as the panel holds it.
 struct SummaryFilter {
-    int kacd = -1;        // -1: every department
-    qint64 id = 0;        // 0: every patient
-    QString byonm;        // part of a disease name
-    QString icd10;        // part of an ICD-10 code
+    int kacd = -1; // -1: every department
+    qint64 id = 0; // 0: every patient
+    QString byonm; // part of a disease name
+    QString icd10; // part of an ICD-10 code
     bool onlySyu = false; // search those only among main diagnoses
     QDate ndteFrom{2000, 1, 1}, ndteTo{2099, 12, 31};
     QDate tdteFrom{2000, 1, 1}, tdteTo{2099, 12, 31};
     bool over14 = false;
-    QString syudr;        // attending doctor's user ID, empty for all
-    QString tandr;        // doctor in charge, empty for all
-    int progress = 0;     // 0 全て, 1 記載完了前, 2 承認前, 3 完成確認前, 4 完成確認済
+    QString syudr; // attending doctor's user ID, empty for all
+    QString tandr; // doctor in charge, empty for all
+    int progress = 0; // 0 全て, 1 記載完了前, 2 承認前, 3 完成確認前, 4 完成確認済
     bool dispDel = false;
 };
 
@@ -45,4 +45,4 @@ int CountSummaryList(const SummaryFilter& f);
 // for the whole list, which a plan for the first rows would make twice as
 // slow, handed to `appendRest` batch by batch. Throws DbError.
 void ReadSummaryList(const SummaryFilter& f, int firstRows, const std::function<void(TRowSet head)>& showFirst,
-                     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);
+    const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);

@@ -12,15 +12,15 @@
 struct SummaryNames {
     QString department;
     std::array<QString, kDoctorCount> doctors; // as SummaryHeader::doctors
-    std::array<QString, 3> markUsers;          // who set 記載完了, 承認, 完成確認
+    std::array<QString, 3> markUsers; // who set 記載完了, 承認, 完成確認
 };
 
 // How a save ended.
 enum class SaveOutcome {
     Saved,
-    NotEditable,      // completed, superseded or deleted since it was read
+    NotEditable, // completed, superseded or deleted since it was read
     ChangedElsewhere, // still editable, but saved by another workstation since it was read
-    Duplicate,        // another current, live summary has the patient, department and admission day
+    Duplicate, // another current, live summary has the patient, department and admission day
 };
 
 // Statements on the summary versions (D_TAIYOU), and the copies of their
