@@ -1,5 +1,6 @@
 #include "CommonU.h"
 #include "EditorLinksU.h"
+#include "FrmDBSettingU.h"
 #include "FrmMainU.h"
 #include "FrmOBaseU.h"
 #include "HelpU.h"

@@ -9,10 +9,7 @@
 #include <QRegularExpression>
 
 namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 // True when the catalog has a row whose name column holds `name`.
 bool InCatalog(const QString& catalog, const QString& column, const QString& name, const QString& connection)
@@ -77,8 +74,10 @@ QStringList AppRole::RemoveDefaultPrivileges(const QString& name, const QString&
     const auto entries = [&] {
         TKoruQuery q(connection);
         q.Add(QStringLiteral("SELECT COALESCE(QUOTE_IDENT(N.NSPNAME), '') AS NSP, CAST(D.DEFACLOBJTYPE AS TEXT) AS KIND,"));
-        q.Add(QStringLiteral(" (SELECT STRING_AGG(DISTINCT CASE WHEN A.GRANTEE = 0 THEN 'PUBLIC' ELSE QUOTE_IDENT(G.ROLNAME) END, ', ')"));
-        q.Add(QStringLiteral("   FROM ACLEXPLODE(D.DEFACLACL) A LEFT JOIN PG_CATALOG.PG_ROLES G ON G.OID = A.GRANTEE) AS GRANTEES"));
+        q.Add(QStringLiteral(
+            " (SELECT STRING_AGG(DISTINCT CASE WHEN A.GRANTEE = 0 THEN 'PUBLIC' ELSE QUOTE_IDENT(G.ROLNAME) END, ', ')"));
+        q.Add(QStringLiteral(
+            "   FROM ACLEXPLODE(D.DEFACLACL) A LEFT JOIN PG_CATALOG.PG_ROLES G ON G.OID = A.GRANTEE) AS GRANTEES"));
         q.Add(QStringLiteral("FROM PG_CATALOG.PG_DEFAULT_ACL D"));
         q.Add(QStringLiteral("LEFT JOIN PG_CATALOG.PG_NAMESPACE N ON N.OID = D.DEFACLNAMESPACE"));
         q.Add(QStringLiteral("WHERE D.DEFACLROLE = (SELECT R.OID FROM PG_CATALOG.PG_ROLES R WHERE R.ROLNAME = :ROLE)"));
@@ -105,7 +104,7 @@ QStringList AppRole::RemoveDefaultPrivileges(const QString& name, const QString&
         if (known == kinds.end())
             throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("既定の権限の種類 %1 を削除できません。").arg(kind));
         const QString prefix = QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1").arg(quoted(name))
-                               + (schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + schema);
+            + (schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + schema);
         const QString objects = known->first;
         // An entry of one schema only adds rights: it goes once they are all
         // taken back. An entry for all schemas goes once it equals the
@@ -120,14 +119,13 @@ QStringList AppRole::RemoveDefaultPrivileges(const QString& name, const QString&
         }
         removed << QStringLiteral("%1の%2: %3")
                        .arg(schema.isEmpty() ? QStringLiteral("全スキーマ") : QStringLiteral("スキーマ %1 ").arg(schema),
-                            known->second, grantees.isEmpty() ? QStringLiteral("（なし）") : grantees);
+                           known->second, grantees.isEmpty() ? QStringLiteral("（なし）") : grantees);
     }
     if (statements.isEmpty())
         return removed;
     Schema::ExecDdl(statements.join(QStringLiteral(";\n")), connection);
     if (entries().rowCount() > 0)
-        throw DbError(QStringLiteral("EDatabaseError"),
-                      QStringLiteral("%1 の既定の権限を削除できません。").arg(name));
+        throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("%1 の既定の権限を削除できません。").arg(name));
     return removed;
 }
 
@@ -145,9 +143,9 @@ void AppRole::CreateOrUpdate(const QString& name, const QString& password, const
         secret = QStringLiteral(" PASSWORD '%1'").arg(verifier);
     }
     const QString attributes = QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
-    Schema::ExecDdl((Exists(name, connection) ? QStringLiteral("ALTER ROLE ") : QStringLiteral("CREATE ROLE "))
-                        + quoted(name) + attributes + secret,
-                    connection);
+    Schema::ExecDdl((Exists(name, connection) ? QStringLiteral("ALTER ROLE ") : QStringLiteral("CREATE ROLE ")) + quoted(name)
+            + attributes + secret,
+        connection);
 }
 
 void AppRole::GrantRights(const QString& name, const QString& connection)
@@ -165,7 +163,8 @@ void AppRole::GrantRights(const QString& name, const QString& connection)
         QStringLiteral("GRANT USAGE ON SCHEMA \"KORU\" TO %1").arg(role),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA \"KORU\" TO %1").arg(role),
         QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA \"KORU\" TO %1").arg(role),
-        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"KORU\" GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1").arg(role),
+        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"KORU\" GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1")
+            .arg(role),
         QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"KORU\" GRANT USAGE, SELECT ON SEQUENCES TO %1").arg(role),
     };
     if (InCatalog(QStringLiteral("PG_NAMESPACE"), QStringLiteral("NSPNAME"), QStringLiteral("PAVO"), connection))

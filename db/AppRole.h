@@ -31,8 +31,7 @@ QStringList Unsuitable(const QString& name, const QString& connection = QStringL
 QStringList RemoveDefaultPrivileges(const QString& name, const QString& connection = QStringLiteral("ADOCPOST"));
 // Creates the role, or takes from an existing one every attribute but LOGIN;
 // sets its password when one is given.
-void CreateOrUpdate(const QString& name, const QString& password,
-                    const QString& connection = QStringLiteral("ADOCPOST"));
+void CreateOrUpdate(const QString& name, const QString& password, const QString& connection = QStringLiteral("ADOCPOST"));
 // Exactly the client's rights: USAGE on KORU; SELECT, INSERT, UPDATE and
 // DELETE on its tables (also those an owner creates later) and the use of its
 // sequences; SELECT on the tables of PAVO when that schema exists. PUBLIC

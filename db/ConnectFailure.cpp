@@ -43,8 +43,9 @@ bool DataSourceExists(const QString& name)
     SQLSMALLINT dsnLength = 0;
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (!found && SQL_SUCCEEDED(SQLDataSources(env, direction, dsn, sizeof dsn, &dsnLength, description,
-                                                  sizeof description, &descriptionLength))) {
+    while (!found
+        && SQL_SUCCEEDED(
+            SQLDataSources(env, direction, dsn, sizeof dsn, &dsnLength, description, sizeof description, &descriptionLength))) {
         found = QString::fromLocal8Bit(reinterpret_cast<const char*>(dsn), dsnLength).compare(name, Qt::CaseInsensitive) == 0;
         direction = SQL_FETCH_NEXT;
     }
@@ -68,6 +69,7 @@ QString ConnectFailureReason(const QString& dataSource, const QString& errorText
                        "|サーバに接続できませんでした|接続を拒否されました|ホスト名.*を変換できませんでした|タイムアウト"),
         QRegularExpression::CaseInsensitiveOption);
     if (unreachable.match(errorText).hasMatch())
-        return QStringLiteral("データベースサーバーに接続できません。サーバーが起動しているか、ネットワークの設定を確認してください。");
+        return QStringLiteral(
+            "データベースサーバーに接続できません。サーバーが起動しているか、ネットワークの設定を確認してください。");
     return errorText;
 }

@@ -7,13 +7,12 @@
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& className, const QString& message)
-        : std::runtime_error(message.toStdString()), m_className(className), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_className(className), m_message(message)
+    {
+    }
     const QString& className() const { return m_className; }
     const QString& message() const { return m_message; }
-    QString displayText() const
-    {
-        return m_className.isEmpty() ? m_message : m_className + QStringLiteral("\r\n") + m_message;
-    }
+    QString displayText() const { return m_className.isEmpty() ? m_message : m_className + QStringLiteral("\r\n") + m_message; }
 
     // The server cannot be reached: stopped, restarting, or the network is
     // down. Users read this in their own words, not the driver's, whatever
@@ -31,8 +30,8 @@ public:
     static DbError UnstorableText(const QString& parameter)
     {
         DbError e(QStringLiteral("EDatabaseError"),
-                  QStringLiteral("パラメータ %1 の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。")
-                      .arg(parameter));
+            QStringLiteral("パラメータ %1 の値に登録できない文字（NUL文字または対になっていないサロゲート）が含まれています。")
+                .arg(parameter));
         e.m_unstorableParameter = parameter;
         return e;
     }

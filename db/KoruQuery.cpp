@@ -1,8 +1,8 @@
 #include "KoruQuery.h"
 #include "DbError.h"
 #include "QueryTime.h"
+#include "SharedConnection.h"
 #include "StoredText.h"
-#include "UntDM.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -43,9 +43,13 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The process's shared connection (the data module), nullptr before there
+// is one.
+SharedConnection* shared() { return SharedConnection::Current(); }
+
 DbError sqlError(const QSqlError& e)
 {
-    if (TdmMAIN::IsConnectionLost(e))
+    if (SharedConnection::IsConnectionLost(e))
         return DbError::ConnectionLost();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
@@ -81,14 +85,12 @@ DbError driverError(SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLWCHAR message[1024];
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message,
-                                       SQLSMALLINT(std::size(message)), &length);
-    QString text = SQL_SUCCEEDED(r)
-        ? QString::fromUtf16(reinterpret_cast<const char16_t*>(message),
-                             qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
-        : QString();
-    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text,
-                              QSqlError::StatementError));
+    const SQLRETURN r
+        = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message, SQLSMALLINT(std::size(message)), &length);
+    QString text = SQL_SUCCEEDED(r) ? QString::fromUtf16(
+                       reinterpret_cast<const char16_t*>(message), qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
+                                    : QString();
+    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text, QSqlError::StatementError));
 }
 
 // Statements of the shared connection kept prepared on the server once run,
@@ -165,22 +167,13 @@ private:
 };
 }
 
-qint64 QueryTime::SpentNs()
-{
-    return t_spentNs;
-}
+qint64 QueryTime::SpentNs() { return t_spentNs; }
 
-void TKoruQuery::ForgetPreparedStatements()
-{
-    PreparedStatements::Instance().Forget();
-}
+void TKoruQuery::ForgetPreparedStatements() { PreparedStatements::Instance().Forget(); }
 
-TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) {}
+TKoruQuery::TKoruQuery(const QString& connectionName) : m_connection(connectionName) { }
 
-TKoruQuery::~TKoruQuery()
-{
-    Close();
-}
+TKoruQuery::~TKoruQuery() { Close(); }
 
 void TKoruQuery::Clear()
 {
@@ -197,8 +190,8 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLengt
     QStringList parts;
     for (const TJoinedColumn& c : columns) {
         const QString text = c.type == TJoinedColumn::DateTime
-                                 ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
-                                 : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
+            ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
+            : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
         parts << QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '~')").arg(text);
     }
     // The driver hands a short row over as VARCHAR in one piece of its own
@@ -206,8 +199,7 @@ void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLengt
     // every row: a list of short rows reads about a third faster. Rows that
     // carry long texts read faster as TEXT.
     const QString row = parts.join(QStringLiteral(" || "));
-    Add(QStringLiteral("SELECT ")
-        + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
+    Add(QStringLiteral("SELECT ") + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
         + QStringLiteral(" AS \"ROWTEXT\""));
     m_joined = columns;
     m_allInOne = length == RowLength::ShortAllInOne;
@@ -220,7 +212,7 @@ QString TKoruQuery::SentSql() const
     // Without an order of its own the aggregate takes the rows in the order
     // the inner query gives them.
     return QStringLiteral("SELECT STRING_AGG(\"ROWTEXT\", '') AS \"ROWTEXT\" FROM (\n") + Sql()
-           + QStringLiteral("\n) AS \"LISTROWS\"");
+        + QStringLiteral("\n) AS \"LISTROWS\"");
 }
 
 QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
@@ -240,7 +232,7 @@ QDateTime LocalDateTime(QStringView digits)
 {
     const auto make = [digits] {
         return QDateTime(QDate(digits.mid(0, 4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt()),
-                         QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
+            QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
     };
     quint64 key = 0;
     for (const QChar ch : digits) {
@@ -267,17 +259,16 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
 QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const
 {
     QVector<QVariant> row(m_joined.size());
-    const auto broken = [] {
-        return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。"));
-    };
+    const auto broken
+        = [] { return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。")); };
     for (int c = 0; c < m_joined.size(); ++c) {
         const TJoinedColumn::Type type = m_joined[c].type;
         if (pos < n && p[pos] == QLatin1Char('~')) {
             ++pos;
-            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text    ? QMetaType::QString
-                                        : type == TJoinedColumn::Int   ? QMetaType::Int
-                                        : type == TJoinedColumn::Int64 ? QMetaType::LongLong
-                                                                       : QMetaType::QDateTime));
+            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text ? QMetaType::QString
+                    : type == TJoinedColumn::Int                    ? QMetaType::Int
+                    : type == TJoinedColumn::Int64                  ? QMetaType::LongLong
+                                                                    : QMetaType::QDateTime));
             continue;
         }
         qsizetype length = 0;
@@ -295,10 +286,18 @@ QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizet
         }
         const QStringView value(p + start, pos - start);
         switch (type) {
-        case TJoinedColumn::Text: row[c] = value.toString(); break;
-        case TJoinedColumn::Int: row[c] = value.toInt(); break;
-        case TJoinedColumn::Int64: row[c] = value.toLongLong(); break;
-        case TJoinedColumn::DateTime: row[c] = LocalDateTime(value); break;
+        case TJoinedColumn::Text:
+            row[c] = value.toString();
+            break;
+        case TJoinedColumn::Int:
+            row[c] = value.toInt();
+            break;
+        case TJoinedColumn::Int64:
+            row[c] = value.toLongLong();
+            break;
+        case TJoinedColumn::DateTime:
+            row[c] = LocalDateTime(value);
+            break;
         }
     }
     return row;
@@ -315,45 +314,27 @@ void TKoruQuery::ParamStr(const QString& name, const QString& value, int size)
     if (HasUnstorableCharacter(value))
         throw DbError::UnstorableText(name);
     if (CharacterCount(value) > size)
-        throw DbError(QStringLiteral("EDatabaseError"),
-                      QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
+        throw DbError(
+            QStringLiteral("EDatabaseError"), QStringLiteral("パラメータ %1 の値が %2 文字を超えています。").arg(name).arg(size));
     m_params.insert(name, value.isNull() ? QString(QLatin1String("")) : value);
 }
 
-void TKoruQuery::ParamInt(const QString& name, int value)
-{
-    m_params.insert(name, QVariant::fromValue<int>(value));
-}
+void TKoruQuery::ParamInt(const QString& name, int value) { m_params.insert(name, QVariant::fromValue<int>(value)); }
 
-void TKoruQuery::ParamInt64(const QString& name, qint64 value)
-{
-    m_params.insert(name, QVariant::fromValue<qint64>(value));
-}
+void TKoruQuery::ParamInt64(const QString& name, qint64 value) { m_params.insert(name, QVariant::fromValue<qint64>(value)); }
 
-void TKoruQuery::ParamDouble(const QString& name, double value)
-{
-    m_params.insert(name, QVariant::fromValue<double>(value));
-}
+void TKoruQuery::ParamDouble(const QString& name, double value) { m_params.insert(name, QVariant::fromValue<double>(value)); }
 
-QString TKoruQuery::DateText(const QDate& d)
-{
-    return (d.isValid() ? d : ZeroDate()).toString(QStringLiteral("yyyyMMdd"));
-}
+QString TKoruQuery::DateText(const QDate& d) { return (d.isValid() ? d : ZeroDate()).toString(QStringLiteral("yyyyMMdd")); }
 
-void TKoruQuery::ParamDate(const QString& name, const QDate& value)
-{
-    ParamStr(name, DateText(value), 8);
-}
+void TKoruQuery::ParamDate(const QString& name, const QDate& value) { ParamStr(name, DateText(value), 8); }
 
 void TKoruQuery::ParamDateTime(const QString& name, const QDateTime& value)
 {
     ParamStr(name, value.toString(QStringLiteral("yyyyMMddHHmmss")), 14);
 }
 
-void TKoruQuery::ParamNull(const QString& name)
-{
-    m_params.insert(name, QVariant(QMetaType(QMetaType::QString)));
-}
+void TKoruQuery::ParamNull(const QString& name) { m_params.insert(name, QVariant(QMetaType(QMetaType::QString))); }
 
 void TKoruQuery::ResetStatement()
 {
@@ -378,22 +359,22 @@ QSqlError TKoruQuery::Execute(const QString& sql, bool bind, bool keep)
 {
     ResetStatement();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName) && dmMAIN->WasLost()
-        && !dmMAIN->inTransaction()) {
-        dmMAIN->Reconnect();
+    if (!db.isOpen() && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName) && shared()->WasLost()
+        && !shared()->inTransaction()) {
+        shared()->Reconnect();
         db = QSqlDatabase::database(m_connection, false);
     }
     if (!db.isOpen())
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データベースに接続されていません。"));
     // Only the shared connection's life is known here.
-    keep = keep && m_connection == QLatin1String(TdmMAIN::kConnectionName);
+    keep = keep && m_connection == QLatin1String(SharedConnection::kConnectionName);
     bool wasKept = false;
     QSqlError e = Run(db, sql, bind, keep, &wasKept);
     // A kept statement the server no longer accepts as it was prepared (a
     // table or type it names was dropped and made anew, or its result
     // changed) is prepared afresh, once. The driver rolls a failed statement
     // back on its own, so a transaction it ran in goes on.
-    if (e.isValid() && wasKept && !TdmMAIN::IsConnectionLost(e))
+    if (e.isValid() && wasKept && !SharedConnection::IsConnectionLost(e))
         e = Run(db, sql, bind, keep, nullptr);
     return e;
 }
@@ -417,8 +398,8 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
             m_query->bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!m_query->exec())
         return m_query->lastError();
-    if (dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName))
-        dmMAIN->NoteServerReached();
+    if (shared() && m_connection == QLatin1String(SharedConnection::kConnectionName))
+        shared()->NoteServerReached();
     if (keep) {
         m_keptSql = sql;
         m_keptGeneration = generation;
@@ -433,10 +414,10 @@ void TKoruQuery::Prepare()
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
-    if (e.isValid() && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)
-        && TdmMAIN::IsConnectionLost(e)) {
+    if (e.isValid() && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName)
+        && SharedConnection::IsConnectionLost(e)) {
         Close();
-        if (dmMAIN->ConnectionLost())
+        if (shared()->ConnectionLost())
             e = Execute(SentSql(), true, true);
     }
     if (e.isValid()) {
@@ -450,7 +431,7 @@ void TKoruQuery::Open()
 {
     const InQueryLayer timed;
     // A cursor needs the one connection whose transactions are known here.
-    if (m_batchRows > 0 && dmMAIN && m_connection == QLatin1String(TdmMAIN::kConnectionName)) {
+    if (m_batchRows > 0 && shared() && m_connection == QLatin1String(SharedConnection::kConnectionName)) {
         OpenCursor();
         return;
     }
@@ -538,21 +519,21 @@ void TKoruQuery::OpenCursor()
     static int serial = 0;
     Close();
     for (int attempt = 0;; ++attempt) {
-        m_cursorOwnsTransaction = !dmMAIN->inTransaction();
+        m_cursorOwnsTransaction = !shared()->inTransaction();
         if (m_cursorOwnsTransaction)
-            dmMAIN->begin();
+            shared()->begin();
         m_cursor = QStringLiteral("koru_rows_%1").arg(++serial);
         // The session plans cursors for their whole result.
-        const QSqlError e =
-            Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true, false);
+        const QSqlError e
+            = Execute(QStringLiteral("DECLARE ") + m_cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + Sql(), true, false);
         if (!e.isValid())
             break;
         // A connection lost since the last statement is reopened once and
         // the cursor declared again, as for a single statement; inside a
         // transaction of the caller's nothing is retried.
-        const bool retry = attempt == 0 && m_cursorOwnsTransaction && TdmMAIN::IsConnectionLost(e);
+        const bool retry = attempt == 0 && m_cursorOwnsTransaction && SharedConnection::IsConnectionLost(e);
         Close();
-        if (!retry || !dmMAIN->ConnectionLost())
+        if (!retry || !shared()->ConnectionLost())
             throw sqlError(e);
     }
     try {
@@ -605,8 +586,8 @@ void TKoruQuery::CloseCursor()
     // it is closed by name. The cursor only read, so ending its own
     // transaction cannot lose anything; a failure here is not the reader's.
     if (m_cursorOwnsTransaction) {
-        dmMAIN->rollback();
-    } else if (dmMAIN->inTransaction()) {
+        shared()->rollback();
+    } else if (shared()->inTransaction()) {
         const QSqlError e = Execute(QStringLiteral("CLOSE ") + cursor, false, false);
         Q_UNUSED(e);
         ResetStatement();
@@ -658,35 +639,17 @@ QVariant TKoruQuery::Field(const QString& field) const
     return m_joinedRow[c];
 }
 
-bool TKoruQuery::IsNull(const QString& field) const
-{
-    return Field(field).isNull();
-}
+bool TKoruQuery::IsNull(const QString& field) const { return Field(field).isNull(); }
 
-QString TKoruQuery::AsString(const QString& field) const
-{
-    return Field(field).toString();
-}
+QString TKoruQuery::AsString(const QString& field) const { return Field(field).toString(); }
 
-int TKoruQuery::AsInteger(const QString& field) const
-{
-    return Field(field).toInt();
-}
+int TKoruQuery::AsInteger(const QString& field) const { return Field(field).toInt(); }
 
-qint64 TKoruQuery::AsInt64(const QString& field) const
-{
-    return Field(field).toLongLong();
-}
+qint64 TKoruQuery::AsInt64(const QString& field) const { return Field(field).toLongLong(); }
 
-double TKoruQuery::AsFloat(const QString& field) const
-{
-    return Field(field).toDouble();
-}
+double TKoruQuery::AsFloat(const QString& field) const { return Field(field).toDouble(); }
 
-QDate TKoruQuery::AsDate(const QString& field) const
-{
-    return AsDateTime(field).date();
-}
+QDate TKoruQuery::AsDate(const QString& field) const { return AsDateTime(field).date(); }
 
 QDateTime TKoruQuery::AsDateTime(const QString& field) const
 {
@@ -696,10 +659,7 @@ QDateTime TKoruQuery::AsDateTime(const QString& field) const
     return v.toDateTime();
 }
 
-TRowSet TKoruQuery::FetchAll()
-{
-    return FetchBatch(std::numeric_limits<int>::max());
-}
+TRowSet TKoruQuery::FetchAll() { return FetchBatch(std::numeric_limits<int>::max()); }
 
 TRowSet TKoruQuery::FetchBatch(int maxRows)
 {

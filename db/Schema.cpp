@@ -10,12 +10,10 @@
 
 const QStringList& Schema::TableNames()
 {
-    static const QStringList names = {
-        QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_DRKA"),
-        QStringLiteral("M_HOSP"),    QStringLiteral("M_KA"),     QStringLiteral("M_KANJA"),
-        QStringLiteral("M_USER"),    QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"),
-        QStringLiteral("D_MESS"),    QStringLiteral("D_TAIBYO"), QStringLiteral("D_TAIOPE"),
-        QStringLiteral("D_TAIYOU"),  QStringLiteral("M_NMAIN"),  QStringLiteral("M_KCODE"),
+    static const QStringList names = {QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_DRKA"),
+        QStringLiteral("M_HOSP"), QStringLiteral("M_KA"), QStringLiteral("M_KANJA"), QStringLiteral("M_USER"),
+        QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"), QStringLiteral("D_MESS"), QStringLiteral("D_TAIBYO"),
+        QStringLiteral("D_TAIOPE"), QStringLiteral("D_TAIYOU"), QStringLiteral("M_NMAIN"), QStringLiteral("M_KCODE"),
         QStringLiteral("M_MYTEMPLE"), QStringLiteral("M_SYSTEM")};
     return names;
 }
@@ -62,9 +60,8 @@ void Schema::ExecDdl(const QString& sql, const QString& connection)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.exec(sql))
-        throw DbError(QStringLiteral("EOleException"), q.lastError().databaseText().trimmed().isEmpty()
-                                                           ? q.lastError().text()
-                                                           : q.lastError().databaseText().trimmed());
+        throw DbError(QStringLiteral("EOleException"),
+            q.lastError().databaseText().trimmed().isEmpty() ? q.lastError().text() : q.lastError().databaseText().trimmed());
 }
 
 QStringList Schema::CreateMissing()
@@ -103,8 +100,7 @@ QStringList KeyDuplicates(const QString& table, const QStringList& columns, cons
     for (const QString& c : columns)
         values << QStringLiteral("'%1=' || COALESCE(CAST(%1 AS TEXT), 'NULL')").arg(c);
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT %1 || ' (' || COUNT(*) || ')' AS \"ROWKEY\"")
-              .arg(values.join(QStringLiteral(" || ', ' || "))));
+    q.Add(QStringLiteral("SELECT %1 || ' (' || COUNT(*) || ')' AS \"ROWKEY\"").arg(values.join(QStringLiteral(" || ', ' || "))));
     q.Add(QStringLiteral("FROM \"KORU\".\"%1\"").arg(table));
     if (!condition.isEmpty())
         q.Add(QStringLiteral("WHERE ") + condition);
@@ -120,8 +116,9 @@ QStringList KeyDuplicates(const QString& table, const QStringList& columns, cons
 void Schema::CreateMissingIndexes()
 {
     // CREATE [UNIQUE] INDEX IF NOT EXISTS "name" ON "KORU"."table" ("a", "b") [WHERE condition]
-    static const QRegularExpression re(QStringLiteral(
-        "^CREATE (UNIQUE )?INDEX IF NOT EXISTS \"(\\w+)\" ON \"KORU\"\\.\"(\\w+)\" \\(([^)]*)\\)(?: WHERE (.*))?$"),
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^CREATE (UNIQUE )?INDEX IF NOT EXISTS \"(\\w+)\" ON \"KORU\"\\.\"(\\w+)\" \\(([^)]*)\\)(?: WHERE (.*))?$"),
         QRegularExpression::DotMatchesEverythingOption);
     for (const QString& t : TableNames()) {
         for (const QString& s : CreateStatements(t)) {
@@ -133,8 +130,8 @@ void Schema::CreateMissingIndexes()
                 const QStringList duplicates = KeyDuplicates(m.captured(3), columns, m.captured(5));
                 if (!duplicates.isEmpty())
                     throw DbError(QStringLiteral("EDatabaseError"),
-                                  QStringLiteral("%1 に同じキーの行が複数あるため索引 %2 を作成できません。\r\n%3")
-                                      .arg(m.captured(3), m.captured(2), duplicates.join(QStringLiteral("\r\n"))));
+                        QStringLiteral("%1 に同じキーの行が複数あるため索引 %2 を作成できません。\r\n%3")
+                            .arg(m.captured(3), m.captured(2), duplicates.join(QStringLiteral("\r\n"))));
             }
             ExecDdl(s);
         }

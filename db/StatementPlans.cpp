@@ -2,14 +2,15 @@
 
 #include "DbError.h"
 #include "KoruQuery.h"
-#include "UntDM.h"
+#include "SharedConnection.h"
 
 namespace {
 int g_depth = 0;
 
 void setPlanMode(const char* mode)
 {
-    if (!dmMAIN || !dmMAIN->Connected())
+    const SharedConnection* shared = SharedConnection::Current();
+    if (!shared || !shared->Connected())
         return;
     try {
         TKoruQuery q;

@@ -1,15 +1,9 @@
 #include "TransactionGuard.h"
 #include "UntDM.h"
 
-TransactionBusy::TransactionBusy()
-    : std::runtime_error(Text().toStdString())
-{
-}
+TransactionBusy::TransactionBusy() : std::runtime_error(Text().toStdString()) { }
 
-QString TransactionBusy::Text()
-{
-    return QStringLiteral("データ使用中のため登録できません。");
-}
+QString TransactionBusy::Text() { return QStringLiteral("データ使用中のため登録できません。"); }
 
 TransactionGuard::TransactionGuard(Mode mode)
 {

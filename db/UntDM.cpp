@@ -16,15 +16,9 @@ TdmMAIN::TdmMAIN()
         QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(kConnectionName));
 }
 
-TdmMAIN::~TdmMAIN()
-{
-    Disconnect();
-}
+TdmMAIN::~TdmMAIN() { Disconnect(); }
 
-QSqlDatabase TdmMAIN::ADOCPOST() const
-{
-    return QSqlDatabase::database(QLatin1String(kConnectionName), false);
-}
+QSqlDatabase TdmMAIN::ADOCPOST() const { return QSqlDatabase::database(QLatin1String(kConnectionName), false); }
 
 QString TdmMAIN::QuoteOdbcValue(const QString& value)
 {
@@ -54,9 +48,11 @@ void TdmMAIN::Connect(const QString& dataSource, const QString& user, const QStr
     // name may not hold the characters that would end or open an attribute,
     // and the password travels in braces, so none of them can add attributes.
     if (!IsValidDataSourceName(dataSource))
-        throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
+        throw ConnectSettingsRefused(
+            QStringLiteral("EOleException"), QStringLiteral("データソース名に使用できない文字が含まれています。"));
     if (!IsValidDataSourceName(user))
-        throw ConnectSettingsRefused(QStringLiteral("EOleException"), QStringLiteral("ユーザー名に使用できない文字が含まれています。"));
+        throw ConnectSettingsRefused(
+            QStringLiteral("EOleException"), QStringLiteral("ユーザー名に使用できない文字が含まれています。"));
     // Results come whole with their statement; long lists declare cursors
     // of their own (TKoruQuery::ReadInBatches). The driver's own cursors
     // would wrap every SELECT in further round trips and write its values
@@ -88,19 +84,7 @@ DbError TdmMAIN::ErrorOf(const QSqlError& e)
     return DbError(QStringLiteral("EOleException"), e.text());
 }
 
-bool TdmMAIN::IsConnectionLost(const QSqlError& e)
-{
-    const QString code = e.nativeErrorCode();
-    if (code.startsWith(QLatin1String("08")) || code.contains(QLatin1String(";08")) || code.contains(QLatin1String("57P0")))
-        return true;
-    const QString text = e.text();
-    for (const char* words : {"server closed the connection", "no connection to the server",
-                              "terminating connection", "the connection has been lost", "could not send data to server",
-                              "could not receive data from server", "due to the connection lost"})
-        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
+SharedConnection* SharedConnection::Current() { return dmMAIN; }
 
 bool TdmMAIN::ConnectionLost()
 {
@@ -134,10 +118,7 @@ void TdmMAIN::Reconnect()
     SetSessionPlanning();
 }
 
-bool TdmMAIN::Connected() const
-{
-    return ADOCPOST().isOpen();
-}
+bool TdmMAIN::Connected() const { return ADOCPOST().isOpen(); }
 
 void TdmMAIN::Disconnect()
 {
@@ -201,10 +182,11 @@ void TdmMAIN::SetSessionTimeZone()
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT SET_CONFIG('TimeZone', :TZ, FALSE) AS TZ"));
     q.ParamStr(QStringLiteral("TZ"),
-               QStringLiteral("KORU%1%2:%3").arg(west < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                   .arg(qAbs(west) / 60, 2, 10, QLatin1Char('0'))
-                   .arg(qAbs(west) % 60, 2, 10, QLatin1Char('0')),
-               64);
+        QStringLiteral("KORU%1%2:%3")
+            .arg(west < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            .arg(qAbs(west) / 60, 2, 10, QLatin1Char('0'))
+            .arg(qAbs(west) % 60, 2, 10, QLatin1Char('0')),
+        64);
     q.Open();
 }
 

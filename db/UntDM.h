@@ -1,5 +1,6 @@
 #pragma once
 #include "DbError.h"
+#include "SharedConnection.h"
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -9,10 +10,8 @@
 
 // The data module: owns the one connection ADOCPOST that every window of the
 // process shares, and the transaction state on it.
-class TdmMAIN {
+class TdmMAIN : public SharedConnection {
 public:
-    static constexpr const char* kConnectionName = "ADOCPOST";
-
     TdmMAIN();
     ~TdmMAIN();
 
@@ -21,29 +20,15 @@ public:
     // ConnectSettingsRefused when the data source does not exist or the
     // server refused the user or password, else DbError.
     void Connect(const QString& dataSource, const QString& user, const QString& password);
-    bool Connected() const;
+    bool Connected() const override;
     void Disconnect();
     QSqlDatabase ADOCPOST() const;
 
-    bool inTransaction() const { return m_inTransaction; }
-    // Whether a statement's error means the server connection is gone
-    // (a server restart, a network break): SQLSTATE class 08, a session
-    // ended by the server, or the driver's own words for it.
-    static bool IsConnectionLost(const QSqlError& e);
-    // A statement found the connection gone. Outside a transaction it is
-    // reopened at once (true: run the statement again); inside one nothing is
-    // retried silently, the error goes to the window and the next statement or
-    // transaction after it reopens the connection first.
-    bool ConnectionLost();
-    // True from a lost connection until it has been reopened: a statement
-    // that finds the connection closed then tries once more to reopen it, so
-    // the first action after the server is back works again.
-    bool WasLost() const { return m_lost; }
-    // Reopens ADOCPOST with the credentials it was opened with. Throws DbError
-    // (DbError::ConnectionLost while the server cannot be reached).
-    void Reconnect();
-    // A statement on the shared connection reached the server.
-    void NoteServerReached() { m_used.start(); }
+    bool inTransaction() const override { return m_inTransaction; }
+    bool ConnectionLost() override;
+    bool WasLost() const override { return m_lost; }
+    void Reconnect() override;
+    void NoteServerReached() override { m_used.start(); }
     // The error a window shows for a failure on the connection: the
     // connection-lost text when the server is gone, else the driver's.
     static DbError ErrorOf(const QSqlError& e);
@@ -68,12 +53,9 @@ private:
     // Transactions are begun, committed and rolled back only through the
     // guard, so no path can leave one open.
     friend class TransactionGuard;
-    // A long result read through a cursor of its own needs a transaction for
-    // as long as the cursor lives.
-    friend class TKoruQuery;
-    void begin();
+    void begin() override;
     void commit();
-    void rollback();
+    void rollback() override;
 
     void SetSessionTimeZone();
     void SetSessionPlanning();

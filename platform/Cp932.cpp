@@ -11,14 +11,22 @@ namespace {
 QChar mapped(QChar c)
 {
     switch (c.unicode()) {
-    case 0x301C: return QChar(0xFF5E); // 〜 -> ～
-    case 0x2212: return QChar(0xFF0D); // − -> －
-    case 0x2016: return QChar(0x2225); // ‖ -> ∥
-    case 0x2014: return QChar(0x2015); // — -> ―
-    case 0x00A2: return QChar(0xFFE0); // ¢ -> ￠
-    case 0x00A3: return QChar(0xFFE1); // £ -> ￡
-    case 0x00AC: return QChar(0xFFE2); // ¬ -> ￢
-    default: return c;
+    case 0x301C:
+        return QChar(0xFF5E); // 〜 -> ～
+    case 0x2212:
+        return QChar(0xFF0D); // − -> －
+    case 0x2016:
+        return QChar(0x2225); // ‖ -> ∥
+    case 0x2014:
+        return QChar(0x2015); // — -> ―
+    case 0x00A2:
+        return QChar(0xFFE0); // ¢ -> ￠
+    case 0x00A3:
+        return QChar(0xFFE1); // £ -> ￡
+    case 0x00AC:
+        return QChar(0xFFE2); // ¬ -> ￢
+    default:
+        return c;
     }
 }
 
@@ -102,8 +110,7 @@ void Cp932::AppendEncoded(QByteArray& out, QStringView text, QStringList* unenco
         if (QChar::isSurrogate(c)) {
             // Outside the basic plane (or a broken pair): the converter
             // decides, character by character, as it is rare.
-            const qsizetype len =
-                QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 1;
+            const qsizetype len = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 1;
             const QString ch = text.mid(i, len).toString();
             const QByteArray b = encodeOne(ch);
             i += len - 1;
@@ -145,10 +152,7 @@ QByteArray Cp932::Encode(const QString& text, QStringList* unencodable)
     return out;
 }
 
-int Cp932::ByteLength(const QString& text)
-{
-    return int(Encode(text).size());
-}
+int Cp932::ByteLength(const QString& text) { return int(Encode(text).size()); }
 
 QString Cp932::LeftBytes(const QString& text, int maxBytes)
 {
@@ -156,8 +160,7 @@ QString Cp932::LeftBytes(const QString& text, int maxBytes)
     // texts fit without being encoded at all.
     if (text.size() * 2 <= maxBytes)
         return text;
-    if (text.size() <= maxBytes
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    if (text.size() <= maxBytes && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return text;
     if (ByteLength(text) <= maxBytes)
         return text;

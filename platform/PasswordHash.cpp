@@ -28,16 +28,14 @@ const QString& dummyHash()
             return QString();
         unsigned char secret[32];
         randombytes_buf(secret, sizeof secret);
-        return PasswordHash::hash(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(secret), sizeof secret).toBase64()));
+        return PasswordHash::hash(
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(secret), sizeof secret).toBase64()));
     }();
     return dummy;
 }
 }
 
-bool PasswordHash::isHash(const QString& stored)
-{
-    return stored.startsWith(QStringLiteral("$argon2id$"));
-}
+bool PasswordHash::isHash(const QString& stored) { return stored.startsWith(QStringLiteral("$argon2id$")); }
 
 QString PasswordHash::hash(const QString& password)
 {
@@ -46,7 +44,8 @@ QString PasswordHash::hash(const QString& password)
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         return QString();
     return QString::fromLatin1(out);
 }
@@ -67,7 +66,4 @@ void PasswordHash::checkWithoutUser(const QString& password)
         verify(dummy, password);
 }
 
-void PasswordHash::prepareChecks()
-{
-    dummyHash();
-}
+void PasswordHash::prepareChecks() { dummyHash(); }

@@ -62,10 +62,7 @@ QString unsafeReason(const struct stat& st)
     return QString();
 }
 
-QByteArray nameBytes(const QString& name)
-{
-    return QFile::encodeName(name);
-}
+QByteArray nameBytes(const QString& name) { return QFile::encodeName(name); }
 }
 
 PrivateFolder::~PrivateFolder()
@@ -100,7 +97,7 @@ void PrivateFolder::open(bool create)
         } else if (code == ELOOP || code == ENOTDIR) {
             // A link to a folder is refused as not a folder when it must be
             // one; which of the two it was shows only without following it.
-            struct stat st {};
+            struct stat st { };
             const bool link = ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
             m_state = link ? State::Unsafe : State::Failed;
             m_problem = link ? kLink : kNotFolder;
@@ -109,7 +106,7 @@ void PrivateFolder::open(bool create)
         }
         return;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(m_fd, &st) != 0) {
         m_problem = qt_error_string(errno);
         return;
@@ -122,7 +119,7 @@ PrivateFolder::Entry PrivateFolder::entry(const QString& name) const
 {
     if (!isOpen())
         return Entry::None;
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(m_fd, nameBytes(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Entry::None : Entry::Other;
     return S_ISREG(st.st_mode) && st.st_uid == geteuid() ? Entry::File : Entry::Other;
@@ -136,7 +133,7 @@ std::optional<QByteArray> PrivateFolder::read(const QString& name) const
     const int fd = ::openat(m_fd, nameBytes(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     std::optional<QByteArray> bytes;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
         QByteArray all;

@@ -15,10 +15,10 @@
 class PrivateFolder {
 public:
     enum class State {
-        Open,    // the folder may be used
+        Open, // the folder may be used
         Missing, // there is no such folder (nor, when creating, its parent)
-        Unsafe,  // a link, not the user's own, or writable by others: refused
-        Failed   // it cannot be opened or created (see problem())
+        Unsafe, // a link, not the user's own, or writable by others: refused
+        Failed // it cannot be opened or created (see problem())
     };
 
     // Opens `path`, its last component without following a link. With

@@ -42,10 +42,7 @@ QByteArray userKey()
 
 } // namespace
 
-bool ProtectedText::isProtected(const QString& stored)
-{
-    return stored.startsWith(kPrefix);
-}
+bool ProtectedText::isProtected(const QString& stored) { return stored.startsWith(kPrefix); }
 
 QString ProtectedText::protect(const QString& plain)
 {
@@ -58,9 +55,8 @@ QString ProtectedText::protect(const QString& plain)
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + msg.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(msg.constData()), msg.size(), nonce,
-                          reinterpret_cast<const unsigned char*>(key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(msg.constData()),
+        msg.size(), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
     return kPrefix + QString::fromLatin1(box.toBase64());
 }
 
@@ -79,9 +75,9 @@ QString ProtectedText::unprotect(const QString& stored)
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     const int cipherLen = box.size() - crypto_secretbox_NONCEBYTES;
     QByteArray plain(cipherLen - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES, cipherLen, nonce,
-                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES, cipherLen,
+            nonce, reinterpret_cast<const unsigned char*>(key.constData()))
+        != 0)
         return QString();
     return QString::fromUtf8(plain);
 }

@@ -20,8 +20,8 @@ QByteArray hmac(const QByteArray& key, const QByteArray& message)
 QByteArray sha256(const QByteArray& data)
 {
     QByteArray out(crypto_hash_sha256_BYTES, '\0');
-    crypto_hash_sha256(reinterpret_cast<unsigned char*>(out.data()),
-                       reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+    crypto_hash_sha256(
+        reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(data.constData()), data.size());
     return out;
 }
 
@@ -61,5 +61,5 @@ QString ScramSecret::Verifier(const QString& password)
     return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
         .arg(kIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
-             QString::fromLatin1(serverKey.toBase64()));
+            QString::fromLatin1(serverKey.toBase64()));
 }

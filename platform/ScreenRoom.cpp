@@ -23,8 +23,8 @@ QMargins FrameOf(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    QMargins m(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-               frame.bottom() - inner.bottom());
+    QMargins m(
+        inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(), frame.bottom() - inner.bottom());
     m.setTop(qMax(m.top(), qMax(kTitleBarHeight, window->style()->pixelMetric(QStyle::PM_TitleBarHeight))));
     return m;
 }
@@ -39,10 +39,7 @@ QRect ScreenRoom(const QWidget* window)
     return room;
 }
 
-QRect ContentRoom(const QWidget* window)
-{
-    return ScreenRoom(window).marginsRemoved(FrameOf(window));
-}
+QRect ContentRoom(const QWidget* window) { return ScreenRoom(window).marginsRemoved(FrameOf(window)); }
 
 // Puts the window's contents at `contents`; move() places the frame, which
 // lies the frame's margins above and left of the contents.

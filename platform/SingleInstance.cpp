@@ -18,10 +18,7 @@ QString runtimeFolder()
 }
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_name(name)
-{
-}
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) { }
 
 SingleInstance::~SingleInstance() = default;
 

@@ -22,6 +22,7 @@ public:
     bool acquire();
 signals:
     void raiseRequested();
+
 private:
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-odbc unixodbc unixodbc-dev
           odbc-postgresql postgresql postgresql-contrib postgresql-client libsodium-dev libicu-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth)
+          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth python3 clang-format-14)
 missing=()
 # The tests check exported FHIR documents with node and npm; Debian's own are
 # installed only where the machine has none.

@@ -74,6 +74,7 @@ public:
     }
     NormalCursor(const NormalCursor&) = delete;
     NormalCursor& operator=(const NormalCursor&) = delete;
+
 private:
     bool m_had;
 };
@@ -289,11 +290,9 @@ void TFrmFstMain::bbtnUpdateClick()
 {
     if (!Msg::Question(SetupUpdate::Text::Confirm, Msg::Harmless::No))
         return;
-    if (RunStep([this] {
-            return SetupUpdate::Run(edtAdminPass->text(), {edtAppUser->text(), edtAppPass->text()}, *this);
-        })) {
-        Msg::Information(m_standby.isEmpty() ? SetupUpdate::Text::Success
-                                             : SetupUpdate::Text::Success + QStringLiteral("\r\n") + m_standby);
+    if (RunStep([this] { return SetupUpdate::Run(edtAdminPass->text(), {edtAppUser->text(), edtAppPass->text()}, *this); })) {
+        Msg::Information(
+            m_standby.isEmpty() ? SetupUpdate::Text::Success : SetupUpdate::Text::Success + QStringLiteral("\r\n") + m_standby);
         close();
     }
 }

@@ -20,16 +20,13 @@
 #include <QTextStream>
 
 namespace {
-QString lines(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+QString lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 enum ExitCode { Success = 0, UpdateFailed = 1, UsageError = 2 };
 
 class ConsoleObserver : public SetupObserver {
 public:
-    explicit ConsoleObserver(bool copyDepartments) : m_copy(copyDepartments) {}
+    explicit ConsoleObserver(bool copyDepartments) : m_copy(copyDepartments) { }
 
     void Step(const QString& text) override { out() << text << Qt::endl; }
     void ProgressStart(int maximum) override { m_lines = maximum + 1; }
@@ -76,29 +73,25 @@ int main(int argc, char* argv[])
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Creates or updates the database of the discharge-summary system without a window.\n"
-        "Environment: KORU_DB_PASSWORD (password of user postgres; else the data source's own),\n"
-        "KORU_ADMIN_PASSWORD (password of the first administrator, at most 10 characters;\n"
-        "needed only when the database has no maintenance user),\n"
-        "KORU_APP_PASSWORD (password of the client's database user; needed when the user is\n"
-        "created or its password is to change, and with --reset-app-password)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Creates or updates the database of the discharge-summary system without a window.\n"
+                       "Environment: KORU_DB_PASSWORD (password of user postgres; else the data source's own),\n"
+                       "KORU_ADMIN_PASSWORD (password of the first administrator, at most 10 characters;\n"
+                       "needed only when the database has no maintenance user),\n"
+                       "KORU_APP_PASSWORD (password of the client's database user; needed when the user is\n"
+                       "created or its password is to change, and with --reset-app-password)."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
-                                       QStringLiteral("NAME"));
-    const QCommandLineOption copyOption(
-        QStringLiteral("copy-departments"),
+    const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."), QStringLiteral("NAME"));
+    const QCommandLineOption copyOption(QStringLiteral("copy-departments"),
         QStringLiteral("Answer to copying the departments of the nursing-care system (schema PAVO) into an "
                        "empty department master: yes or no (default no)."),
         QStringLiteral("yes|no"), QStringLiteral("no"));
-    const QCommandLineOption appUserOption(
-        QStringLiteral("app-user"),
+    const QCommandLineOption appUserOption(QStringLiteral("app-user"),
         QStringLiteral("Database user the client workstations connect as (koru.ini [KORUDB] DBUSER); default %1.")
             .arg(AppRole::DefaultName),
         QStringLiteral("NAME"), AppRole::DefaultName);
-    const QCommandLineOption resetOption(
-        QStringLiteral("reset-app-password"),
+    const QCommandLineOption resetOption(QStringLiteral("reset-app-password"),
         QStringLiteral("Only set a new password (KORU_APP_PASSWORD) for the existing client's database user; "
                        "nothing else is updated."));
     parser.addOption(dsnOption);
@@ -125,7 +118,8 @@ int main(int argc, char* argv[])
     ConsoleObserver console(copy == QLatin1String("yes"));
     TdmMAIN dm;
     dmMAIN = &dm;
-    SetupUpdate::Outcome outcome = SetupUpdate::Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"), console);
+    SetupUpdate::Outcome outcome
+        = SetupUpdate::Connect(parser.value(dsnOption), qEnvironmentVariable("KORU_DB_PASSWORD"), console);
     const SetupUpdate::ClientRole client{parser.value(appUserOption), qEnvironmentVariable("KORU_APP_PASSWORD")};
     const bool reset = parser.isSet(resetOption);
     if (outcome == SetupUpdate::Outcome::Done)

@@ -20,10 +20,7 @@
 namespace {
 constexpr int kRuns = 3;
 
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
+QString env(const char* name) { return qEnvironmentVariable(name); }
 
 double peakMb()
 {
@@ -130,8 +127,8 @@ int main(int argc, char* argv[])
         const double r = median(ours) / median(theirs);
         std::printf("summary CSV export of %lld summaries: %.1f ms, baseline %.1f ms, ratio %.2f, goal 2.0: %s   "
                     "(min %.1f / %.1f ms)\n",
-                    lines, median(ours), median(theirs), r, r <= 2.0 ? "ok" : "MISSED",
-                    *std::min_element(ours.begin(), ours.end()), *std::min_element(theirs.begin(), theirs.end()));
+            lines, median(ours), median(theirs), r, r <= 2.0 ? "ok" : "MISSED", *std::min_element(ours.begin(), ours.end()),
+            *std::min_element(theirs.begin(), theirs.end()));
         const double mb = peakMb();
         std::printf("summary CSV export, peak memory: %.0f MB, goal 300 MB: %s\n", mb, mb <= 300 ? "ok" : "MISSED");
         return r <= 2.0 && mb <= 300 ? 0 : 1;

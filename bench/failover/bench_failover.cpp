@@ -28,7 +28,8 @@ void save(int n)
 {
     TransactionGuard guard;
     TKoruQuery q;
-    q.Add(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"NYUKEIKA\" = :T, \"VERDTE\" = NOW() WHERE \"KNO\" = 1 AND \"VERNO\" = 1"));
+    q.Add(QStringLiteral(
+        "UPDATE \"KORU\".\"D_TAIYOU\" SET \"NYUKEIKA\" = :T, \"VERDTE\" = NOW() WHERE \"KNO\" = 1 AND \"VERNO\" = 1"));
     q.ParamStr(QStringLiteral("T"), QStringLiteral("入院中経過 %1 ").arg(n).repeated(40), 4000);
     q.ExecSQL();
     guard.commit();
@@ -78,8 +79,9 @@ int main(int argc, char* argv[])
     }
     setSynchronous(true);
     const double w = medianMs(waiting), l = medianMs(local);
-    std::printf("save, commit waits for the synchronous standby: %.2f ms; standby asynchronous: %.2f ms; ratio %.2f (goal <= 2): %s\n",
-                w, l, w / l, w / l <= 2.0 ? "ok" : "MISSED");
+    std::printf(
+        "save, commit waits for the synchronous standby: %.2f ms; standby asynchronous: %.2f ms; ratio %.2f (goal <= 2): %s\n", w,
+        l, w / l, w / l <= 2.0 ? "ok" : "MISSED");
 
     const qint64 postmaster = qEnvironmentVariableIntValue("KORU_BENCH_PRIMARY_PID");
     ::kill(pid_t(postmaster), SIGKILL);
@@ -88,8 +90,8 @@ int main(int argc, char* argv[])
     QElapsedTimer sincePromotion;
     sincePromotion.start();
     QProcess promote;
-    promote.start(QStringLiteral("bash"), {qEnvironmentVariable("KORU_BENCH_SCRIPTS") + QStringLiteral("/standby.sh"),
-                                           QStringLiteral("promote")});
+    promote.start(QStringLiteral("bash"),
+        {qEnvironmentVariable("KORU_BENCH_SCRIPTS") + QStringLiteral("/standby.sh"), QStringLiteral("promote")});
     int attempts = 0;
     for (;;) {
         ++attempts;
@@ -106,8 +108,8 @@ int main(int argc, char* argv[])
     }
     const double s = sincePromotion.nsecsElapsed() / 1e9;
     promote.waitForFinished(60000);
-    std::printf("from the promotion to the first save that went through: %.2f s after %d attempts (goal <= 5 s): %s\n",
-                s, attempts, s <= 5.0 ? "ok" : "MISSED");
+    std::printf("from the promotion to the first save that went through: %.2f s after %d attempts (goal <= 5 s): %s\n", s,
+        attempts, s <= 5.0 ? "ok" : "MISSED");
     dm.Disconnect();
     dmMAIN = nullptr;
     return 0;

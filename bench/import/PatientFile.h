@@ -23,7 +23,7 @@ inline void ConnectOwner()
     };
     dmMAIN = new TdmMAIN;
     dmMAIN->Connect(env("KORU_BENCH_DSN", QStringLiteral("KoruBench")), QStringLiteral("postgres"),
-                    env("PGPASSWORD", qEnvironmentVariable("KORU_TEST_DBPASS")));
+        env("PGPASSWORD", qEnvironmentVariable("KORU_TEST_DBPASS")));
     Schema::CreateMissing();
 }
 

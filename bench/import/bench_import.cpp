@@ -37,15 +37,9 @@ double median(QVector<double> v)
     return v[v.size() / 2];
 }
 
-double minimum(const QVector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+double minimum(const QVector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-void exec(const QString& sql)
-{
-    Schema::ExecDdl(sql);
-}
+void exec(const QString& sql) { Schema::ExecDdl(sql); }
 }
 
 int main(int argc, char** argv)
@@ -65,8 +59,8 @@ int main(int argc, char** argv)
                             " \"ADR1\" varchar(60), \"ADR2\" varchar(60), \"TEL\" varchar(20), \"KEITAI\" varchar(20),"
                             " \"FAX\" varchar(20), \"MAIL\" varchar(50), \"BIKO\" varchar(128))"));
         PsqlSession psql(env("KORU_PSQL", QStringLiteral("psql")), QString::fromLatin1(QTimeZone::systemTimeZoneId()));
-        const QString copy = QStringLiteral("\\copy \"BENCH_IMPORT\" FROM '%1' WITH (FORMAT csv, HEADER true, ENCODING 'SJIS')")
-                                 .arg(path);
+        const QString copy
+            = QStringLiteral("\\copy \"BENCH_IMPORT\" FROM '%1' WITH (FORMAT csv, HEADER true, ENCODING 'SJIS')").arg(path);
         // The file's columns are in the order of the mapping lists.
         TImportMapping m;
         for (int i = 0; i < kImportFieldCount; ++i)
@@ -82,7 +76,7 @@ int main(int argc, char** argv)
             ours << t.nsecsElapsed() / 1e6;
             written = done.counts.inserted;
             std::printf("run %d: reading %.1f ms, checking %.1f ms, writing %.1f ms\n", run + 1, times.readingNs / 1e6,
-                        times.checkingNs / 1e6, times.writingNs / 1e6);
+                times.checkingNs / 1e6, times.writingNs / 1e6);
             logged = int(done.log.size());
 
             exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
@@ -100,8 +94,8 @@ int main(int argc, char** argv)
         const double r = median(ours) / median(theirs);
         std::printf("patient CSV import of %d rows: %.1f ms, psql \\copy %.1f ms (medians of %d), ratio %.2f, "
                     "goal %.1f: %s   (min %.1f / %.1f ms, ratio %.2f)\n",
-                    rows, median(ours), median(theirs), kRuns, r, kGoal, r <= kGoal ? "ok" : "MISSED", minimum(ours),
-                    minimum(theirs), minimum(ours) / minimum(theirs));
+            rows, median(ours), median(theirs), kRuns, r, kGoal, r <= kGoal ? "ok" : "MISSED", minimum(ours), minimum(theirs),
+            minimum(ours) / minimum(theirs));
         // For comparison: the same copy into a table that also keeps the
         // patient master's indexes on these columns, as the import must.
         exec(QStringLiteral("TRUNCATE \"BENCH_IMPORT\""));
@@ -122,7 +116,7 @@ int main(int argc, char** argv)
             indexed << psql.Time({copy});
         }
         std::printf("    for comparison, psql \\copy into a table with the master's indexes%s: %.1f ms, ratio %.2f\n",
-                    trigram ? " (ID, trigram on kana)" : " (ID)", median(indexed), median(ours) / median(indexed));
+            trigram ? " (ID, trigram on kana)" : " (ID)", median(indexed), median(ours) / median(indexed));
         exec(QStringLiteral("DROP TABLE \"BENCH_IMPORT\""));
         return r <= kGoal ? 0 : 1;
     } catch (const DbError& e) {

@@ -64,11 +64,11 @@ int main(int argc, char** argv)
         if (done.counts.inserted != rows || !done.log.isEmpty())
             throw std::runtime_error("the run did not load every row");
         std::printf("patient CSV import of %d rows (file %.0f MB): %.1f s (reading %.1f s, checking %.1f s, writing %.1f s)\n",
-                    rows, QFileInfo(path).size() / (1024.0 * 1024.0), ms / 1000, times.readingNs / 1e9,
-                    times.checkingNs / 1e9, times.writingNs / 1e9);
+            rows, QFileInfo(path).size() / (1024.0 * 1024.0), ms / 1000, times.readingNs / 1e9, times.checkingNs / 1e9,
+            times.writingNs / 1e9);
         std::printf("    resident before the import %.0f MB (peak so far %.0f MB); peak during the import %.0f MB, "
                     "goal %.0f MB: %s\n",
-                    before, peakBefore, peak, kGoalMb, peak <= kGoalMb ? "ok" : "MISSED");
+            before, peakBefore, peak, kGoalMb, peak <= kGoalMb ? "ok" : "MISSED");
         Schema::ExecDdl(QStringLiteral("TRUNCATE \"KORU\".\"M_KANJA\""));
         return peak <= kGoalMb ? 0 : 1;
     } catch (const DbError& e) {

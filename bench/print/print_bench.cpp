@@ -25,10 +25,14 @@ namespace {
 QString Paragraphs(int count)
 {
     static const QStringList p{
-        QStringLiteral("２０２４年４月１日、労作時の胸部不快感を主訴に当院を受診した。心電図でＳＴ上昇を認め、緊急カテーテル検査を施行した。"),
-        QStringLiteral("左前下行枝近位部に９９％狭窄を認めたため、経皮的冠動脈形成術（ステント留置）を行った。術中、術後とも合併症はなかった。"),
-        QStringLiteral("術後はＣＣＵにて管理し、第３病日に一般病棟へ転棟。心臓リハビリテーションを開始し、「階段昇降も問題なし」と判断された。"),
-        QStringLiteral("内服はアスピリン１００ｍｇ、クロピドグレル７５ｍｇ、ロスバスタチン２．５ｍｇを継続する。外来にて経過観察の予定。"),
+        QStringLiteral("２０２４年４月１日、労作時の胸部不快感を主訴に当院を受診した。心電図でＳＴ上昇を認め、緊急カテーテル検査"
+                       "を施行した。"),
+        QStringLiteral("左前下行枝近位部に９９％狭窄を認めたため、経皮的冠動脈形成術（ステント留置）を行った。術中、術後とも合併"
+                       "症はなかった。"),
+        QStringLiteral("術後はＣＣＵにて管理し、第３病日に一般病棟へ転棟。心臓リハビリテーションを開始し、「階段昇降も問題なし」"
+                       "と判断された。"),
+        QStringLiteral(
+            "内服はアスピリン１００ｍｇ、クロピドグレル７５ｍｇ、ロスバスタチン２．５ｍｇを継続する。外来にて経過観察の予定。"),
     };
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -57,9 +61,8 @@ SummaryDocument Summary()
 
 QVector<TrecByo> DiseaseRows(int count)
 {
-    static const QStringList names{QStringLiteral("急性心筋梗塞"), QStringLiteral("2型糖尿病"),
-                                   QStringLiteral("高血圧症"), QStringLiteral("慢性腎臓病ステージ３ａ"),
-                                   QStringLiteral("右下葉肺炎")};
+    static const QStringList names{QStringLiteral("急性心筋梗塞"), QStringLiteral("2型糖尿病"), QStringLiteral("高血圧症"),
+        QStringLiteral("慢性腎臓病ステージ３ａ"), QStringLiteral("右下葉肺炎")};
     QVector<TrecByo> rows;
     for (int i = 0; i < count; ++i) {
         TrecByo b;
@@ -113,8 +116,8 @@ void BenchDiseaseList()
     for (const TrecByo& b : rows)
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>")
                     .arg(b.BNO)
-                    .arg(b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString()), b.ICD102013,
-                         PrintOnsetText(b.HJIKI), b.ADDDTE.toString(QStringLiteral("yyyy/M/d")))
+                    .arg(b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString()), b.ICD102013, PrintOnsetText(b.HJIKI),
+                        b.ADDDTE.toString(QStringLiteral("yyyy/M/d")))
                     .arg(b.TENKI)
                     .arg(QString(b.BIKO).replace(QStringLiteral("\r\n"), QStringLiteral("<br>")));
     html += QStringLiteral("</table>");
@@ -126,10 +129,9 @@ void BenchDiseaseList()
     const qint64 baselineMs = t.elapsed();
 
     std::printf("\ndisease list     %lld rows, %d pages\n", static_cast<long long>(rows.size()), prev.PageCount());
-    std::printf("compose          %lld ms (target 500 ms: ratio %.2f)\n", static_cast<long long>(composeMs),
-                composeMs / 500.0);
+    std::printf("compose          %lld ms (target 500 ms: ratio %.2f)\n", static_cast<long long>(composeMs), composeMs / 500.0);
     std::printf("baseline (QTextDocument table, %d pages) %lld ms: ratio %.2f\n", baselinePages,
-                static_cast<long long>(baselineMs), baselineMs > 0 ? double(composeMs) / double(baselineMs) : 0.0);
+        static_cast<long long>(baselineMs), baselineMs > 0 ? double(composeMs) / double(baselineMs) : 0.0);
 }
 
 } // namespace
@@ -162,8 +164,8 @@ int main(int argc, char* argv[])
     QTextDocument doc;
     doc.setDefaultFont(koru::print::PageFont(QStringLiteral("ＭＳ Ｐ明朝"), 10));
     const SummaryTexts& texts = data.version.texts;
-    doc.setPlainText(QStringList{texts.nyubefkeika, texts.nyukeika, texts.taijouho, texts.taiyaku, texts.taihou}
-                         .join(QStringLiteral("\n")));
+    doc.setPlainText(
+        QStringList{texts.nyubefkeika, texts.nyukeika, texts.taijouho, texts.taiyaku, texts.taihou}.join(QStringLiteral("\n")));
     QPdfWriter writer(dir.filePath(QStringLiteral("baseline.pdf")));
     writer.setPageSize(QPageSize(QPageSize::A4));
     doc.print(&writer);
@@ -172,11 +174,10 @@ int main(int argc, char* argv[])
     std::printf("pages            %d\n", prev.PageCount());
     std::printf("compose          %lld ms\n", static_cast<long long>(composeMs));
     std::printf("write PDF        %lld ms%s\n", static_cast<long long>(pdfMs), ok ? "" : " (FAILED)");
-    std::printf("total            %lld ms (target 500 ms: ratio %.2f)\n",
-                static_cast<long long>(composeMs + pdfMs), (composeMs + pdfMs) / 500.0);
+    std::printf("total            %lld ms (target 500 ms: ratio %.2f)\n", static_cast<long long>(composeMs + pdfMs),
+        (composeMs + pdfMs) / 500.0);
     std::printf("baseline (QTextDocument layout + PDF of the same texts) %lld ms: ratio %.2f\n",
-                static_cast<long long>(baselineMs),
-                baselineMs > 0 ? double(composeMs + pdfMs) / double(baselineMs) : 0.0);
+        static_cast<long long>(baselineMs), baselineMs > 0 ? double(composeMs + pdfMs) / double(baselineMs) : 0.0);
     BenchDiseaseList();
     return ok ? 0 : 1;
 }

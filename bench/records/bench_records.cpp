@@ -21,9 +21,8 @@
 #include <exception>
 
 namespace {
-const char* kColumns[] = {"UPDKBN", "BKNO", "BYONM", "BYOKANA", "STKBN", "BCHGCD", "ICD102013", "ICD102013H", "YOBI1",
-                          "YOBI2", "RDCD", "SBYORNM", "SBUNYA", "RNO", "UPDDTE", "MVBKNO", "NOTONEKBN", "NOTHSKBN",
-                          "YOBI3", "YOBI4"};
+const char* kColumns[] = {"UPDKBN", "BKNO", "BYONM", "BYOKANA", "STKBN", "BCHGCD", "ICD102013", "ICD102013H", "YOBI1", "YOBI2",
+    "RDCD", "SBYORNM", "SBUNYA", "RNO", "UPDDTE", "MVBKNO", "NOTONEKBN", "NOTHSKBN", "YOBI3", "YOBI4"};
 const int kSizes[] = {0, 8, 30, 50, 1, 4, 5, 5, 3, 150, 33, 20, 1, 0, 8, 8, 2, 1, 5, 5};
 const int kColumnCount = 20;
 const int kRowsPerStatement = 100;
@@ -131,12 +130,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
     const QString shared = env("KORU_SHARED_DIR");
-    const QString master = env("KORU_DISEASE_MASTER", shared.isEmpty() ? QStringLiteral(KORU_DEFAULT_MASTER)
-                                                                       : shared + QStringLiteral("/data/disease-master-full.csv"));
+    const QString master = env("KORU_DISEASE_MASTER",
+        shared.isEmpty() ? QStringLiteral(KORU_DEFAULT_MASTER) : shared + QStringLiteral("/data/disease-master-full.csv"));
     try {
         dmMAIN = new TdmMAIN;
-        dmMAIN->Connect(env("KORU_BENCH_DSN", env("KORU_TEST_DSN", QStringLiteral("KoruBench"))),
-                        QStringLiteral("postgres"), env("PGPASSWORD", env("KORU_TEST_DBPASS")));
+        dmMAIN->Connect(env("KORU_BENCH_DSN", env("KORU_TEST_DSN", QStringLiteral("KoruBench"))), QStringLiteral("postgres"),
+            env("PGPASSWORD", env("KORU_TEST_DBPASS")));
         Schema::CreateMissing();
         const int loaded = loadMaster(master);
         TKoruQuery analyze;
@@ -152,10 +151,8 @@ int main(int argc, char** argv)
             const char* name;
             QString byonm, kana, icd;
         };
-        const Search searches[] = {{"kana", {}, QStringLiteral("イエン"), {}},
-                                   {"name", QStringLiteral("骨折"), {}, {}},
-                                   {"icd10", {}, {}, QStringLiteral("J1")},
-                                   {"none", {}, {}, {}}};
+        const Search searches[] = {{"kana", {}, QStringLiteral("イエン"), {}}, {"name", QStringLiteral("骨折"), {}, {}},
+            {"icd10", {}, {}, QStringLiteral("J1")}, {"none", {}, {}, {}}};
         bool pass = true;
         for (const Search& s : searches) {
             QVector<double> ours, theirs;
@@ -176,8 +173,8 @@ int main(int argc, char** argv)
             const double a = median(ours), b = median(theirs);
             const bool ok = a <= 2 * b;
             pass = pass && ok;
-            std::printf("search %-6s %6d rows: %.1f ms, psql %.1f ms (medians of %d), ratio %.2f (limit 2.00): %s\n",
-                        s.name, shown, a, b, rounds, a / b, ok ? "PASS" : "FAIL");
+            std::printf("search %-6s %6d rows: %.1f ms, psql %.1f ms (medians of %d), ratio %.2f (limit 2.00): %s\n", s.name,
+                shown, a, b, rounds, a / b, ok ? "PASS" : "FAIL");
         }
         return pass ? 0 : 1;
     } catch (const DbError& e) {

@@ -93,7 +93,7 @@ void ratioLine(const char* what, const Figures& ours, const Figures& theirs, dou
     const bool ok = r <= goal;
     g_missed += ok ? 0 : 1;
     std::printf("%s: %.1f ms, baseline %.1f ms, ratio %.2f, goal %.1f: %s   (min %.1f / %.1f ms)\n", what, ours.median(),
-                theirs.median(), r, goal, ok ? "ok" : "MISSED", ours.min(), theirs.min());
+        theirs.median(), r, goal, ok ? "ok" : "MISSED", ours.min(), theirs.min());
     std::fflush(stdout);
 }
 
@@ -103,13 +103,13 @@ void limitLine(const char* what, const Figures& ours, double limit, const char* 
     const bool ok = ours.median() <= limit;
     g_missed += ok ? 0 : 1;
     std::printf("%s: %.1f %s, goal at most %.0f %s: %s   (min %.1f %s)\n", what, ours.median(), unit, limit, unit,
-                ok ? "ok" : "MISSED", ours.min(), unit);
+        ok ? "ok" : "MISSED", ours.min(), unit);
     std::fflush(stdout);
 }
 
 class Bench {
 public:
-    Bench(PsqlSession& psql, StatementLog& log) : m_psql(psql), m_log(log) {}
+    Bench(PsqlSession& psql, StatementLog& log) : m_psql(psql), m_log(log) { }
 
     // What a goal may add to the plain timing of its action.
     struct Options {
@@ -161,8 +161,8 @@ public:
             Figures plainFigures;
             for (int r = 0; r < kRuns; ++r)
                 plainFigures.v << m_psql.Time(rewritten);
-            std::printf("    for comparison, psql with one field per column: %.1f ms, ratio %.2f\n",
-                        plainFigures.median(), ours.median() / plainFigures.median());
+            std::printf("    for comparison, psql with one field per column: %.1f ms, ratio %.2f\n", plainFigures.median(),
+                ours.median() / plainFigures.median());
         }
         return theirs;
     }
@@ -203,14 +203,17 @@ void mainList(Bench& bench)
     main.dbgMei->viewport()->installEventFilter(&watch);
 
     Figures first, shownMb, peakMb;
-    bench.Compare("main list, whole list fetched (抽出 to last row)", [&] {
-        firstShown = -1;
-        clock.start();
-        QTest::mouseClick(main.bbtnFilter, Qt::LeftButton);
-        first.v << firstShown / 1e6;
-        shownMb.v << memoryMb("VmRSS:");
-        peakMb.v << memoryMb("VmHWM:");
-    }, 2.0, Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildSummaryListQuery(q, SummaryFilter()); })));
+    bench.Compare(
+        "main list, whole list fetched (抽出 to last row)",
+        [&] {
+            firstShown = -1;
+            clock.start();
+            QTest::mouseClick(main.bbtnFilter, Qt::LeftButton);
+            first.v << firstShown / 1e6;
+            shownMb.v << memoryMb("VmRSS:");
+            peakMb.v << memoryMb("VmHWM:");
+        },
+        2.0, Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildSummaryListQuery(q, SummaryFilter()); })));
     limitLine("main list, default filter: 抽出 until first rows and 件数 shown", first, 1000, "ms");
     limitLine("main list: client memory with the list shown", shownMb, 300, "MB");
     limitLine("main list: client peak memory during re-queries", peakMb, 300, "MB");
@@ -234,7 +237,8 @@ void diseaseSearch(Bench& bench)
         dlg.edtName->setText(s.name);
         dlg.edtKana->setText(s.kana);
         dlg.edtICD10->setText(s.icd);
-        bench.Compare(s.what, [&] { QTest::mouseClick(dlg.bbtnSrc, Qt::LeftButton); }, 2.0);
+        bench.Compare(
+            s.what, [&] { QTest::mouseClick(dlg.bbtnSrc, Qt::LeftButton); }, 2.0);
     }
 }
 
@@ -263,11 +267,14 @@ void completionReport(Bench& bench)
             mine.v << ms;
             return ms;
         };
-        bench.Compare(what, [&] {
-            t.start();
-            w.bbtnFilterClick();
-            QApplication::processEvents();
-        }, 2.0, o);
+        bench.Compare(
+            what,
+            [&] {
+                t.start();
+                w.bbtnFilterClick();
+                QApplication::processEvents();
+            },
+            2.0, o);
         limitLine(what, mine, limitMs, "ms");
     };
     run("completion report, one month", last, 500);
@@ -280,8 +287,9 @@ void patientSearch(Bench& bench)
     TFrmSrcKanja dlg;
     dlg.show();
     dlg.edtName->setText(QStringLiteral("ﾔﾏﾀﾞ"));
-    bench.Compare("patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0,
-                  Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildPatientSearchQuery(q, PatientSearchCondition()); })));
+    bench.Compare(
+        "patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0,
+        Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildPatientSearchQuery(q, PatientSearchCondition()); })));
 }
 
 void openEditor(Bench& bench)
@@ -315,9 +323,9 @@ void openEditor(Bench& bench)
         t.start();
         open = std::make_unique<TFrmUpdTaiyou>();
         construction.v << t.nsecsElapsed() / 1e6;
-        open->_KNO = 1000000;
-        open->_VERNO = verno;
-        open->_RECOV = false;
+        open->KNO = 1000000;
+        open->VERNO = verno;
+        open->RECOV = false;
         open->show();
         whole.v << t.nsecsElapsed() / 1e6;
         statementsMs = (QueryTime::SpentNs() - inQueries) / 1e6;
@@ -325,11 +333,11 @@ void openEditor(Bench& bench)
     Bench::Options statementsOnly;
     statementsOnly.between = close;
     statementsOnly.ours = [&] { return statementsMs; };
-    const Figures psqlOnly =
-        bench.Compare("opening the editor on a summary with 20 diagnoses, its statements", openOne, 1.5, statementsOnly);
+    const Figures psqlOnly
+        = bench.Compare("opening the editor on a summary with 20 diagnoses, its statements", openOne, 1.5, statementsOnly);
     std::printf("    the whole opening, window built, filled and shown: %.1f ms, %.2f times psql's statements"
                 "   (min %.1f ms)\n",
-                whole.median(), whole.median() / psqlOnly.median(), whole.min());
+        whole.median(), whole.median() / psqlOnly.median(), whole.min());
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
     // Not in the figures above: the layout pass Qt runs once the loaded
     // window is back in the event loop, and painting it.
@@ -345,7 +353,7 @@ void openEditor(Bench& bench)
     }
     close();
     std::printf("    after it is shown: its layout pass %.1f ms, painting the whole window %.1f ms; closing it %.1f ms\n",
-                layout.median(), paint.median(), teardown.median());
+        layout.median(), paint.median(), teardown.median());
 }
 }
 

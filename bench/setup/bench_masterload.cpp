@@ -58,6 +58,7 @@ public:
         m_spent = 0;
         return ms;
     }
+
 private:
     struct Timed {
         explicit Timed(qint64& sum) : m_sum(sum) { m_timer.start(); }
@@ -126,10 +127,10 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."), QStringLiteral("NAME"));
     const QCommandLineOption fileOption(QStringLiteral("file"), QStringLiteral("Disease master file."), QStringLiteral("PATH"),
-                                        qEnvironmentVariable("KORU_SHARED_DIR", QStringLiteral(KORU_SHARED_DEFAULT))
-                                            + QStringLiteral("/data/disease-master-full.csv"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each (median shown)."), QStringLiteral("N"),
-                                        QStringLiteral("7"));
+        qEnvironmentVariable("KORU_SHARED_DIR", QStringLiteral(KORU_SHARED_DEFAULT))
+            + QStringLiteral("/data/disease-master-full.csv"));
+    const QCommandLineOption runsOption(
+        QStringLiteral("runs"), QStringLiteral("Runs of each (median shown)."), QStringLiteral("N"), QStringLiteral("7"));
     parser.addOptions({dsnOption, fileOption, runsOption});
     parser.process(app);
     const QString path = QFileInfo(parser.value(fileOption)).absoluteFilePath();

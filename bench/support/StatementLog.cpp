@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-StatementLog::StatementLog(QString logFile) : m_file(std::move(logFile)) {}
+StatementLog::StatementLog(QString logFile) : m_file(std::move(logFile)) { }
 
 namespace {
 void Run(const QString& sql)
@@ -139,16 +139,14 @@ QString Replayable(QString sql)
 {
     sql = sql.trimmed();
     static const QRegularExpression cursor(QStringLiteral("^DECLARE\\s+\"?[^\"\\s]+\"?\\s+.*?CURSOR\\s+(WITH HOLD\\s+)?FOR\\s+"),
-                                           QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = cursor.match(sql);
     if (m.hasMatch())
         sql = sql.mid(m.capturedEnd());
     // The driver's own look-ups of column details are its cost, not the
     // statement's.
-    static const QRegularExpression skip(
-        QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|FETCH|CLOSE|SET|DEALLOCATE)\\b"
-                       "|^select n\\.nspname, c\\.relname, a\\.attname"),
+    static const QRegularExpression skip(QStringLiteral("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE|FETCH|CLOSE|SET|DEALLOCATE)\\b"
+                                                        "|^select n\\.nspname, c\\.relname, a\\.attname"),
         QRegularExpression::CaseInsensitiveOption);
     return skip.match(sql).hasMatch() ? QString() : sql;
 }

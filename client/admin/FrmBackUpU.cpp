@@ -27,23 +27,23 @@ QString withoutTrailingSeparator(QString path)
 }
 
 TFrmBackUp::TFrmBackUp(QWidget* parent)
-    : TFrmPgTool(QStringLiteral("データベースバックアップ"), QStringLiteral("pg_dump"),
-                 BackupSettingsStore::Window::Backup, parent)
+    : TFrmPgTool(
+        QStringLiteral("データベースバックアップ"), QStringLiteral("pg_dump"), BackupSettingsStore::Window::Backup, parent)
 {
     setObjectName(QStringLiteral("FrmBackUp"));
     bbtnBackUp->setToolTip(QStringLiteral("バックアップを実行します。"));
     edtOutPath = TextEdit(this, "edtOutPath", 260,
-                          QStringLiteral("フォルダを指定すると「KORU」＋サーバーの日時＋「.backup」の名前で作成します。"
-                                         "ファイル名も指定できます。"));
+        QStringLiteral("フォルダを指定すると「KORU」＋サーバーの日時＋「.backup」の名前で作成します。"
+                       "ファイル名も指定できます。"));
     spbOutPath = new QToolButton(this);
     spbOutPath->setObjectName(QStringLiteral("spbOutPath"));
     spbOutPath->setText(QStringLiteral("…"));
     spbOutPath->setFocusPolicy(Qt::ClickFocus);
     AddPathRow(QStringLiteral("バックアップファイル保存先を指定してください。"), edtOutPath, spbOutPath);
     Form()->addWidget(new QLabel(QStringLiteral("※バックアップ後は必ず作成されたファイルを確認してください。"), this),
-                      Form()->rowCount(), 1, 1, 2);
+        Form()->rowCount(), 1, 1, 2);
     Form()->addWidget(new QLabel(QStringLiteral("サイズが０KBのファイルの場合は正常にバックアップされていません。"), this),
-                      Form()->rowCount(), 1, 1, 2);
+        Form()->rowCount(), 1, 1, 2);
     FinishForm();
     edtOutPath->setText(BackupSettingsStore::Load().outPath);
     connect(spbOutPath, &QToolButton::clicked, this, &TFrmBackUp::PickFolder);
@@ -81,8 +81,9 @@ void TFrmBackUp::bbtnBackUpClick()
     // when the user says so.
     const QString destination = s.outPath.trimmed();
     if (!PgCommand::IsBackupFolder(destination) && QFileInfo::exists(destination)
-        && !Msg::Question(QDir::toNativeSeparators(destination) + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？"),
-                          Msg::Harmless::No))
+        && !Msg::Question(
+            QDir::toNativeSeparators(destination) + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？"),
+            Msg::Harmless::No))
         return;
     if (!WritePassword(s))
         return;
@@ -99,8 +100,7 @@ void TFrmBackUp::bbtnBackUpClick()
     }
     SetRunning(true);
     const ChildResult r = RunChild(s.pgDump.trimmed(), PgCommand::BackupArguments(s, file),
-                                   PgCommand::Environment(PgPassFile::Path()),
-                                   [this](const QString& text) { AppendOutput(text); });
+        PgCommand::Environment(PgPassFile::Path()), [this](const QString& text) { AppendOutput(text); });
     SetRunning(false);
     ReportRun(r, file);
 }
@@ -123,5 +123,6 @@ void TFrmBackUp::ReportRun(const ChildResult& r, const QString& file)
     if (fi.exists() && fi.size() > 0)
         Msg::Information(QStringLiteral("バックアップ終了しました。"));
     else
-        Msg::Warning(QStringLiteral("バックアップファイルのサイズが０です。正常にバックアップされていません。設定を確認してください。"));
+        Msg::Warning(
+            QStringLiteral("バックアップファイルのサイズが０です。正常にバックアップされていません。設定を確認してください。"));
 }

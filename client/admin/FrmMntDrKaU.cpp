@@ -50,12 +50,11 @@ void TFrmMntDrKa::BuildUi()
     dbgMei = new TKoruGrid(this);
     dbgMei->setToolTip(QStringLiteral("所属診療科一覧"));
     dbgMei->SetColumns({{QStringLiteral("KACD"), QStringLiteral(" 診療科CD"), 80, Qt::AlignRight},
-                        {QStringLiteral("KANM"), QStringLiteral("診療科"), 160, Qt::AlignLeft},
-                        {QStringLiteral("DSPMK"), QStringLiteral("表示"), 60, Qt::AlignHCenter}});
+        {QStringLiteral("KANM"), QStringLiteral("診療科"), 160, Qt::AlignLeft},
+        {QStringLiteral("DSPMK"), QStringLiteral("表示"), 60, Qt::AlignHCenter}});
     dbgMei->FitShares({0.3, 0.5, 0.2}, 22);
     Body()->addWidget(dbgMei, 1);
-    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFrmMntDrKa::ADOQMeiAfterScroll);
+    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmMntDrKa::ADOQMeiAfterScroll);
 
     bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　登　録"), QStringLiteral("所属診療科を登録します。"));
     bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("所属診療科を削除します。"));
@@ -157,8 +156,8 @@ void TFrmMntDrKa::bbtnDeleteClick()
     if (!Msg::Question(QStringLiteral("削除してよりしいですか？"), Msg::Harmless::No))
         return;
     try {
-        DoctorDeptStore::Delete(dbgMei->CurrentValue(QStringLiteral("USERID")).toString(),
-                                dbgMei->CurrentValue(QStringLiteral("KACD")).toInt());
+        DoctorDeptStore::Delete(
+            dbgMei->CurrentValue(QStringLiteral("USERID")).toString(), dbgMei->CurrentValue(QStringLiteral("KACD")).toInt());
         LoadList(0);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());

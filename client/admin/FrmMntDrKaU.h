@@ -26,8 +26,8 @@ public:
     QPushButton* bbtnDelete;
     QPushButton* bbtnClose;
 
-    QStringList FslDR;   // user IDs beside cmbDR's items
-    QList<int> FslKA;    // department codes beside cmbKA's items
+    QStringList FslDR; // user IDs beside cmbDR's items
+    QList<int> FslKA; // department codes beside cmbKA's items
 
 private:
     void BuildUi();

@@ -50,7 +50,7 @@ void TFrmMntHosp::BuildUi()
     edtZone = TextEdit(this, "edtZone", 64, QStringLiteral("日付を数える病院のタイムゾーンを入力してください。"));
     edtZone->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtKCodeSystem = TextEdit(this, "edtKCodeSystem", 255,
-                              QStringLiteral("他施設へ送る文書で手術Kコードに付ける病院独自のコード体系URIを入力してください。"));
+        QStringLiteral("他施設へ送る文書で手術Kコードに付ける病院独自のコード体系URIを入力してください。"));
     edtKCodeSystem->setAttribute(Qt::WA_InputMethodEnabled, false);
     const auto numberEdit = [this](const char* name, const QString& hint) {
         auto* e = new TNumberEdit(this);
@@ -148,8 +148,8 @@ void TFrmMntHosp::bbtnInsertClick()
         return;
     }
     // An emptied zone is the default one.
-    const QString zone = edtZone->text().trimmed().isEmpty() ? QString::fromLatin1(HospitalZoneSetting::Default)
-                                                             : edtZone->text().trimmed();
+    const QString zone
+        = edtZone->text().trimmed().isEmpty() ? QString::fromLatin1(HospitalZoneSetting::Default) : edtZone->text().trimmed();
     const QString kcodeSystem = edtKCodeSystem->text().trimmed();
     if (!kcodeSystem.isEmpty() && !LocalCodeSystem::IsValid(kcodeSystem)) {
         Msg::Warning(QStringLiteral("手術Kコード体系URIは病院のドメインのURL（http://… または https://…）か"
@@ -171,7 +171,8 @@ void TFrmMntHosp::bbtnInsertClick()
     }
     try {
         if (!HospitalZone::IsKnown(zone)) {
-            Msg::Warning(QStringLiteral("タイムゾーン「%1」は使えません。Asia/Tokyo のような地域名で入力してください。").arg(zone));
+            Msg::Warning(
+                QStringLiteral("タイムゾーン「%1」は使えません。Asia/Tokyo のような地域名で入力してください。").arg(zone));
             edtZone->setFocus();
             return;
         }
@@ -189,9 +190,9 @@ void TFrmMntHosp::bbtnInsertClick()
             dmMAIN->ApplyHospitalZone();
     } catch (const DbError& e) {
         Msg::Warning(SaveFailureText(e,
-                                     {{"HOSPKANA", "病院名カナ"}, {"HOSPNM", "病院名"}, {"POSTCD", "郵便番号"},
-                                      {"HOSPADR", "住所"}, {"TEL", "TEL"}, {"FAX", "FAX"}, {"BIKO", "備考"}},
-                                     QStringLiteral("更新に失敗しました。")));
+            {{"HOSPKANA", "病院名カナ"}, {"HOSPNM", "病院名"}, {"POSTCD", "郵便番号"}, {"HOSPADR", "住所"}, {"TEL", "TEL"},
+                {"FAX", "FAX"}, {"BIKO", "備考"}},
+            QStringLiteral("更新に失敗しました。")));
         return;
     }
     Msg::Information(QStringLiteral("更新しました。"));

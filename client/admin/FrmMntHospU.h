@@ -1,6 +1,6 @@
 #pragma once
-#include "HospitalMaster.h"
 #include "FrmOBaseU.h"
+#include "HospitalMaster.h"
 
 class QLineEdit;
 class QPushButton;

@@ -60,9 +60,9 @@ void TFrmMntKa::BuildUi()
 
     dbgMei = new TKoruGrid(this);
     dbgMei->SetColumns({{QStringLiteral("KACD"), QStringLiteral("CD"), 60, Qt::AlignRight},
-                        {QStringLiteral("KANM"), QStringLiteral("診療科名"), 160, Qt::AlignLeft},
-                        {QStringLiteral("KARNM"), QStringLiteral("略称"), 60, Qt::AlignLeft},
-                        {QStringLiteral("DSPMK"), QStringLiteral("表示"), 60, Qt::AlignHCenter}});
+        {QStringLiteral("KANM"), QStringLiteral("診療科名"), 160, Qt::AlignLeft},
+        {QStringLiteral("KARNM"), QStringLiteral("略称"), 60, Qt::AlignLeft},
+        {QStringLiteral("DSPMK"), QStringLiteral("表示"), 60, Qt::AlignHCenter}});
     dbgMei->FitShares({0.2, 0.4, 0.2, 0.2}, 22);
     Body()->addWidget(dbgMei, 1);
     connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -72,8 +72,7 @@ void TFrmMntKa::BuildUi()
 
     bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("更新します。"));
     bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"),
-                              QStringLiteral("患者情報の出力（印刷・CSV）です。"));
+    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"), QStringLiteral("患者情報の出力（印刷・CSV）です。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bbtnOut);
@@ -156,10 +155,17 @@ void TFrmMntKa::bbtnInsertClick()
     if (!refusal.accepted()) {
         Msg::Warning(refusal.message);
         switch (refusal.focus) {
-        case DeptField::Code: nedtCD->setFocus(); break;
-        case DeptField::Name: edtName->setFocus(); break;
-        case DeptField::ShortName: edtRName->setFocus(); break;
-        case DeptField::None: break;
+        case DeptField::Code:
+            nedtCD->setFocus();
+            break;
+        case DeptField::Name:
+            edtName->setFocus();
+            break;
+        case DeptField::ShortName:
+            edtRName->setFocus();
+            break;
+        case DeptField::None:
+            break;
         }
         return;
     }
@@ -168,8 +174,7 @@ void TFrmMntKa::bbtnInsertClick()
     try {
         RunJoined([&] { DeptStore::Save(v, G().login.userId); });
     } catch (const DbError& e) {
-        Msg::Warning(SaveFailureText(e, {{"KANM", "診療科名"}, {"KARNM", "診療科略称"}},
-                                     QStringLiteral("更新に失敗しました。")));
+        Msg::Warning(SaveFailureText(e, {{"KANM", "診療科名"}, {"KARNM", "診療科略称"}}, QStringLiteral("更新に失敗しました。")));
         return;
     }
     try {
@@ -220,8 +225,8 @@ void TFrmMntKa::bbtnOutClick()
         Msg::Warning(QStringLiteral("診療科情報抽出に失敗しました。"));
         return;
     }
-    const QString path = FileDlg::SaveFileName(this, QString(), QStringLiteral("診療科情報CSV.csv"),
-                                               QStringLiteral("診療科情報CSV (*.csv)"));
+    const QString path
+        = FileDlg::SaveFileName(this, QString(), QStringLiteral("診療科情報CSV.csv"), QStringLiteral("診療科情報CSV (*.csv)"));
     if (!path.isEmpty())
         WriteCsvFile(path, csv, QStringLiteral("正常に出力しました。"));
 }

@@ -1,14 +1,14 @@
 #include "FrmMntMenuU.h"
+#include "AdminUi.h"
+#include "FrmImpKanjaU.h"
 #include "FrmMntAllergyU.h"
 #include "FrmMntDeviceU.h"
-#include "FrmMntKanbyoU.h"
-#include "FrmImpKanjaU.h"
-#include "FrmMntKanjaU.h"
-#include "FrmMntKanopeU.h"
-#include "AdminUi.h"
 #include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"
 #include "FrmMntKaU.h"
+#include "FrmMntKanbyoU.h"
+#include "FrmMntKanjaU.h"
+#include "FrmMntKanopeU.h"
 #include "FrmMntUserU.h"
 #include "KoruWidgets.h"
 #include "Session.h"
@@ -29,8 +29,7 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     bbtn01 = button("bbtn01", QStringLiteral("ユーザーメンテ"), QStringLiteral("ユーザーのメンテを行います。"));
     bbtn02 = button("bbtn02", QStringLiteral("施設情報メンテ"), QStringLiteral("施設情報のメンテを行います。"));
     bbtn03 = button("bbtn03", QStringLiteral("患者メンテ"), QStringLiteral("患者情報のメンテを行います。"));
-    bbtn04 = button("bbtn04", QStringLiteral("医師所属診療科メンテ"),
-                    QStringLiteral("医師が所属する診療科のメンテを行います。"));
+    bbtn04 = button("bbtn04", QStringLiteral("医師所属診療科メンテ"), QStringLiteral("医師が所属する診療科のメンテを行います。"));
     bbtn05 = button("bbtn05", QStringLiteral("診療科メンテ"), QStringLiteral("診療科のメンテを行います。"));
     bbtn06 = button("bbtn06", QStringLiteral("患者病名メンテ"), QStringLiteral("患者病名のメンテを行います。"));
     bbtn07 = button("bbtn07", QStringLiteral("患者手術情報メンテ"), QStringLiteral("患者手術情報のメンテを行います。"));

@@ -100,16 +100,16 @@ void TFrmMntUser::BuildUi()
     dbgMei = new TKoruGrid(this);
     const auto left = Qt::AlignLeft;
     dbgMei->SetColumns({{QStringLiteral("USERID"), QStringLiteral("ユーザーID"), 80, left},
-                        {QStringLiteral("USERKANA"), QStringLiteral("かな"), 80, left},
-                        {QStringLiteral("USERNM"), QStringLiteral("ユーザー名"), 120, left},
-                        {QStringLiteral("JTYPNM"), QStringLiteral("職種"), 50, left},
-                        {QStringLiteral("WOKNM"), QStringLiteral("記載完了"), 50, left},
-                        {QStringLiteral("SOKNM"), QStringLiteral("承認"), 50, left},
-                        {QStringLiteral("KOKNM"), QStringLiteral("完成確認"), 50, left},
-                        {QStringLiteral("MNTMK"), QStringLiteral("メンテ可能"), 50, Qt::AlignHCenter},
-                        {QStringLiteral("YSTRDTE"), QStringLiteral("有効開始日"), 100, left},
-                        {QStringLiteral("YENDDTE"), QStringLiteral("有効終了日"), 100, left},
-                        {QStringLiteral("COMM"), QStringLiteral("コメント"), 100, left}});
+        {QStringLiteral("USERKANA"), QStringLiteral("かな"), 80, left},
+        {QStringLiteral("USERNM"), QStringLiteral("ユーザー名"), 120, left},
+        {QStringLiteral("JTYPNM"), QStringLiteral("職種"), 50, left},
+        {QStringLiteral("WOKNM"), QStringLiteral("記載完了"), 50, left},
+        {QStringLiteral("SOKNM"), QStringLiteral("承認"), 50, left},
+        {QStringLiteral("KOKNM"), QStringLiteral("完成確認"), 50, left},
+        {QStringLiteral("MNTMK"), QStringLiteral("メンテ可能"), 50, Qt::AlignHCenter},
+        {QStringLiteral("YSTRDTE"), QStringLiteral("有効開始日"), 100, left},
+        {QStringLiteral("YENDDTE"), QStringLiteral("有効終了日"), 100, left},
+        {QStringLiteral("COMM"), QStringLiteral("コメント"), 100, left}});
     dbgMei->FitShares({0.08, 0.08, 0.12, 0.05, 0.05, 0.05, 0.05, 0.05, 0.10, 0.10, 0.10}, 22);
     Body()->addWidget(dbgMei, 1);
     connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -119,8 +119,7 @@ void TFrmMntUser::BuildUi()
 
     bbtnInsert = CommandButton(this, "bbtnInsert", QStringLiteral("　更　新"), QStringLiteral("登録します。"));
     bbtnDelete = CommandButton(this, "bbtnDelete", QStringLiteral("　削　除"), QStringLiteral("削除します。"));
-    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"),
-                              QStringLiteral("患者情報の出力（印刷・CSV）です。"));
+    bbtnOut = CommandButton(this, "bbtnOut", QStringLiteral("出力処理"), QStringLiteral("患者情報の出力（印刷・CSV）です。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bbtnOut);
@@ -190,24 +189,7 @@ void TFrmMntUser::ShowUser()
     if (dbgMei->RowCount() == 0 || r < 0)
         return;
     const TRowSet& s = dbgMei->RowSet();
-    auto flag = [&](const char* f) { return s.value(r, QLatin1String(f)).toInt() == 1; };
-    auto date = [&](const char* f) {
-        const QVariant d = s.value(r, QLatin1String(f));
-        return d.isNull() ? TKoruQuery::ZeroDate() : d.toDateTime().date();
-    };
-    UserValues v;
-    v.id = s.value(r, QStringLiteral("USERID")).toString();
-    v.kana = s.value(r, QStringLiteral("USERKANA")).toString();
-    v.name = s.value(r, QStringLiteral("USERNM")).toString();
-    v.jtyp = s.value(r, QStringLiteral("JTYP")).toInt();
-    v.wok = flag("WOK");
-    v.sok = flag("SOK");
-    v.kok = flag("KOK");
-    v.mnt = flag("MNTFLG");
-    v.comm = s.value(r, QStringLiteral("COMM")).toString();
-    v.validFrom = date("YSTRDTE");
-    v.validTo = date("YENDDTE");
-    ShowValues(v);
+    ShowValues(UserValuesAt(s, r));
     m_rowSum = s.value(r, QStringLiteral("ROWSUM")).toString();
 }
 
@@ -255,10 +237,17 @@ bool TFrmMntUser::CheckInput(bool stored)
         return true;
     Msg::Warning(refusal.message);
     switch (refusal.focus) {
-    case UserField::Id: edtID->setFocus(); break;
-    case UserField::Password: edtPass->setFocus(); break;
-    case UserField::Name: edtName->setFocus(); break;
-    case UserField::None: break;
+    case UserField::Id:
+        edtID->setFocus();
+        break;
+    case UserField::Password:
+        edtPass->setFocus();
+        break;
+    case UserField::Name:
+        edtName->setFocus();
+        break;
+    case UserField::None:
+        break;
     }
     return false;
 }
@@ -288,17 +277,16 @@ bool TFrmMntUser::SaveUser(bool stored)
                 UserStore::Insert(v, hash, G().login.userId);
         });
     } catch (const DbError& e) {
-        Msg::Warning(SaveFailureText(e,
-                                     {{"USERID", "ユーザーID"}, {"USERKANA", "かな"}, {"USERNM", "氏名"}, {"COMM", "コメント"}},
-                                     QStringLiteral("更新に失敗しました。")));
+        Msg::Warning(
+            SaveFailureText(e, {{"USERID", "ユーザーID"}, {"USERKANA", "かな"}, {"USERNM", "氏名"}, {"COMM", "コメント"}},
+                QStringLiteral("更新に失敗しました。")));
         return false;
     }
     return WriteAccepted(result, v.id, QStringLiteral("更新"),
-                         QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"));
+        QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"));
 }
 
-bool TFrmMntUser::WriteAccepted(UserWrite result, const QString& id, const QString& action,
-                                const QString& lastMaintenanceText)
+bool TFrmMntUser::WriteAccepted(UserWrite result, const QString& id, const QString& action, const QString& lastMaintenanceText)
 {
     switch (result) {
     case UserWrite::Done:
@@ -351,14 +339,15 @@ bool TFrmMntUser::CheckDelete()
     const bool empty = dbgMei->RowCount() == 0 || dbgMei->CurrentRow() < 0;
     const QString id = dbgMei->CurrentValue(QStringLiteral("USERID")).toString();
     const bool mnt = dbgMei->CurrentValue(QStringLiteral("MNTFLG")).toInt() == 1;
-    const QString refusal = empty ? CheckUserDelete(true, false, false, false, false)
-                                  : CheckUserDelete(false, UserStore::NamedBySummary(id), id == G().login.userId,
-                                                    mnt, UserStore::OtherMaintenanceUser(id));
+    const QString refusal = empty
+        ? CheckUserDelete(true, false, false, false, false)
+        : CheckUserDelete(false, UserStore::NamedBySummary(id), id == G().login.userId, mnt, UserStore::OtherMaintenanceUser(id));
     if (!refusal.isEmpty()) {
         Msg::Warning(refusal);
         return false;
     }
-    return Msg::Question(QStringLiteral("ユーザーＩＤ「") + id + QStringLiteral("」を削除します。\r\nよろしいですか？"), Msg::Harmless::No);
+    return Msg::Question(
+        QStringLiteral("ユーザーＩＤ「") + id + QStringLiteral("」を削除します。\r\nよろしいですか？"), Msg::Harmless::No);
 }
 
 bool TFrmMntUser::DeleteUser(const QString& id)
@@ -372,8 +361,8 @@ bool TFrmMntUser::DeleteUser(const QString& id)
         Msg::Warning(QStringLiteral("削除に失敗しました。"));
         return false;
     }
-    return WriteAccepted(result, id, QStringLiteral("削除"),
-                         QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。"));
+    return WriteAccepted(
+        result, id, QStringLiteral("削除"), QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。"));
 }
 
 void TFrmMntUser::bbtnDeleteClick()
@@ -399,14 +388,11 @@ bool TFrmMntUser::ExportUsers()
         Msg::Warning(QStringLiteral("ユーザー抽出に失敗しました。"));
         return false;
     }
-    const QString path = FileDlg::SaveFileName(this, QString(), QStringLiteral("ユーザ情報CSV.csv"),
-                                               QStringLiteral("ユーザ情報CSV (*.csv)"));
+    const QString path
+        = FileDlg::SaveFileName(this, QString(), QStringLiteral("ユーザ情報CSV.csv"), QStringLiteral("ユーザ情報CSV (*.csv)"));
     if (path.isEmpty())
         return false;
     return WriteCsvFile(path, csv, QStringLiteral("正常に出力しました。"));
 }
 
-void TFrmMntUser::bbtnOutClick()
-{
-    ExportUsers();
-}
+void TFrmMntUser::bbtnOutClick() { ExportUsers(); }

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 TFrmRestore::TFrmRestore(QWidget* parent)
-    : TFrmPgTool(QStringLiteral("データベースリストア"), QStringLiteral("pg_restore"),
-                 BackupSettingsStore::Window::Restore, parent)
+    : TFrmPgTool(
+        QStringLiteral("データベースリストア"), QStringLiteral("pg_restore"), BackupSettingsStore::Window::Restore, parent)
 {
     setObjectName(QStringLiteral("FrmRestore"));
     edtBackFile = TextEdit(this, "edtBackFile", 260);
@@ -25,10 +25,7 @@ TFrmRestore::TFrmRestore(QWidget* parent)
     connect(bbtnBackUp, &QPushButton::clicked, this, &TFrmRestore::bbtnBackUpClick);
 }
 
-void TFrmRestore::TakeOwnFields(BackupSettings& s) const
-{
-    s.pgRestore = edtExePath->text();
-}
+void TFrmRestore::TakeOwnFields(BackupSettings& s) const { s.pgRestore = edtExePath->text(); }
 
 QWidget* TFrmRestore::FieldWidget(BackupField field) const
 {
@@ -37,8 +34,8 @@ QWidget* TFrmRestore::FieldWidget(BackupField field) const
 
 void TFrmRestore::PickFile()
 {
-    const QString path = FileDlg::OpenFileName(this, QStringLiteral("バックアップファイル指定"),
-                                               QStringLiteral("バックアップファイル (*.*)"));
+    const QString path
+        = FileDlg::OpenFileName(this, QStringLiteral("バックアップファイル指定"), QStringLiteral("バックアップファイル (*.*)"));
     if (!path.isEmpty())
         edtBackFile->setText(path);
 }
@@ -56,8 +53,9 @@ void TFrmRestore::bbtnBackUpClick()
         Report(SafeRestore::Outcome{archive.result, archive.detail});
         return;
     }
-    if (!Msg::Question(SafeRestore::Describe(archive) + QStringLiteral("\r\n全てのデータが置き換えられます。実行してよろしいですか？"),
-                       Msg::Harmless::No))
+    if (!Msg::Question(
+            SafeRestore::Describe(archive) + QStringLiteral("\r\n全てのデータが置き換えられます。実行してよろしいですか？"),
+            Msg::Harmless::No))
         return;
     // A backup of another database (a test system, another hospital) loaded
     // by mistake replaces every patient: it is asked once more.
@@ -66,7 +64,7 @@ void TFrmRestore::bbtnBackUpClick()
         && !Msg::Question(QStringLiteral("このバックアップファイルは別のデータベース「%1」のものです。\r\n"
                                          "データベース「%2」のデータを置き換えてよろしいですか？")
                               .arg(archive.database, target),
-                          Msg::Harmless::No))
+            Msg::Harmless::No))
         return;
     if (!WritePassword(s))
         return;
@@ -75,13 +73,13 @@ void TFrmRestore::bbtnBackUpClick()
     {
         std::atomic_bool stop = false;
         TWorkProgress progress(this, QStringLiteral("リストアーしています"),
-                               SafeRestore::CanStop(s) ? TWorkProgress::Stop::Offered : TWorkProgress::Stop::NotOffered,
-                               archive.entries);
+            SafeRestore::CanStop(s) ? TWorkProgress::Stop::Offered : TWorkProgress::Stop::NotOffered, archive.entries);
         progress.OnStop([&stop] { stop = true; });
         SafeRestore::Follow follow;
         follow.onStep = [&progress](int done) { progress.Step(done); };
         follow.stop = &stop;
-        o = SafeRestore::Run(s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); }, follow);
+        o = SafeRestore::Run(
+            s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); }, follow);
     }
     SetRunning(false);
     Report(o);
@@ -97,8 +95,8 @@ void TFrmRestore::Report(const SafeRestore::Outcome& o)
         Msg::Warning(QStringLiteral("リストアー障害が発生しました。設定を確認してください。\r\n") + o.detail);
         break;
     case SafeRestore::Result::NotAnArchive:
-        Msg::Warning(QStringLiteral("バックアップファイルを読み込めません。データは変更していません。\r\n")
-                     + ErrorTail(o.detail));
+        Msg::Warning(
+            QStringLiteral("バックアップファイルを読み込めません。データは変更していません。\r\n") + ErrorTail(o.detail));
         break;
     case SafeRestore::Result::Stopped:
         Msg::Information(QStringLiteral("リストアーを中止しました。データは元のままです。"));

@@ -14,10 +14,7 @@
 #include <QToolButton>
 
 namespace {
-QLabel* note(QWidget* parent, const QString& text)
-{
-    return new QLabel(text, parent);
-}
+QLabel* note(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 }
 
 QString ErrorTail(const QString& output)
@@ -29,8 +26,7 @@ QString ErrorTail(const QString& output)
     return lines.mid(qMax(0, int(lines.size()) - 5)).join(QStringLiteral("\r\n"));
 }
 
-TFrmPgTool::TFrmPgTool(const QString& title, const QString& program, BackupSettingsStore::Window window,
-                       QWidget* parent)
+TFrmPgTool::TFrmPgTool(const QString& title, const QString& program, BackupSettingsStore::Window window, QWidget* parent)
     : TFrmOBase(parent), m_program(program), m_window(window)
 {
     setWindowTitle(QStringLiteral("退院サマリ作成支援"));
@@ -162,13 +158,20 @@ void TFrmPgTool::PickProgram()
 QWidget* TFrmPgTool::FieldWidget(BackupField field) const
 {
     switch (field) {
-    case BackupField::Server: return edtServer;
-    case BackupField::Db: return edtDb;
-    case BackupField::Port: return edtPort;
-    case BackupField::User: return edtUser;
-    case BackupField::Pass: return edtPass;
-    case BackupField::ExePath: return edtExePath;
-    default: return nullptr;
+    case BackupField::Server:
+        return edtServer;
+    case BackupField::Db:
+        return edtDb;
+    case BackupField::Port:
+        return edtPort;
+    case BackupField::User:
+        return edtUser;
+    case BackupField::Pass:
+        return edtPass;
+    case BackupField::ExePath:
+        return edtExePath;
+    default:
+        return nullptr;
     }
 }
 
@@ -204,7 +207,4 @@ void TFrmPgTool::AppendOutput(const QString& text)
     memLog->moveCursor(QTextCursor::End);
 }
 
-bool TFrmPgTool::CanClose()
-{
-    return !m_running;
-}
+bool TFrmPgTool::CanClose() { return !m_running; }

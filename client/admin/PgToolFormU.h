@@ -1,5 +1,5 @@
 #pragma once
-#include "BackupSettings.h"
+#include "BackupChecks.h"
 #include "FrmOBaseU.h"
 
 class QCheckBox;

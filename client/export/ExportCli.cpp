@@ -29,10 +29,7 @@ QTextStream& err()
     return s;
 }
 
-QString lines(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+QString lines(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 int usage(const QCommandLineParser& parser, const QString& problem)
 {
@@ -55,27 +52,22 @@ int main(int argc, char* argv[])
         "without --allow-omissions), 2 wrong arguments."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."),
-                                       QStringLiteral("NAME"));
-    const QCommandLineOption summaryOption(
-        QStringLiteral("summary"),
+    const QCommandLineOption dsnOption(QStringLiteral("dsn"), QStringLiteral("ODBC data source name."), QStringLiteral("NAME"));
+    const QCommandLineOption summaryOption(QStringLiteral("summary"),
         QStringLiteral("Summary number, optionally with its version (the current version when left out)."),
         QStringLiteral("KNO[:VERNO]"));
-    const QCommandLineOption insuranceOption(
-        QStringLiteral("insurance"), QStringLiteral("The patient's insurance: insurer number (8 digits), symbol, number, branch (2 digits or empty)."),
+    const QCommandLineOption insuranceOption(QStringLiteral("insurance"),
+        QStringLiteral("The patient's insurance: insurer number (8 digits), symbol, number, branch (2 digits or empty)."),
         QStringLiteral("保険者番号:記号:番号:枝番"));
     const QCommandLineOption publicOption(QStringLiteral("public-payer"),
-                                          QStringLiteral("Public payer number (8 digits), instead of --insurance."),
-                                          QStringLiteral("NUMBER"));
-    const QCommandLineOption outOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("File to write."),
-                                       QStringLiteral("FILE"));
-    const QCommandLineOption userOption(
-        QStringLiteral("db-user"),
+        QStringLiteral("Public payer number (8 digits), instead of --insurance."), QStringLiteral("NUMBER"));
+    const QCommandLineOption outOption(
+        {QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("File to write."), QStringLiteral("FILE"));
+    const QCommandLineOption userOption(QStringLiteral("db-user"),
         QStringLiteral("Database user (default %1, the client's own role, which may read the summaries).")
             .arg(AppRole::DefaultName),
         QStringLiteral("NAME"), AppRole::DefaultName);
-    const QCommandLineOption omissionsOption(
-        QStringLiteral("allow-omissions"),
+    const QCommandLineOption omissionsOption(QStringLiteral("allow-omissions"),
         QStringLiteral("Write the document even when diagnoses of the summary are left out (their disease was deleted); "
                        "they are named on standard error either way."));
     parser.addOptions({dsnOption, summaryOption, insuranceOption, publicOption, outOption, userOption, omissionsOption});
@@ -122,8 +114,7 @@ int main(int argc, char* argv[])
         const FhirSummary::Outcome out = FhirSummary::Export(kno, verno, payer);
         QString error;
         if (!out.omissions.isEmpty())
-            err() << QStringLiteral("次の退院時診断は出力されません。") << Qt::endl
-                  << out.omissions.join(u'\n') << Qt::endl;
+            err() << QStringLiteral("次の退院時診断は出力されません。") << Qt::endl << out.omissions.join(u'\n') << Qt::endl;
         if (!out.refusal.isEmpty())
             err() << lines(out.refusal) << Qt::endl;
         else if (!out.omissions.isEmpty() && !parser.isSet(omissionsOption))

@@ -24,10 +24,7 @@ QHBoxLayout* PatientIdRow(QWidget* parent, TNumberEdit*& edit, QPushButton*& sea
     return row;
 }
 
-void ChoosePatientInto(QWidget* parent, TNumberEdit* edit)
-{
-    edit->SetValue(TFrmSrcKanja::Choose(parent));
-}
+void ChoosePatientInto(QWidget* parent, TNumberEdit* edit) { edit->SetValue(TFrmSrcKanja::Choose(parent)); }
 
 QHBoxLayout* ExportCommands(QWidget* parent, QPushButton*& csv, QPushButton*& close)
 {

@@ -20,8 +20,7 @@ QHBoxLayout* ExportCommands(QWidget* parent, QPushButton*& csv, QPushButton*& cl
 // The save dialog for an export: the proposed name and "<title> (*.csv)".
 QString AskExportPath(QWidget* parent, const QString& title, const QString& fileName);
 // Adds the finished fields of each line to the file.
-template <typename Lines>
-void AddLines(TCsvFile& file, const Lines& lines, const QString& place = QString())
+template <typename Lines> void AddLines(TCsvFile& file, const Lines& lines, const QString& place = QString())
 {
     for (const auto& fields : lines)
         file.AddRow(fields, place);

@@ -20,14 +20,13 @@ TFrmOutCsvRecord::TFrmOutCsvRecord(RecordCsvKind kind, QWidget* parent) : TFrmOB
     setWindowTitle(allergy ? S("患者アレルギー情報CSV出力") : S("患者デバイス情報CSV出力"));
     Body()->addWidget(new QLabel(allergy ? S("以下の条件で抽出した患者アレルギー情報をCSVファイル出力します。")
                                          : S("以下の条件で抽出した患者デバイス情報をCSVファイル出力します。"),
-                                 this));
+        this));
     Body()->addLayout(PatientIdRow(this, nedtID, bbtnIdSrc));
     cbDispDel = new QCheckBox(S("削除済情報も出力対象とする"), this);
     cbDispDel->setObjectName(S("cbDispDel"));
     Body()->addWidget(cbDispDel);
-    Body()->addWidget(new QLabel(allergy ? S("※備考内の改行は\\nに変換されます。")
-                                         : S("※コメント内の改行は\\nに変換されます。"),
-                                 this));
+    Body()->addWidget(
+        new QLabel(allergy ? S("※備考内の改行は\\nに変換されます。") : S("※コメント内の改行は\\nに変換されます。"), this));
     Body()->addWidget(new QLabel(S("※未指定は全件対象です。"), this));
     Body()->addStretch(1);
     Body()->addLayout(ExportCommands(this, bbtnCSV, bbtnClose));
@@ -39,15 +38,9 @@ TFrmOutCsvRecord::TFrmOutCsvRecord(RecordCsvKind kind, QWidget* parent) : TFrmOB
     nedtID->setFocus();
 }
 
-RecordCsvFilter TFrmOutCsvRecord::Filter() const
-{
-    return RecordCsvFilter{nedtID->Value(), cbDispDel->isChecked()};
-}
+RecordCsvFilter TFrmOutCsvRecord::Filter() const { return RecordCsvFilter{nedtID->Value(), cbDispDel->isChecked()}; }
 
-void TFrmOutCsvRecord::bbtnIdSrcClick()
-{
-    ChoosePatientInto(this, nedtID);
-}
+void TFrmOutCsvRecord::bbtnIdSrcClick() { ChoosePatientInto(this, nedtID); }
 
 void TFrmOutCsvRecord::bbtnCSVClick()
 {

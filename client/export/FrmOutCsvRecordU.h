@@ -30,11 +30,11 @@ private:
 class TFrmOutCsvAle : public TFrmOutCsvRecord {
     Q_OBJECT
 public:
-    explicit TFrmOutCsvAle(QWidget* parent = nullptr) : TFrmOutCsvRecord(RecordCsvKind::Allergy, parent) {}
+    explicit TFrmOutCsvAle(QWidget* parent = nullptr) : TFrmOutCsvRecord(RecordCsvKind::Allergy, parent) { }
 };
 
 class TFrmOutCsvDev : public TFrmOutCsvRecord {
     Q_OBJECT
 public:
-    explicit TFrmOutCsvDev(QWidget* parent = nullptr) : TFrmOutCsvRecord(RecordCsvKind::Device, parent) {}
+    explicit TFrmOutCsvDev(QWidget* parent = nullptr) : TFrmOutCsvRecord(RecordCsvKind::Device, parent) { }
 };

@@ -158,10 +158,7 @@ SummaryCsvFilter TFrmOutCsv::Filter() const
     return f;
 }
 
-void TFrmOutCsv::bbtnIdSrcClick()
-{
-    ChoosePatientInto(this, nedtID);
-}
+void TFrmOutCsv::bbtnIdSrcClick() { ChoosePatientInto(this, nedtID); }
 
 void TFrmOutCsv::bbtnCSVClick()
 {

@@ -30,7 +30,7 @@ void TFrmOutFhir::BuildUi()
     Body()->addWidget(CaptionLabel(kTitle, this));
     Body()->addWidget(new QLabel(QStringLiteral("患者の保険情報（保険者番号・記号・番号・枝番）または公費負担者番号を入力し、"
                                                 "出力ボタンをクリックしてください。"),
-                                 this));
+        this));
     lblSKEY = ValueLabel(this, "lblSKEY", 120);
     lblID = ValueLabel(this, "lblID", 120);
     lblKNJNM = ValueLabel(this, "lblKNJNM", 200);
@@ -148,11 +148,21 @@ void TFrmOutFhir::bbtnOutClick()
     if (const QString refusal = FhirSummary::PayerRefusal(payer, &part); !refusal.isEmpty()) {
         Msg::Warning(refusal);
         switch (part) {
-        case FhirSummary::PayerPart::Insurer: edtInsurer->setFocus(); break;
-        case FhirSummary::PayerPart::Symbol: edtSymbol->setFocus(); break;
-        case FhirSummary::PayerPart::Branch: edtBranch->setFocus(); break;
-        case FhirSummary::PayerPart::PublicPayer: edtPublicPayer->setFocus(); break;
-        default: edtNumber->setFocus(); break;
+        case FhirSummary::PayerPart::Insurer:
+            edtInsurer->setFocus();
+            break;
+        case FhirSummary::PayerPart::Symbol:
+            edtSymbol->setFocus();
+            break;
+        case FhirSummary::PayerPart::Branch:
+            edtBranch->setFocus();
+            break;
+        case FhirSummary::PayerPart::PublicPayer:
+            edtPublicPayer->setFocus();
+            break;
+        default:
+            edtNumber->setFocus();
+            break;
         }
         return;
     }
@@ -171,10 +181,11 @@ void TFrmOutFhir::bbtnOutClick()
     // before any file is written, whether a document without it is sent.
     if (!out.omissions.isEmpty()
         && !Msg::Question(QStringLiteral("次の退院時診断は出力されません。\r\n") + out.omissions.join(QStringLiteral("\r\n"))
-                          + QStringLiteral("\r\nこのまま出力しますか？"), Msg::Harmless::No))
+                + QStringLiteral("\r\nこのまま出力しますか？"),
+            Msg::Harmless::No))
         return;
-    const QString path = FileDlg::SaveFileName(this, kTitle, FhirSummary::FileName(m_kno, m_verno),
-                                               QStringLiteral("退院時サマリー FHIR (*.json)"));
+    const QString path = FileDlg::SaveFileName(
+        this, kTitle, FhirSummary::FileName(m_kno, m_verno), QStringLiteral("退院時サマリー FHIR (*.json)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -50,8 +50,7 @@ void TFrmDspErrLog::showEvent(QShowEvent* e)
 
 void TFrmDspErrLog::bbtnLogSaveClick()
 {
-    QString path = FileDlg::SaveFileName(this, QStringLiteral("エラーログ保存"), QString(),
-                                         QStringLiteral("エラーログ(*.txt)"));
+    QString path = FileDlg::SaveFileName(this, QStringLiteral("エラーログ保存"), QString(), QStringLiteral("エラーログ(*.txt)"));
     if (path.isEmpty())
         return;
     // A name typed without an extension is the text file the filter offers.
@@ -71,5 +70,5 @@ void TFrmDspErrLog::bbtnLogSaveClick()
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         Msg::Error(QStringLiteral("エラーログを保存できませんでした。\r\n") + QDir::toNativeSeparators(path)
-                   + QStringLiteral("\r\n") + f.errorString());
+            + QStringLiteral("\r\n") + f.errorString());
 }

@@ -2,15 +2,14 @@
 #include "CommonU.h"
 #include "ConnectFailure.h"
 #include "DbError.h"
-#include "SaveFailureText.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "LoginRules.h"
 #include "MsgU.h"
 #include "PasswordHash.h"
 #include "ProtectedText.h"
+#include "SaveFailureText.h"
 #include "Session.h"
 #include "UntDM.h"
 
@@ -146,15 +145,14 @@ void TFrmLogin::Button1Click()
     try {
         const QDate today = ServerToday();
         const QString userId = edtUser->text().trimmed();
-        const std::optional<LoginUserRow> found = LoginStore::Read(userId);
-        if (!found) {
-            PasswordHash::checkWithoutUser(edtPass->text().trimmed());
+        const LoginAttempt attempt = LoginStore::Attempt(userId, edtPass->text(), today);
+        if (!attempt.known) {
             Msg::Warning(QStringLiteral("未登録ユーザーです。"));
             edtUser->setFocus();
             failed = true;
         } else {
-            const LoginUserRow& row = *found;
-            const LoginDecision d = DecideLogin(row, today, edtPass->text());
+            const LoginUserRow& row = attempt.row;
+            const LoginDecision& d = attempt.decision;
             if (!d.periodOk) {
                 Msg::Warning(d.periodMessage);
                 edtUser->setFocus();
@@ -174,14 +172,6 @@ void TFrmLogin::Button1Click()
                 s.sok = row.sok;
                 s.kok = row.kok;
                 s.mntflg = row.mntflg;
-                // A password still stored in clear is replaced by its hash the
-                // moment it has proved right; when no hash can be made the
-                // clear value stays until the next login.
-                const QString hashed = PasswordHash::isHash(row.storedPassword)
-                    ? QString()
-                    : PasswordHash::hash(edtPass->text().trimmed());
-                if (!hashed.isEmpty())
-                    LoginStore::StoreHash(row.userId, hashed);
                 WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("USER"), userId);
                 accept();
                 return;

@@ -24,6 +24,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
 private:
     bool m_connectFailed = false;
     bool m_connected = false;

@@ -5,13 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QDateTime>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -26,8 +26,7 @@ void FocusNext(QWidget* from)
 {
     QWidget* win = from->window();
     for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
-        if (w->window() == win && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy()) {
+        if (w->window() == win && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -73,10 +72,7 @@ public:
 };
 }
 
-void SetEnterMode(QWidget* window, EnterMode mode)
-{
-    window->setProperty(kEnterMode, int(mode));
-}
+void SetEnterMode(QWidget* window, EnterMode mode) { window->setProperty(kEnterMode, int(mode)); }
 
 void SetEnterPresses(QWidget* field, QAbstractButton* button)
 {
@@ -143,10 +139,7 @@ void TFrmOBase::RefreshStatus()
     m_panels[2]->setText(G().login.userName);
 }
 
-void TFrmOBase::ShowHint(const QString& hint)
-{
-    m_panels[3]->setText(hint);
-}
+void TFrmOBase::ShowHint(const QString& hint) { m_panels[3]->setText(hint); }
 
 namespace {
 // The hint of a control is its own, else the nearest one of the controls

@@ -20,10 +20,7 @@ QLabel* whiteLabel(QWidget* parent, const char* name)
 }
 }
 
-QString TFrmVer::ProductVersion()
-{
-    return QStringLiteral(KORU_VERSION);
-}
+QString TFrmVer::ProductVersion() { return QStringLiteral(KORU_VERSION); }
 
 TFrmVer::TFrmVer(QWidget* parent) : QDialog(parent)
 {

@@ -56,10 +56,7 @@ QString Help::ManualFolder()
     return QDir::cleanPath(programs.filePath(QStringLiteral("../share/koru/manual")));
 }
 
-void Help::SetManualFolder(const QString& folder)
-{
-    folderOverride() = folder;
-}
+void Help::SetManualFolder(const QString& folder) { folderOverride() = folder; }
 
 QString Help::PageOf(const QString& windowName)
 {
@@ -146,7 +143,4 @@ TFrmHelp::TFrmHelp(QWidget* parent) : QDialog(parent)
     resize(760, 600);
 }
 
-void TFrmHelp::ShowPage(const QString& path)
-{
-    brwHelp->setSource(QUrl::fromLocalFile(path));
-}
+void TFrmHelp::ShowPage(const QString& path) { brwHelp->setSource(QUrl::fromLocalFile(path)); }

@@ -22,8 +22,7 @@ QString ClassNameOf(const std::exception& e)
     const char* raw = typeid(e).name();
 #if __has_include(<cxxabi.h>)
     int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
-                                                           &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(raw, nullptr, nullptr, &status), &std::free);
     if (status == 0 && name)
         return QString::fromLatin1(name.get());
 #endif
@@ -31,10 +30,7 @@ QString ClassNameOf(const std::exception& e)
 }
 
 // As every error display shows an error: class name, a line break, message.
-QString DisplayText(const std::exception& e)
-{
-    return ClassNameOf(e) + QStringLiteral("\r\n") + QString::fromUtf8(e.what());
-}
+QString DisplayText(const std::exception& e) { return ClassNameOf(e) + QStringLiteral("\r\n") + QString::fromUtf8(e.what()); }
 }
 
 KoruApplication::KoruApplication(int& argc, char** argv) : QApplication(argc, argv)

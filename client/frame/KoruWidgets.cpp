@@ -4,18 +4,18 @@
 #include "MsgU.h"
 #include "StoredText.h"
 
-#include <QRegularExpression>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QValidator>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <algorithm>
 
 TShadowLabel::TShadowLabel(const QString& text, const QColor& top, const QColor& bottom, QWidget* parent)
@@ -56,8 +56,7 @@ public:
         if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
             auto* w = static_cast<QWidget*>(o);
             QPalette p = w->palette();
-            p.setColor(QPalette::Base, e->type() == QEvent::FocusIn ? KoruColor::FocusCyan()
-                                                                     : QApplicationPaletteBase());
+            p.setColor(QPalette::Base, e->type() == QEvent::FocusIn ? KoruColor::FocusCyan() : QApplicationPaletteBase());
             w->setPalette(p);
         }
         return false;
@@ -66,10 +65,7 @@ public:
 };
 }
 
-void UseFocusColour(QWidget* edit)
-{
-    edit->installEventFilter(new FocusColour(edit));
-}
+void UseFocusColour(QWidget* edit) { edit->installEventFilter(new FocusColour(edit)); }
 
 void UsePasswordEcho(QLineEdit* edit)
 {
@@ -113,11 +109,9 @@ namespace {
 // edit's own limit counts UTF-16 units and would cut a pair in two.
 class CharacterLimit : public QValidator {
 public:
-    CharacterLimit(int maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) {}
-    State validate(QString& input, int&) const override
-    {
-        return CharacterCount(input) <= m_maximum ? Acceptable : Invalid;
-    }
+    CharacterLimit(int maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) { }
+    State validate(QString& input, int&) const override { return CharacterCount(input) <= m_maximum ? Acceptable : Invalid; }
+
 private:
     int m_maximum;
 };
@@ -144,7 +138,7 @@ namespace {
 // it is refused rather than the number being cut later.
 class BoundedDigits : public QValidator {
 public:
-    BoundedDigits(qint64 maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) {}
+    BoundedDigits(qint64 maximum, QObject* parent) : QValidator(parent), m_maximum(maximum) { }
     State validate(QString& input, int&) const override
     {
         if (input.isEmpty())
@@ -156,6 +150,7 @@ public:
         const qint64 v = input.toLongLong(&ok);
         return ok && v <= m_maximum ? Acceptable : Invalid;
     }
+
 private:
     qint64 m_maximum;
 };
@@ -174,15 +169,9 @@ void TNumberEdit::SetMaximum(qint64 maximum)
     setValidator(new BoundedDigits(maximum, this));
 }
 
-qint64 TNumberEdit::Value() const
-{
-    return text().trimmed().toLongLong();
-}
+qint64 TNumberEdit::Value() const { return text().trimmed().toLongLong(); }
 
-void TNumberEdit::SetValue(qint64 v)
-{
-    setText(v == 0 ? QString() : QString::number(v));
-}
+void TNumberEdit::SetValue(qint64 v) { setText(v == 0 ? QString() : QString::number(v)); }
 
 TDateEdit::TDateEdit(bool withCheckBox, QWidget* parent) : QWidget(parent)
 {
@@ -227,9 +216,17 @@ bool TDateEdit::eventFilter(QObject* watched, QEvent* event)
 }
 
 QDate TDateEdit::Date() const { return m_edit->date(); }
-void TDateEdit::SetDate(const QDate& d) { if (d.isValid() && d.year() >= 1900) m_edit->setDate(d); }
+void TDateEdit::SetDate(const QDate& d)
+{
+    if (d.isValid() && d.year() >= 1900)
+        m_edit->setDate(d);
+}
 bool TDateEdit::Checked() const { return m_check ? m_check->isChecked() : true; }
-void TDateEdit::SetChecked(bool on) { if (m_check) m_check->setChecked(on); }
+void TDateEdit::SetChecked(bool on)
+{
+    if (m_check)
+        m_check->setChecked(on);
+}
 
 TDateEdit* LongDateEdit(QWidget* parent, const char* name, const QString& hint, bool withCheckBox)
 {
@@ -240,7 +237,7 @@ TDateEdit* LongDateEdit(QWidget* parent, const char* name, const QString& hint, 
     return e;
 }
 
-TRowSetModel::TRowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+TRowSetModel::TRowSetModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void TRowSetModel::SetColumns(const QVector<TGridColumn>& cols)
 {
@@ -288,15 +285,9 @@ void TRowSetModel::Sort(const QString& field, bool ascending)
     endResetModel();
 }
 
-int TRowSetModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_set.rows.size();
-}
+int TRowSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_set.rows.size(); }
 
-int TRowSetModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_cols.size();
-}
+int TRowSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols.size(); }
 
 QString TRowSetModel::DisplayText(const QVariant& v, bool withTime)
 {
@@ -353,7 +344,7 @@ namespace {
 // Draws rows in the common colour scheme of the lists.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    explicit GridDelegate(TKoruGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit GridDelegate(TKoruGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) { }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt(option);
@@ -380,6 +371,7 @@ public:
         const QRect r = opt.rect.adjusted(3, 0, -3, 0);
         p->drawText(r, int(opt.displayAlignment), opt.fontMetrics.elidedText(opt.text, Qt::ElideNone, r.width()));
     }
+
 private:
     TKoruGrid* m_grid;
 };
@@ -439,7 +431,7 @@ void TKoruGrid::SetRowSet(TRowSet set)
         SelectRow(0);
 }
 
-bool TKoruGrid::Load(const std::function<void()>& work)
+bool TKoruGrid::Load(const std::function<void()>& work, const ErrorDisplay& showError)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -450,42 +442,17 @@ bool TKoruGrid::Load(const std::function<void()>& work)
     } catch (const DbError& e) {
         QApplication::restoreOverrideCursor();
         SetRowSet(TRowSet());
-        Msg::Error(e.displayText());
+        if (showError)
+            showError(e);
+        else
+            Msg::Error(e.displayText());
         return false;
     }
 }
 
-bool TKoruGrid::LoadQuery(TKoruQuery& q)
+bool TKoruGrid::ShowRows(const std::function<TRowSet()>& read, const ErrorDisplay& showError)
 {
-    return Load([&] {
-        q.Open();
-        SetRowSet(q.FetchAll());
-    });
-}
-
-bool TKoruGrid::LoadQueryInTwo(TKoruQuery& first, int firstRows,
-                               const std::function<void(TKoruQuery&, const QStringList&, const QVector<QVariant>&)>& buildRest,
-                               const std::function<void()>& firstShown)
-{
-    return Load([&] {
-        first.Open();
-        TRowSet head = first.FetchAll();
-        const QStringList fields = head.fields;
-        const QVector<QVariant> last = head.rows.isEmpty() ? QVector<QVariant>() : head.rows.last();
-        const bool more = head.rowCount() >= firstRows;
-        SetRowSet(std::move(head));
-        if (firstShown)
-            firstShown();
-        viewport()->repaint();
-        if (!more)
-            return;
-        TKoruQuery rest;
-        buildRest(rest, fields, last);
-        rest.ReadInBatches(kLoadBatchRows);
-        rest.Open();
-        while (!rest.Eof())
-            m_model->AppendRows(rest.FetchBatch(kLoadBatchRows).rows);
-    });
+    return Load([&] { SetRowSet(read()); }, showError);
 }
 
 int TKoruGrid::CurrentRow() const
@@ -502,10 +469,7 @@ void TKoruGrid::SelectRow(int row)
     selectRow(row);
 }
 
-QVariant TKoruGrid::CurrentValue(const QString& field) const
-{
-    return m_model->RowSet().value(CurrentRow(), field);
-}
+QVariant TKoruGrid::CurrentValue(const QString& field) const { return m_model->RowSet().value(CurrentRow(), field); }
 
 bool TKoruGrid::Locate(const QString& field, const QVariant& value)
 {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class DbError;
 class QCheckBox;
 class QPushButton;
 class QDateEdit;
@@ -33,8 +34,10 @@ class TShadowLabel : public QLabel {
     Q_OBJECT
 public:
     TShadowLabel(const QString& text, const QColor& top, const QColor& bottom, QWidget* parent = nullptr);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
+
 private:
     QColor m_top, m_bottom;
 };
@@ -84,8 +87,10 @@ public:
     QCheckBox* CheckBox() const { return m_check; }
 signals:
     void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCheckBox* m_check = nullptr;
     QDateEdit* m_edit = nullptr;
@@ -126,6 +131,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     static QString DisplayText(const QVariant& v, bool withTime = false);
+
 private:
     QVector<TGridColumn> m_cols;
     TRowSet m_set;
@@ -145,19 +151,16 @@ public:
     const TRowSet& RowSet() const { return m_model->RowSet(); }
     TRowSetModel* Model() const { return m_model; }
     int RowCount() const { return m_model->rowCount(); }
-    // Opens the query and shows its rows, with the wait cursor while it
-    // runs; an error empties the list and goes to the standard error display.
-    // The rows shown before are released first.
-    bool LoadQuery(TKoruQuery& q);
-    // Loads a long list in two statements: `first` gives at most `firstRows`
-    // rows and is planned for them, shown at once (then `firstShown` runs);
-    // `buildRest` makes the statement for the rows after the last of them
-    // (given with the field names), planned for its whole result and read
-    // through a cursor while it is appended. Errors are shown; false then.
-    bool LoadQueryInTwo(TKoruQuery& first, int firstRows,
-                        const std::function<void(TKoruQuery& rest, const QStringList& fields,
-                                                 const QVector<QVariant>& lastRow)>& buildRest,
-                        const std::function<void()>& firstShown);
+    // Adds rows after the last, as a long list arrives in parts.
+    void AppendRows(QVector<QVector<QVariant>> rows) { m_model->AppendRows(std::move(rows)); }
+    // Empties the list and runs `work` (which reads the rows and hands them
+    // over) under the wait cursor; the rows shown before are released first.
+    // An error empties the list again and goes to `showError`, by default
+    // the standard error display; false then.
+    using ErrorDisplay = std::function<void(const DbError&)>;
+    bool Load(const std::function<void()>& work, const ErrorDisplay& showError = {});
+    // Shows the rows `read` gives, as Load does.
+    bool ShowRows(const std::function<TRowSet()>& read, const ErrorDisplay& showError = {});
 
     int CurrentRow() const;
     void SelectRow(int row);
@@ -176,9 +179,17 @@ public:
     void SortBy(int column, bool ascending);
 
     // Background colour of a marked row (selected or not).
-    void SetMarkRule(TRowSetModel::ColourRule rule) { m_markRule = std::move(rule); viewport()->update(); }
+    void SetMarkRule(TRowSetModel::ColourRule rule)
+    {
+        m_markRule = std::move(rule);
+        viewport()->update();
+    }
     // Background colour of a marked row only while it is not selected.
-    void SetUnselectedMarkRule(TRowSetModel::ColourRule rule) { m_unselectedRule = std::move(rule); viewport()->update(); }
+    void SetUnselectedMarkRule(TRowSetModel::ColourRule rule)
+    {
+        m_unselectedRule = std::move(rule);
+        viewport()->update();
+    }
     // Rows drawn without the navy selection, with their own text colours.
     void SetOwnSelectionScheme(TRowSetModel::ColourRule background, TRowSetModel::TextColourRule text);
 
@@ -200,11 +211,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    static constexpr int kLoadBatchRows = 5000;
-    // Empties the list and runs `work` under the wait cursor; an error
-    // empties it again and is shown.
-    bool Load(const std::function<void()>& work);
-
     void ApplyFit();
     // The column's planned width, or what its caption and values need where
     // that is wider.

@@ -27,7 +27,7 @@ bool present(Msg::Kind kind, const QString& text, Msg::Harmless harmless)
     switch (kind) {
     case Msg::Kind::Question:
         return QMessageBox::question(parent, title(), shown, QMessageBox::Yes | QMessageBox::No,
-                                     harmless == Msg::Harmless::Yes ? QMessageBox::Yes : QMessageBox::No)
+                   harmless == Msg::Harmless::Yes ? QMessageBox::Yes : QMessageBox::No)
             == QMessageBox::Yes;
     case Msg::Kind::Information:
         QMessageBox::information(parent, title(), shown);

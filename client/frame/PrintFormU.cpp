@@ -2,6 +2,7 @@
 #include "LineWrap.h"
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
+#include "PreviewWindow.h"
 #include "PrintFonts.h"
 
 #include <QColor>
@@ -52,7 +53,7 @@ PrintJob::PrintJob(TplPrev* target) : m_document(target ? target : &m_own)
 void PrintJob::Show(QWidget* parent)
 {
     if (m_document == &m_own)
-        m_own.ShowPreview(parent);
+        koru::print::ShowPreview(m_own, parent);
 }
 
 FittedText FitText(const QString& text, int width, int startSize, int smallestOneLine, const QString& fontName)
@@ -97,20 +98,16 @@ void DrawFitted(TplPrev& p, int left, int top, int right, int bottom, const Fitt
     }
 }
 
-void CellText(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int startSize, HAlign h,
-              VAlign v)
+void CellText(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int startSize, HAlign h, VAlign v)
 {
-    DrawFitted(p, left, top, right, bottom, FitText(text, right - left, startSize, kSmallestSize, p.FontName()), h,
-               v);
+    DrawFitted(p, left, top, right, bottom, FitText(text, right - left, startSize, kSmallestSize, p.FontName()), h, v);
 }
 
-void PrintLabelCell(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size, HAlign h,
-                    int inset)
+void PrintLabelCell(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size, HAlign h, int inset)
 {
     p.SetBrushColor(QColor(192, 192, 192));
     p.Rectangle(left, top, right, bottom);
-    CellText(p, left + std::max(inset, kCentredInset), top, right - kCentredInset, bottom, text, size, h,
-             VAlign::Center);
+    CellText(p, left + std::max(inset, kCentredInset), top, right - kCentredInset, bottom, text, size, h, VAlign::Center);
 }
 
 void PrintRules(TplPrev& p, const QVector<int>& xs, int top, int bottom)
@@ -148,8 +145,8 @@ int PageBottomFor(int top, int rowHeight) { return LastRowStart(top, rowHeight) 
 
 int BelowRows(int lastY, int rowHeight) { return std::max(lastY + 5, lastY - 32 + rowHeight); }
 
-int ContinuingRow(TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules,
-                  int firstLine, int fontSize)
+int ContinuingRow(
+    TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules, int firstLine, int fontSize)
 {
     int rowTop = top;
     int lastY = top;
@@ -186,11 +183,16 @@ void PrintPageMarks(TplPrev& p, const QString& owner)
     constexpr int kTop = 130, kBottom = 165;
     for (int page = 0; page < count; ++page) {
         p.SelectPage(page);
-        CellText(p, 1730, kTop, 1930, kBottom, QStringLiteral("%1/%2").arg(page + 1).arg(count), 8, HAlign::Right,
-                 VAlign::Bottom);
+        CellText(
+            p, 1730, kTop, 1930, kBottom, QStringLiteral("%1/%2").arg(page + 1).arg(count), 8, HAlign::Right, VAlign::Bottom);
         if (page > 0)
             CellText(p, 170, kTop, 1700, kBottom, owner, 8, HAlign::Left, VAlign::Bottom);
     }
     p.SelectPage(count - 1);
     p.SetFontSize(size);
+}
+
+void Centred(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size)
+{
+    CellText(p, left + kCentredInset, top, right - kCentredInset, bottom, text, size, HAlign::Center);
 }

@@ -44,28 +44,30 @@ struct FittedText {
     bool Wrapped() const { return rows.size() > 1; }
     int Height() const { return int(rows.size()) * rowHeight; }
 };
-FittedText FitText(const QString& text, int width, int startSize = 10, int smallestOneLine = 6,
-                   const QString& fontName = kPrintFont);
+FittedText FitText(
+    const QString& text, int width, int startSize = 10, int smallestOneLine = 6, const QString& fontName = kPrintFont);
 
 // Draws a fitted text in the box (left, top)–(right, bottom): one line aligned
 // as asked; wrapped rows aligned h, the block centred (Center) or from the top
 // (Top) or bottom. Rows the box cannot hold are left out, and the last row
 // shown ends in "…" so the cut is seen.
-void DrawFitted(TplPrev& p, int left, int top, int right, int bottom, const FittedText& f,
-                koru::print::HAlign h, koru::print::VAlign v = koru::print::VAlign::Center);
+void DrawFitted(TplPrev& p, int left, int top, int right, int bottom, const FittedText& f, koru::print::HAlign h,
+    koru::print::VAlign v = koru::print::VAlign::Center);
 
 // A value that must not cross the rules of its cell: fitted to the box's
 // width from startSize, then drawn in the box.
-void CellText(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int startSize,
-              koru::print::HAlign h, koru::print::VAlign v = koru::print::VAlign::Center);
+void CellText(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int startSize, koru::print::HAlign h,
+    koru::print::VAlign v = koru::print::VAlign::Center);
 
 // A centred value keeps this far from the rules on either side.
 constexpr int kCentredInset = 4;
+// A value centred in its cell, clear of the rules on both sides.
+void Centred(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size = 10);
 
 // A label cell: filled silver and outlined, its text at `size` points,
 // `inset` in from the left edge, fitted inside the cell.
 void PrintLabelCell(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size,
-                    koru::print::HAlign h = koru::print::HAlign::Center, int inset = 0);
+    koru::print::HAlign h = koru::print::HAlign::Center, int inset = 0);
 
 // Vertical rules at xs from top to bottom.
 void PrintRules(TplPrev& p, const QVector<int>& xs, int top, int bottom);
@@ -104,8 +106,8 @@ struct RowColumn {
 // at the larger of its top + minHeight and BelowRows; its rules and its bottom
 // line are drawn there. rules run left to right, first and last
 // being the table's edges. Returns the row's bottom.
-int ContinuingRow(TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules,
-                  int firstLine, int fontSize);
+int ContinuingRow(
+    TplPrev& p, int top, int minHeight, QVector<RowColumn> cols, const QVector<int>& rules, int firstLine, int fontSize);
 
 // Marks every page of the composed document, in a small line above the
 // layout: "n/N" on each page and, from the second page on, whose pages they

@@ -10,10 +10,7 @@
 namespace {
 // Counts as the hospital reads them, "12,345", whatever the workstation's
 // own settings.
-QString CountText(qint64 n)
-{
-    return QLocale(QLocale::Japanese, QLocale::Japan).toString(n);
-}
+QString CountText(qint64 n) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(n); }
 }
 
 TWorkProgress::TWorkProgress(QWidget* parent, const QString& doing, Stop stop, qint64 total)
@@ -44,10 +41,7 @@ TWorkProgress::TWorkProgress(QWidget* parent, const QString& doing, Stop stop, q
     QApplication::processEvents();
 }
 
-TWorkProgress::~TWorkProgress()
-{
-    Finish();
-}
+TWorkProgress::~TWorkProgress() { Finish(); }
 
 void TWorkProgress::Finish()
 {
@@ -66,8 +60,7 @@ bool TWorkProgress::Step(qint64 done)
         return !m_stopped;
     if (m_total > 0) {
         m_dialog->setValue(int(qMin(done, m_total)));
-        m_dialog->setLabelText(
-            QStringLiteral("%1…\n%2 / %3件").arg(m_doing, CountText(qMin(done, m_total)), CountText(m_total)));
+        m_dialog->setLabelText(QStringLiteral("%1…\n%2 / %3件").arg(m_doing, CountText(qMin(done, m_total)), CountText(m_total)));
     } else {
         m_dialog->setLabelText(QStringLiteral("%1…\n%2件").arg(m_doing, CountText(done)));
     }
@@ -80,17 +73,8 @@ void TWorkProgress::OnStop(std::function<void()> onStop)
     QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, std::move(onStop));
 }
 
-bool TWorkProgress::Stopped() const
-{
-    return m_finished ? m_stopped : m_dialog->wasCanceled();
-}
+bool TWorkProgress::Stopped() const { return m_finished ? m_stopped : m_dialog->wasCanceled(); }
 
-QString WrittenText(qint64 count)
-{
-    return QStringLiteral("%1件出力しました。").arg(CountText(count));
-}
+QString WrittenText(qint64 count) { return QStringLiteral("%1件出力しました。").arg(CountText(count)); }
 
-QString StoppedText()
-{
-    return QStringLiteral("中止しました。ファイルは作成していません。");
-}
+QString StoppedText() { return QStringLiteral("中止しました。ファイルは作成していません。"); }

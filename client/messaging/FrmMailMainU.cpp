@@ -72,12 +72,12 @@ void TFrmMailMain::BuildUi()
 
     dbgMei = new TKoruGrid(this);
     dbgMei->SetColumns({{QStringLiteral("MESSNO"), QStringLiteral("№"), 32, Qt::AlignRight},
-                        {QStringLiteral("LBLMK"), QStringLiteral("至急"), 32, Qt::AlignHCenter},
-                        {QStringLiteral("KMK"), QStringLiteral("既読"), 32, Qt::AlignHCenter},
-                        {QStringLiteral("USERNM"), QStringLiteral("相手"), 200, Qt::AlignLeft},
-                        {QStringLiteral("KENMEI"), QStringLiteral("件名"), 200, Qt::AlignLeft},
-                        {QStringLiteral("NAIYO"), QStringLiteral("内容"), 200, Qt::AlignLeft},
-                        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft, true}});
+        {QStringLiteral("LBLMK"), QStringLiteral("至急"), 32, Qt::AlignHCenter},
+        {QStringLiteral("KMK"), QStringLiteral("既読"), 32, Qt::AlignHCenter},
+        {QStringLiteral("USERNM"), QStringLiteral("相手"), 200, Qt::AlignLeft},
+        {QStringLiteral("KENMEI"), QStringLiteral("件名"), 200, Qt::AlignLeft},
+        {QStringLiteral("NAIYO"), QStringLiteral("内容"), 200, Qt::AlignLeft},
+        {QStringLiteral("SDTM"), QStringLiteral("送信日時"), 150, Qt::AlignLeft, true}});
     dbgMei->FitFixed(5, 22, 200);
     // A read message keeps its colour while selected.
     dbgMei->SetMarkRule([](const TRowSet& s, int row) -> std::optional<QColor> {
@@ -115,10 +115,7 @@ void TFrmMailMain::showEvent(QShowEvent* e)
     dbgMei->TitleClick(0);
 }
 
-MessageView TFrmMailMain::View() const
-{
-    return rgRSItems->checkedId() == 1 ? MessageView::Outbox : MessageView::Inbox;
-}
+MessageView TFrmMailMain::View() const { return rgRSItems->checkedId() == 1 ? MessageView::Outbox : MessageView::Inbox; }
 
 void TFrmMailMain::LoadMessageList()
 {
@@ -157,8 +154,9 @@ void TFrmMailMain::DeleteMessage()
         Msg::Information(QStringLiteral("受信後既読前のメッセージは削除できません。"));
         return;
     }
-    if (!Msg::Question(QStringLiteral("№:") + QString::number(messno) + QStringLiteral("「") + kenmei
-                       + QStringLiteral("」を削除しますか？"), Msg::Harmless::No))
+    if (!Msg::Question(
+            QStringLiteral("№:") + QString::number(messno) + QStringLiteral("「") + kenmei + QStringLiteral("」を削除しますか？"),
+            Msg::Harmless::No))
         return;
     const QString readMeanwhile = QStringLiteral("既に既読済みのため相手側は削除されません。");
     try {

@@ -71,9 +71,9 @@ void TFrmUpdMess::BuildUi()
     picker->addLayout(pickerFilter);
     dbgMei = new TKoruGrid(this);
     dbgMei->SetColumns({{QStringLiteral("USERID"), QStringLiteral("ユーザーID"), 60, Qt::AlignLeft},
-                        {QStringLiteral("JTYPNM"), QStringLiteral("職種"), 50, Qt::AlignLeft},
-                        {QStringLiteral("USERKANA"), QStringLiteral("かな"), 50, Qt::AlignLeft},
-                        {QStringLiteral("USERNM"), QStringLiteral("ユーザー名"), 100, Qt::AlignLeft}});
+        {QStringLiteral("JTYPNM"), QStringLiteral("職種"), 50, Qt::AlignLeft},
+        {QStringLiteral("USERKANA"), QStringLiteral("かな"), 50, Qt::AlignLeft},
+        {QStringLiteral("USERNM"), QStringLiteral("ユーザー名"), 100, Qt::AlignLeft}});
     dbgMei->FitFixed(3, 22, 100);
     picker->addWidget(dbgMei, 1);
     columns->addLayout(picker, 2);
@@ -151,9 +151,11 @@ void TFrmUpdMess::bbtnInsertClick()
         Msg::Warning(QStringLiteral("送信先が登録されていません。"));
         return;
     }
-    if (edtKENMEI->text().isEmpty() && !Msg::Question(QStringLiteral("件名が入力されていませんがよろしいですか？"), Msg::Harmless::No))
+    if (edtKENMEI->text().isEmpty()
+        && !Msg::Question(QStringLiteral("件名が入力されていませんがよろしいですか？"), Msg::Harmless::No))
         return;
-    if (memNaiyo->toPlainText().isEmpty() && !Msg::Question(QStringLiteral("内容が入力されていませんがよろしいですか？"), Msg::Harmless::No))
+    if (memNaiyo->toPlainText().isEmpty()
+        && !Msg::Question(QStringLiteral("内容が入力されていませんがよろしいですか？"), Msg::Harmless::No))
         return;
     if (BodyTooLong(memNaiyo->toPlainText())) {
         Msg::Warning(BodyTooLongText());

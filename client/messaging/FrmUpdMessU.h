@@ -20,7 +20,7 @@ public:
     explicit TFrmUpdMess(QWidget* parent = nullptr);
 
     QStringList FslSUSER; // chosen recipient IDs, in the order chosen
-    int FMESSNO = 0;      // number of the message sent
+    int FMESSNO = 0; // number of the message sent
 
     void LoadRecipients();
     void bbtnAddClick();

@@ -262,8 +262,8 @@ bool TFrmImpKanja::RunImport()
         // The transaction ends inside; the messages come after it and after
         // the progress window is gone.
         TWorkProgress progress(this, S("患者情報を取り込んでいます"));
-        done = ImportPatientFile(edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked(),
-                                 G().login.userId, nullptr, [&progress](int rows) { return progress.Step(rows); });
+        done = ImportPatientFile(edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked(), G().login.userId,
+            nullptr, [&progress](int rows) { return progress.Step(rows); });
     } catch (const ImportStopped&) {
         Msg::Information(S("中止しました。患者情報は取り込んでいません。"));
         return false;
@@ -287,7 +287,7 @@ bool TFrmImpKanja::RunImport()
         return true;
     }
     Msg::Warning(S("取込時にエラーがありました。エラーログを表示します。\r\n")
-                 + S("取込件数：%1件　エラーで取り込まなかった件数：%2件").arg(done.counts.inserted).arg(FstrlLog.size()));
+        + S("取込件数：%1件　エラーで取り込まなかった件数：%2件").arg(done.counts.inserted).arg(FstrlLog.size()));
     TFrmDspErrLog log(this);
     log.FslErrLog = FstrlLog;
     log.exec();

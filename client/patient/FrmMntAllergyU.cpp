@@ -2,13 +2,13 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmUpdAllergyU.h"
-#include "KoruWidgets.h"
 #include "KoruQuery.h"
+#include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordListSql.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +29,7 @@ TFrmMntAllergy::TFrmMntAllergy(QWidget* parent)
     lblInsDte->setVisible(false);
 }
 
-void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntAllergy>(parent, id);
-}
+void TFrmMntAllergy::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntAllergy>(parent, id); }
 
 bool TFrmMntAllergy::LoadPrintData()
 {
@@ -43,7 +40,7 @@ bool TFrmMntAllergy::LoadPrintData()
 bool TFrmMntAllergy::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("アレルギー印刷"), QMargins(43, 43, 42, 42),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeAllergyList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeAllergyList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -83,25 +80,7 @@ QVector<TGridColumn> TFrmMntAllergy::Columns() const
     };
 }
 
-void TFrmMntAllergy::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
-{
-    q.Add(QStringLiteral("SELECT A.\"ID\", A.\"RNO\", A.\"HKBN\", A.\"ADDDTE\", A.\"ALLEHIN\", A.\"HANNOU\", A.\"HJIKI\","));
-    q.Add(QStringLiteral(" A.\"KAFAMY\", A.\"KAHOSP\", A.\"COMM\", A.\"DELKBN\", A.\"INSUSERID\", A.\"DELUSERID\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("A.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        RecordListSql::Stamp(QStringLiteral("A.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral(" CASE A.\"HKBN\" WHEN 0 THEN 'なし' WHEN 1 THEN 'あり' WHEN 2 THEN '不詳' ELSE '' END AS \"HKBNNM\","));
-    q.Add(QStringLiteral(" %1 AS \"HJIKINM\",").arg(Onset::TextSql(QStringLiteral("A.\"HJIKI\""))));
-    q.Add(QStringLiteral(" CASE WHEN A.\"KAFAMY\" = 1 THEN '〇' ELSE '' END AS \"KAFAMYMK\","));
-    q.Add(QStringLiteral(" CASE WHEN A.\"KAHOSP\" = 1 THEN '〇' ELSE '' END AS \"KAHOSPMK\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\" A"));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("A")));
-    q.Add(QStringLiteral("WHERE A.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND A.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY A.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-}
+TRowSet TFrmMntAllergy::ReadList(qint64 id, bool all) { return RecordStore::AllergyList(id, all); }
 
 EditorOutcome TFrmMntAllergy::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -112,7 +91,10 @@ bool TFrmMntAllergy::ConfirmDelete(int row)
 {
     const TRowSet& s = dbgMei->RowSet();
     const QString what = s.value(row, QStringLiteral("HKBN")).toInt() == 0 ? QStringLiteral("アレルギーなし")
-                                                                          : s.value(row, QStringLiteral("ALLEHIN")).toString();
-    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(what), Msg::Harmless::No);
+                                                                           : s.value(row, QStringLiteral("ALLEHIN")).toString();
+    return Msg::Question(
+        QStringLiteral(
+            "削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+            .arg(what),
+        Msg::Harmless::No);
 }

@@ -2,9 +2,9 @@
 #include "FrmUpdDeviceU.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
-#include "RecordListSql.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 TFrmMntDevice::TFrmMntDevice(QWidget* parent)
     : TRecordListBase(RecordKinds::Device(), QStringLiteral("患者デバイスメンテナンス"), parent)
@@ -12,10 +12,7 @@ TFrmMntDevice::TFrmMntDevice(QWidget* parent)
     setObjectName(QStringLiteral("FrmMntDevice"));
 }
 
-void TFrmMntDevice::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntDevice>(parent, id);
-}
+void TFrmMntDevice::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntDevice>(parent, id); }
 
 bool TFrmMntDevice::LoadPrintData()
 {
@@ -26,7 +23,7 @@ bool TFrmMntDevice::LoadPrintData()
 bool TFrmMntDevice::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("デバイス印刷"), QMargins(43, 43, 42, 42),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeDeviceList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeDeviceList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -44,21 +41,7 @@ QVector<TGridColumn> TFrmMntDevice::Columns() const
     };
 }
 
-void TFrmMntDevice::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
-{
-    q.Add(QStringLiteral("SELECT D.\"ID\", D.\"RNO\", D.\"ADDDTE\", D.\"DEVICE\", D.\"COMM\", D.\"DELKBN\","));
-    q.Add(QStringLiteral(" D.\"INSUSERID\", D.\"DELUSERID\", %1, %2,")
-              .arg(RecordListSql::Stamp(QStringLiteral("D.\"INSDTM\""), QStringLiteral("INSDTM")),
-                   RecordListSql::Stamp(QStringLiteral("D.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" %1").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_DEVICE\" D"));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("D")));
-    q.Add(QStringLiteral("WHERE D.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND D.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY D.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-}
+TRowSet TFrmMntDevice::ReadList(qint64 id, bool all) { return RecordStore::DeviceList(id, all); }
 
 EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -67,6 +50,9 @@ EditorOutcome TFrmMntDevice::RunEditor(qint64 id, const RecordKey& opened, Recor
 
 bool TFrmMntDevice::ConfirmDelete(int row)
 {
-    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()), Msg::Harmless::No);
+    return Msg::Question(
+        QStringLiteral(
+            "削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+            .arg(dbgMei->RowSet().value(row, QStringLiteral("DEVICE")).toString()),
+        Msg::Harmless::No);
 }

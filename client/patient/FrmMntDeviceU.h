@@ -20,7 +20,7 @@ protected:
     QVector<TGridColumn> Columns() const override;
     int FlexColumn() const override { return 3; }
     int FlexMinimum() const override { return 200; }
-    void BuildListQuery(TKoruQuery& q, qint64 id, bool all) override;
+    TRowSet ReadList(qint64 id, bool all) override;
     EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) override;
     bool ConfirmDelete(int row) override;
 };

@@ -4,9 +4,9 @@
 #include "KoruQuery.h"
 #include "MsgU.h"
 #include "Onset.h"
-#include "RecordListSql.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
     : TRecordListBase(RecordKinds::Disease(), QStringLiteral("患者病名メンテナンス"), parent)
@@ -14,10 +14,7 @@ TFrmMntKanbyo::TFrmMntKanbyo(QWidget* parent)
     setObjectName(QStringLiteral("FrmMntKanbyo"));
 }
 
-void TFrmMntKanbyo::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntKanbyo>(parent, id);
-}
+void TFrmMntKanbyo::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntKanbyo>(parent, id); }
 
 bool TFrmMntKanbyo::LoadPrintData()
 {
@@ -28,7 +25,7 @@ bool TFrmMntKanbyo::LoadPrintData()
 bool TFrmMntKanbyo::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("患者病名印刷"), QMargins(51, 51, 50, 50),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeDiseaseList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeDiseaseList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -52,30 +49,7 @@ QVector<TGridColumn> TFrmMntKanbyo::Columns() const
     };
 }
 
-void TFrmMntKanbyo::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
-{
-    q.Add(QStringLiteral("SELECT K.\"ID\", K.\"BNO\", K.\"RNO\", K.\"ADDDTE\", K.\"BKNO\", K.\"DISTKBN\", K.\"BYONM\","));
-    q.Add(QStringLiteral(" K.\"HJIKI\", K.\"ENDDTE\", K.\"TENKI\", K.\"BIKO\", K.\"DELKBN\", K.\"BYOCD\","));
-    q.Add(QStringLiteral(" K.\"INSUSERID\", K.\"DELUSERID\", N.\"ICD102013\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("K.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        RecordListSql::Stamp(QStringLiteral("K.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" %1 AS \"SKEY\",").arg(RecordHistory::SKeySql(QStringLiteral("K.\"BNO\""), QStringLiteral("K.\"RNO\""))));
-    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral(" CAST(CASE K.\"TENKI\" WHEN 1 THEN '軽快' WHEN 2 THEN '不変' WHEN 3 THEN '悪化'"));
-    q.Add(QStringLiteral("  WHEN 4 THEN '死亡' ELSE '' END AS VARCHAR(2)) AS \"TENKIN\","));
-    q.Add(QStringLiteral(" %1 AS \"HJIKINM\",").arg(Onset::TextSql(QStringLiteral("K.\"HJIKI\""))));
-    q.Add(QStringLiteral(" CASE WHEN K.\"DISTKBN\" = 1 THEN '疑い' ELSE '' END AS \"DISTKBNN\","));
-    q.Add(QStringLiteral(" CAST(CASE WHEN COALESCE(TO_CHAR(K.\"ENDDTE\", 'YYYYMMDD'), '') < '19000101' THEN ''"));
-    q.Add(QStringLiteral("  ELSE TO_CHAR(K.\"ENDDTE\", 'YYYY/MM/DD') END AS VARCHAR(10)) AS \"ENDDTEN\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\" K"));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" N ON N.\"BKNO\" = K.\"BKNO\""));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("K")));
-    q.Add(QStringLiteral("WHERE K.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND K.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY K.\"BNO\", K.\"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-}
+TRowSet TFrmMntKanbyo::ReadList(qint64 id, bool all) { return RecordStore::DiseaseList(id, all); }
 
 EditorOutcome TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -84,16 +58,8 @@ EditorOutcome TFrmMntKanbyo::RunEditor(qint64 id, const RecordKey& opened, Recor
 
 bool TFrmMntKanbyo::IsUsedBySummary(qint64 id, int bno, int& kno)
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT B.\"KNO\" FROM \"KORU\".\"D_TAIBYO\" B"));
-    q.Add(QStringLiteral("WHERE B.\"BNO\" = :BNO"));
-    q.Add(QStringLiteral(" AND B.\"KNO\" IN (SELECT T.\"KNO\" FROM \"KORU\".\"D_TAIYOU\" T WHERE T.\"ID\" = :ID)"));
-    q.Add(QStringLiteral("ORDER BY B.\"KNO\""));
-    q.ParamInt(QStringLiteral("BNO"), bno);
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.Open();
-    kno = q.Eof() ? 0 : q.AsInteger(QStringLiteral("KNO"));
-    return !q.Eof();
+    kno = RecordStore::SummaryNamingDisease(id, bno);
+    return kno != 0;
 }
 
 bool TFrmMntKanbyo::ConfirmDelete(int row)
@@ -111,5 +77,6 @@ bool TFrmMntKanbyo::ConfirmDelete(int row)
         Msg::Warning(QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:%1]").arg(kno));
         return false;
     }
-    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()), Msg::Harmless::No);
+    return Msg::Question(QStringLiteral("「%1」を削除してよろしいですか？").arg(s.value(row, QStringLiteral("BYONM")).toString()),
+        Msg::Harmless::No);
 }

@@ -1,19 +1,19 @@
 #include "FrmMntKanjaU.h"
-#include "TextLiteral.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "EraDate.h"
 #include "FrmOutKanjaU.h"
 #include "FrmReKanjaU.h"
 #include "FrmSrcKanjaU.h"
-#include "EraDate.h"
 #include "KanaCaptureU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientLink.h"
 #include "PatientRecord.h"
 #include "Session.h"
-#include "TransactionGuard.h"
+#include "TextLiteral.h"
 #include "TextTrim.h"
+#include "TransactionGuard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,13 +29,11 @@
 namespace {
 
 // Another workstation changed or deleted the patient after it was loaded.
-struct ChangedMeanwhile {};
+struct ChangedMeanwhile { };
 
 // The fields a refused text is named by (see SaveFailureText).
-const FieldLabels kPatientLabels = {{"KNJKANA", "フリガナ"}, {"KNJNAME", "氏名"}, {"POSTCD", "郵便番号"},
-                                    {"ADR1", "住所１"},      {"ADR2", "住所２"},  {"TEL", "TEL"},
-                                    {"FAX", "FAX"},          {"KEITAI", "携帯"},  {"MAIL", "Email"},
-                                    {"BIKO", "備考"}};
+const FieldLabels kPatientLabels = {{"KNJKANA", "フリガナ"}, {"KNJNAME", "氏名"}, {"POSTCD", "郵便番号"}, {"ADR1", "住所１"},
+    {"ADR2", "住所２"}, {"TEL", "TEL"}, {"FAX", "FAX"}, {"KEITAI", "携帯"}, {"MAIL", "Email"}, {"BIKO", "備考"}};
 
 QLineEdit* field(QWidget* parent, const char* name, const QString& hint, int maxLength, bool inputMethod)
 {
@@ -357,7 +355,7 @@ bool TFrmMntKanja::SavePatient()
         m_reloadOnLeave = true;
         Msg::Warning((registering ? S("他の端末で患者情報が登録されたため、更新に失敗しました。")
                                   : S("他の端末で患者情報が変更されたため、更新に失敗しました。"))
-                     + S("\r\n患者番号を入力し直してください。"));
+            + S("\r\n患者番号を入力し直してください。"));
         return false;
     };
     try {

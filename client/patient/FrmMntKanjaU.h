@@ -65,7 +65,7 @@ private:
     void Fill(const TPatient& p);
 
     bool m_exists = false;
-    int m_rno = 0;            // version loaded, 0 for a new patient
+    int m_rno = 0; // version loaded, 0 for a new patient
     qint64 m_loadedId = 0;
     // Set when a save was refused because the patient changed elsewhere: the
     // message asks for the number again, so leaving it reloads even unchanged.

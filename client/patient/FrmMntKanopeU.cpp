@@ -2,9 +2,9 @@
 #include "FrmUpdKanopeU.h"
 #include "KoruQuery.h"
 #include "MsgU.h"
-#include "RecordListSql.h"
 #include "RecordPrintData.h"
 #include "RecordPrintU.h"
+#include "RecordStore.h"
 
 TFrmMntKanope::TFrmMntKanope(QWidget* parent)
     : TRecordListBase(RecordKinds::Operation(), QStringLiteral("患者手術情報メンテナンス"), parent)
@@ -12,10 +12,7 @@ TFrmMntKanope::TFrmMntKanope(QWidget* parent)
     setObjectName(QStringLiteral("FrmMntKanope"));
 }
 
-void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id)
-{
-    ShowRecordList<TFrmMntKanope>(parent, id);
-}
+void TFrmMntKanope::ShowFor(QWidget* parent, qint64 id) { ShowRecordList<TFrmMntKanope>(parent, id); }
 
 bool TFrmMntKanope::LoadPrintData()
 {
@@ -26,7 +23,7 @@ bool TFrmMntKanope::LoadPrintData()
 bool TFrmMntKanope::PrintList(TplPrev* target)
 {
     const RecordListPrintout printout{QStringLiteral("手術情報印刷"), QMargins(43, 43, 42, 42),
-                                      [this](TplPrev& p, const RecordListHead& head) { ComposeOperationList(p, head, aryData); }};
+        [this](TplPrev& p, const RecordListHead& head) { ComposeOperationList(p, head, aryData); }};
     return PrintRecordList(this, nedtID->Value(), printout, target);
 }
 
@@ -49,28 +46,7 @@ QVector<TGridColumn> TFrmMntKanope::Columns() const
     };
 }
 
-void TFrmMntKanope::BuildListQuery(TKoruQuery& q, qint64 id, bool all)
-{
-    q.Add(QStringLiteral("SELECT O.\"ID\", O.\"ONO\", O.\"RNO\", O.\"OPEDTE\", O.\"OPENM\", O.\"KCODE\", O.\"OPEDR1\","));
-    q.Add(QStringLiteral(" O.\"OPEDR2\", O.\"JYO1\", O.\"JYO2\", O.\"COMM\", O.\"DELKBN\", O.\"INSUSERID\", O.\"DELUSERID\","));
-    q.Add(QStringLiteral(" %1, %2,").arg(RecordListSql::Stamp(QStringLiteral("O.\"INSDTM\""), QStringLiteral("INSDTM")),
-                                        RecordListSql::Stamp(QStringLiteral("O.\"DELDTM\""), QStringLiteral("DELDTM"))));
-    q.Add(QStringLiteral(" D1.\"USERNM\" AS \"OPEDR1NM\", D2.\"USERNM\" AS \"OPEDR2NM\","));
-    q.Add(QStringLiteral(" J1.\"USERNM\" AS \"JYO1NM\", J2.\"USERNM\" AS \"JYO2NM\","));
-    q.Add(QStringLiteral(" %1,").arg(RecordListSql::UserNames()));
-    q.Add(QStringLiteral(" %1 AS \"SKEY\"").arg(RecordHistory::SKeySql(QStringLiteral("O.\"ONO\""), QStringLiteral("O.\"RNO\""))));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\" O"));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D1 ON D1.\"USERID\" = O.\"OPEDR1\""));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" D2 ON D2.\"USERID\" = O.\"OPEDR2\""));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J1 ON J1.\"USERID\" = O.\"JYO1\""));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" J2 ON J2.\"USERID\" = O.\"JYO2\""));
-    q.Add(RecordListSql::UserJoins(QStringLiteral("O")));
-    q.Add(QStringLiteral("WHERE O.\"ID\" = :ID"));
-    if (!all)
-        q.Add(QStringLiteral("AND O.\"DELKBN\" = 0"));
-    q.Add(QStringLiteral("ORDER BY O.\"OPEDTE\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-}
+TRowSet TFrmMntKanope::ReadList(qint64 id, bool all) { return RecordStore::OperationList(id, all); }
 
 EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved)
 {
@@ -79,6 +55,9 @@ EditorOutcome TFrmMntKanope::RunEditor(qint64 id, const RecordKey& opened, Recor
 
 bool TFrmMntKanope::ConfirmDelete(int row)
 {
-    return Msg::Question(QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
-                             .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()), Msg::Harmless::No);
+    return Msg::Question(
+        QStringLiteral(
+            "削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n「%1」を削除してよろしいですか？")
+            .arg(dbgMei->RowSet().value(row, QStringLiteral("OPENM")).toString()),
+        Msg::Harmless::No);
 }

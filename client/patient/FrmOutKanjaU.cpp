@@ -1,12 +1,12 @@
 #include "FrmOutKanjaU.h"
-#include "TextLiteral.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
-#include "WorkProgressU.h"
 #include "MsgU.h"
 #include "PatientCsv.h"
 #include "PatientRecord.h"
+#include "TextLiteral.h"
+#include "WorkProgressU.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "FrmReKanjaU.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "EraDate.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
+#include "TextLiteral.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,10 +95,19 @@ TFrmReKanja::TFrmReKanja(QWidget* parent) : TFrmOBase(parent)
     lblSts->setVisible(false);
     detail->addWidget(lblSts, 0, 0, 1, 3);
     const QVector<QPair<QString, QString>> items = {
-        {S("ID"), S("患者番号")}, {S("KNJKANA"), S("カナ")}, {S("KNJNAME"), S("氏　名")},
-        {S("BIRTH"), S("生年月日")}, {S("SEX"), S("性　別")}, {S("POSTCD"), S("郵便番号")},
-        {S("ADR1"), S("住所１")}, {S("ADR2"), S("住所２")}, {S("TEL"), S("TEL")}, {S("KEITAI"), S("携帯")},
-        {S("FAX"), S("FAX")}, {S("MAIL"), S("Email")}, {S("BIKO"), S("備　考")},
+        {S("ID"), S("患者番号")},
+        {S("KNJKANA"), S("カナ")},
+        {S("KNJNAME"), S("氏　名")},
+        {S("BIRTH"), S("生年月日")},
+        {S("SEX"), S("性　別")},
+        {S("POSTCD"), S("郵便番号")},
+        {S("ADR1"), S("住所１")},
+        {S("ADR2"), S("住所２")},
+        {S("TEL"), S("TEL")},
+        {S("KEITAI"), S("携帯")},
+        {S("FAX"), S("FAX")},
+        {S("MAIL"), S("Email")},
+        {S("BIKO"), S("備　考")},
     };
     int r = 1;
     for (const auto& [field, title] : items) {
@@ -109,8 +118,8 @@ TFrmReKanja::TFrmReKanja(QWidget* parent) : TFrmOBase(parent)
         detail->addWidget(lblDetail[field], r, 1, 1, 2);
         ++r;
     }
-    for (const auto& [title, dtm, user] : {std::tuple{S("登　録"), S("INSDTM"), S("INSUSERID")},
-                                           std::tuple{S("更　新"), S("UPDDTM"), S("UPDUSERID")}}) {
+    for (const auto& [title, dtm, user] :
+        {std::tuple{S("登　録"), S("INSDTM"), S("INSUSERID")}, std::tuple{S("更　新"), S("UPDDTM"), S("UPDUSERID")}}) {
         auto* c = CaptionLabel(title, this);
         c->setMinimumWidth(80);
         detail->addWidget(c, r, 0);
@@ -154,13 +163,7 @@ void TFrmReKanja::LoadHistory()
 {
     m_all = TRowSet();
     try {
-        TKoruQuery q;
-        q.Add(S("SELECT \"KORU\".\"M_KANJA\".*,"));
-        q.Add(S(" CAST(CASE WHEN \"DELKBN\" = 1 THEN '○' ELSE '' END AS VARCHAR(2)) AS \"DELNM\""));
-        q.Add(S("FROM \"KORU\".\"M_KANJA\""));
-        q.Add(S("ORDER BY \"ID\", \"RNO\""));
-        q.Open();
-        m_all = q.FetchAll();
+        m_all = ReadPatientHistory();
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -219,8 +222,8 @@ void TFrmReKanja::ShowVersion()
     } else {
         lblSts->setVisible(false);
     }
-    for (const char* f : {"ID", "KNJKANA", "KNJNAME", "POSTCD", "ADR1", "ADR2", "TEL", "KEITAI", "FAX", "MAIL",
-                          "BIKO", "INSUSERID", "UPDUSERID"})
+    for (const char* f :
+        {"ID", "KNJKANA", "KNJNAME", "POSTCD", "ADR1", "ADR2", "TEL", "KEITAI", "FAX", "MAIL", "BIKO", "INSUSERID", "UPDUSERID"})
         lblDetail[S(f)]->setText(text(f));
     lblDetail[S("BIRTH")]->setText(EraDateText(s.value(row, S("BIRTH")).toDateTime().date()));
     lblDetail[S("SEX")]->setText(s.value(row, S("SEX")).toInt() != 0 ? S("女性") : S("男性"));

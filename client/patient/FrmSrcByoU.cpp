@@ -18,16 +18,13 @@ TFrmSrcByo::TFrmSrcByo(QWidget* parent)
     AddCondition(QStringLiteral("病名カナ"), edtKana, 2);
     AddCondition(QStringLiteral("ICD10"), edtICD10, 1);
     SetListColumns({{QStringLiteral("BYONM"), QStringLiteral("病名"), 300, Qt::AlignLeft},
-                    {QStringLiteral("BYOKANA"), QStringLiteral("カナ"), 200, Qt::AlignLeft},
-                    {QStringLiteral("ICD102013"), QStringLiteral("ICD10-2013"), 80, Qt::AlignLeft},
-                    {QStringLiteral("BCHGCD"), QStringLiteral("病名CD"), 80, Qt::AlignLeft}},
-                   {0.5, 0.3, 0.1, 0.1});
+                       {QStringLiteral("BYOKANA"), QStringLiteral("カナ"), 200, Qt::AlignLeft},
+                       {QStringLiteral("ICD102013"), QStringLiteral("ICD10-2013"), 80, Qt::AlignLeft},
+                       {QStringLiteral("BCHGCD"), QStringLiteral("病名CD"), 80, Qt::AlignLeft}},
+        {0.5, 0.3, 0.1, 0.1});
 }
 
-void TFrmSrcByo::FirstShow()
-{
-    edtICD10->setText(FstrICD10);
-}
+void TFrmSrcByo::FirstShow() { edtICD10->setText(FstrICD10); }
 
 void TFrmSrcByo::bbtnSrcClick()
 {

@@ -1,10 +1,10 @@
 #include "FrmSrcKanjaU.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "FrmOBaseU.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "TextLiteral.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -117,10 +117,7 @@ qint64 TFrmSrcKanja::Choose(QWidget* parent)
     return dlg.FintID;
 }
 
-int TFrmSrcKanja::SexIndex() const
-{
-    return rdgSexItems->checkedId();
-}
+int TFrmSrcKanja::SexIndex() const { return rdgSexItems->checkedId(); }
 
 PatientSearchCondition TFrmSrcKanja::Condition() const
 {
@@ -136,16 +133,18 @@ PatientSearchCondition TFrmSrcKanja::Condition() const
 
 void TFrmSrcKanja::RunSearch()
 {
-    TKoruQuery q;
-    try {
-        BuildPatientSearchQuery(q, Condition());
-    } catch (const DbError& e) {
-        dbgMei->SetRowSet(TRowSet());
+    // A condition the search cannot take is told as such and leaves the
+    // focus where it is.
+    bool refused = false;
+    dbgMei->ShowRows([this] { return SearchPatients(Condition()); },
+        [&refused](const DbError& e) {
+            refused = !e.unstorableParameter().isEmpty();
+            Msg::SearchFailure(e, {{"KNJKANA", "患者カナ"}, {"TEL", "電話番号"}, {"ADR", "住所"}});
+        });
+    if (refused) {
         bbtnOk->setEnabled(false);
-        Msg::SearchFailure(e, {{"KNJKANA", "患者カナ"}, {"TEL", "電話番号"}, {"ADR", "住所"}});
         return;
     }
-    dbgMei->LoadQuery(q);
     const bool found = dbgMei->RowCount() > 0;
     bbtnOk->setEnabled(found);
     if (found) {

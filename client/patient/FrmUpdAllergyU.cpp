@@ -1,11 +1,11 @@
 #include "FrmUpdAllergyU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "OnsetEdit.h"
 #include "RecordFrame.h"
+#include "RecordStore.h"
 #include "Session.h"
 #include "TextTrim.h"
 
@@ -27,8 +27,8 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     cmbHKBN = new QComboBox(this);
     cmbHKBN->setObjectName(QStringLiteral("cmbHKBN"));
     cmbHKBN->setToolTip(QStringLiteral("アレルギー・不適応反応を選択してください。"));
-    cmbHKBN->addItems({Allergy::KindText(Allergy::None), Allergy::KindText(Allergy::Present),
-                       Allergy::KindText(Allergy::Unclear)});
+    cmbHKBN->addItems(
+        {Allergy::KindText(Allergy::None), Allergy::KindText(Allergy::Present), Allergy::KindText(Allergy::Unclear)});
     grpAlle = new QGroupBox(this);
     grpAlle->setObjectName(QStringLiteral("grpAlle"));
     edtALLEHIN = TextEdit(grpAlle, "edtALLEHIN", 50, QStringLiteral("対象食品・薬品を入力してください。"));
@@ -84,20 +84,11 @@ TFrmUpdAllergy::TFrmUpdAllergy(QWidget* parent)
     cmbHKBNChange();
 }
 
-QWidget* TFrmUpdAllergy::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdAllergy::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdAllergy::Labels() const
-{
-    return {{"ALLEHIN", "対象食品・薬品等"}, {"HANNOU", "反応"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdAllergy::Labels() const { return {{"ALLEHIN", "対象食品・薬品等"}, {"HANNOU", "反応"}, {"COMM", "コメント"}}; }
 
-void TFrmUpdAllergy::cmbHKBNChange()
-{
-    grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex()));
-}
+void TFrmUpdAllergy::cmbHKBNChange() { grpAlle->setVisible(Allergy::Describes(cmbHKBN->currentIndex())); }
 
 void TFrmUpdAllergy::ClearGroup()
 {
@@ -119,25 +110,18 @@ void TFrmUpdAllergy::FillDefaults()
 
 bool TFrmUpdAllergy::ReadRecord()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
+    const std::optional<AllergyRecord> r = RecordStore::ReadAllergy(FID, FRNO);
+    if (!r)
         return false;
-    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
-    const int hkbn = q.AsInteger(QStringLiteral("HKBN"));
-    cmbHKBN->setCurrentIndex(hkbn);
-    if (Allergy::Describes(hkbn)) {
-        edtALLEHIN->setText(q.AsString(QStringLiteral("ALLEHIN")));
-        edtHANNOU->setText(q.AsString(QStringLiteral("HANNOU")));
-        onset->Decode(q.AsString(QStringLiteral("HJIKI")));
-        cbKAFAMY->setChecked(q.AsInteger(QStringLiteral("KAFAMY")) == 1);
-        cbKAHOSP->setChecked(q.AsInteger(QStringLiteral("KAHOSP")) == 1);
-        edtCOMM->setText(q.AsString(QStringLiteral("COMM")));
+    dtpADDDTE->SetDate(r->adddte);
+    cmbHKBN->setCurrentIndex(r->hkbn);
+    if (Allergy::Describes(r->hkbn)) {
+        edtALLEHIN->setText(r->allehin);
+        edtHANNOU->setText(r->hannou);
+        onset->Decode(r->hjiki);
+        cbKAFAMY->setChecked(r->kafamy);
+        cbKAHOSP->setChecked(r->kahosp);
+        edtCOMM->setText(r->comm);
     } else {
         ClearGroup();
     }
@@ -145,41 +129,24 @@ bool TFrmUpdAllergy::ReadRecord()
     return true;
 }
 
-QVector<Allergy::Row> TFrmUpdAllergy::CurrentRows(qint64 id)
+AllergyRecord TFrmUpdAllergy::Shown() const
 {
-    QVector<Allergy::Row> rows;
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\" FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0 ORDER BY \"RNO\""));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    for (q.Open(); !q.Eof(); q.Next())
-        rows.append({q.AsInteger(QStringLiteral("RNO")), q.AsInteger(QStringLiteral("HKBN")),
-                     q.AsDate(QStringLiteral("ADDDTE")), q.AsString(QStringLiteral("ALLEHIN"))});
-    return rows;
+    AllergyRecord r;
+    r.hkbn = cmbHKBN->currentIndex();
+    r.adddte = dtpADDDTE->Date();
+    r.allehin = edtALLEHIN->text();
+    r.hannou = edtHANNOU->text();
+    r.hjiki = onset->Encoded();
+    r.kafamy = cbKAFAMY->isChecked();
+    r.kahosp = cbKAHOSP->isChecked();
+    r.comm = edtCOMM->text();
+    return r;
 }
 
 bool TFrmUpdAllergy::IsUnchanged()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"M_ALLERGY\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
-        return false;
-    if (cmbHKBN->currentIndex() != q.AsInteger(QStringLiteral("HKBN"))
-        || dtpADDDTE->Date() != q.AsDate(QStringLiteral("ADDDTE"))
-        || edtALLEHIN->text() != q.AsString(QStringLiteral("ALLEHIN"))
-        || edtHANNOU->text() != q.AsString(QStringLiteral("HANNOU")))
-        return false;
-    if (!Allergy::Describes(cmbHKBN->currentIndex()))
-        return true;
-    return onset->Encoded() == q.AsString(QStringLiteral("HJIKI"))
-        && cbKAFAMY->isChecked() == (q.AsInteger(QStringLiteral("KAFAMY")) == 1)
-        && cbKAHOSP->isChecked() == (q.AsInteger(QStringLiteral("KAHOSP")) == 1)
-        && edtCOMM->text() == q.AsString(QStringLiteral("COMM"));
+    const std::optional<AllergyRecord> stored = RecordStore::ReadAllergy(FID, FRNO);
+    return stored && AllergyUnchanged(Shown(), *stored);
 }
 
 bool TFrmUpdAllergy::CheckInput()
@@ -190,7 +157,7 @@ bool TFrmUpdAllergy::CheckInput()
             ShowNoChange();
             return false;
         }
-        current = CurrentRows(FID);
+        current = RecordStore::CurrentAllergies(FID);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -206,7 +173,8 @@ bool TFrmUpdAllergy::CheckInput()
 bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksReplaceNone(cmbHKBN->currentIndex(), current)
-        && !Msg::Question(QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -222,12 +190,14 @@ bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
     if (!onset->CheckInput())
         return false;
     if (!cbKAFAMY->isChecked() && !cbKAHOSP->isChecked()
-        && !Msg::Question(QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
         onset->cmbHD->setFocus();
         return false;
     }
     if (Allergy::SameSubstanceExists(TrimLeading(edtALLEHIN->text()), FRNO, current)
-        && !Msg::Question(QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
+        && !Msg::Question(
+            QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
         edtALLEHIN->setFocus();
         return false;
     }
@@ -238,7 +208,8 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
 {
     if (Allergy::AsksLoseAllergies(Allergy::None, current)
         && !Msg::Question(QStringLiteral("既にアレルギーあり又は不詳で登録された情報があります。\r\n"
-                                         "このまま登録した場合そのデータは失われますがよろしいですか？"), Msg::Harmless::No)) {
+                                         "このまま登録した場合そのデータは失われますがよろしいですか？"),
+            Msg::Harmless::No)) {
         cmbHKBN->setFocus();
         return false;
     }
@@ -264,40 +235,6 @@ bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
     return true;
 }
 
-void TFrmUpdAllergy::Supersede(qint64 id)
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET"));
-    q.Add(QStringLiteral(" \"DELKBN\" = 1, \"DELDTM\" = DATE_TRUNC('second', NOW()), \"DELUSERID\" = :USERID"));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"DELKBN\" = 0"));
-    // "なし" replaces every current row; the others replace a "なし" finding.
-    if (Allergy::Describes(cmbHKBN->currentIndex()))
-        q.Add(QStringLiteral("AND \"HKBN\" = 0"));
-    q.ParamStr(QStringLiteral("USERID"), G().login.userId, 24);
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ExecSQL();
-}
+void TFrmUpdAllergy::Supersede(qint64 id) { RecordStore::SupersedeAllergies(id, cmbHKBN->currentIndex()); }
 
-void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key)
-{
-    const bool described = Allergy::Describes(cmbHKBN->currentIndex());
-    TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\", \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\", \"HANNOU\","));
-    q.Add(QStringLiteral(" \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
-    q.Add(QStringLiteral("VALUES (:ID, :RNO, :HKBN, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :ALLEHIN, :HANNOU,"));
-    q.Add(QStringLiteral(" :HJIKI, :KAFAMY, :KAHOSP, :COMM, 0, DATE_TRUNC('second', NOW()), :INSUSERID)"));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ParamInt(QStringLiteral("RNO"), key.rno);
-    q.ParamInt(QStringLiteral("HKBN"), cmbHKBN->currentIndex());
-    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("ALLEHIN"), described ? TrimLeading(edtALLEHIN->text()) : QString(), 64);
-    q.ParamStr(QStringLiteral("HANNOU"), described ? TrimLeading(edtHANNOU->text()) : QString(), 64);
-    q.ParamStr(QStringLiteral("HJIKI"), described ? onset->Encoded() : QString(), 8);
-    // A "なし" finding has no substance to confirm or comment on: whatever the
-    // hidden group still holds from an earlier choice is not stored with it.
-    q.ParamInt(QStringLiteral("KAFAMY"), described && cbKAFAMY->isChecked() ? 1 : 0);
-    q.ParamInt(QStringLiteral("KAHOSP"), described && cbKAHOSP->isChecked() ? 1 : 0);
-    q.ParamStr(QStringLiteral("COMM"), described ? TrimLeading(edtCOMM->text()) : QString(), 100);
-    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-    q.ExecSQL();
-}
+void TFrmUpdAllergy::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertAllergy(id, key, Shown()); }

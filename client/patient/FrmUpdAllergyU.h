@@ -1,6 +1,7 @@
 #pragma once
 #include "AllergyRules.h"
 #include "RecordEditBase.h"
+#include "RecordStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,8 +28,6 @@ public:
 
     bool CheckInput() override;
     void cmbHKBNChange();
-    // The patient's current rows as the consistency rules see them.
-    static QVector<Allergy::Row> CurrentRows(qint64 id);
 
 protected:
     bool ReadRecord() override;
@@ -40,6 +39,8 @@ protected:
 
 private:
     bool IsUnchanged();
+    // The record as the inputs show it.
+    AllergyRecord Shown() const;
     bool CheckDescribed(const QVector<Allergy::Row>& current);
     bool CheckNone(const QVector<Allergy::Row>& current);
     void ClearGroup();

@@ -1,10 +1,10 @@
 #include "FrmUpdDeviceU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "RecordFrame.h"
+#include "RecordStore.h"
 #include "Session.h"
 #include "TextTrim.h"
 
@@ -33,15 +33,9 @@ TFrmUpdDevice::TFrmUpdDevice(QWidget* parent)
     g->addWidget(edtCOMM, 2, 1);
 }
 
-QWidget* TFrmUpdDevice::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdDevice::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdDevice::Labels() const
-{
-    return {{"DEVICE", "デバイス"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdDevice::Labels() const { return {{"DEVICE", "デバイス"}, {"COMM", "コメント"}}; }
 
 void TFrmUpdDevice::FillDefaults()
 {
@@ -52,33 +46,21 @@ void TFrmUpdDevice::FillDefaults()
 
 bool TFrmUpdDevice::ReadRecord()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"ADDDTE\", \"DEVICE\", \"COMM\" FROM \"KORU\".\"M_DEVICE\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
+    const std::optional<DeviceRecord> r = RecordStore::ReadDevice(FID, FRNO);
+    if (!r)
         return false;
-    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
-    edtDEVICE->setText(q.AsString(QStringLiteral("DEVICE")));
-    edtCOMM->setText(q.AsString(QStringLiteral("COMM")));
+    dtpADDDTE->SetDate(r->adddte);
+    edtDEVICE->setText(r->device);
+    edtCOMM->setText(r->comm);
     return true;
 }
 
+DeviceRecord TFrmUpdDevice::Shown() const { return {dtpADDDTE->Date(), edtDEVICE->text(), edtCOMM->text()}; }
+
 bool TFrmUpdDevice::IsUnchanged()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"ADDDTE\", \"DEVICE\", \"COMM\" FROM \"KORU\".\"M_DEVICE\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
-        return false;
-    return dtpADDDTE->Date() == q.AsDate(QStringLiteral("ADDDTE"))
-        && edtDEVICE->text() == q.AsString(QStringLiteral("DEVICE"))
-        && edtCOMM->text() == q.AsString(QStringLiteral("COMM"));
+    const std::optional<DeviceRecord> stored = RecordStore::ReadDevice(FID, FRNO);
+    return stored && Shown() == *stored;
 }
 
 bool TFrmUpdDevice::CheckInput()
@@ -102,18 +84,4 @@ bool TFrmUpdDevice::CheckInput()
     return true;
 }
 
-void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key)
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\", \"RNO\", \"ADDDTE\", \"DEVICE\", \"COMM\", \"DELKBN\","));
-    q.Add(QStringLiteral(" \"INSDTM\", \"INSUSERID\")"));
-    q.Add(QStringLiteral("VALUES (:ID, :RNO, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :DEVICE, :COMM, 0,"));
-    q.Add(QStringLiteral(" DATE_TRUNC('second', NOW()), :INSUSERID)"));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ParamInt(QStringLiteral("RNO"), key.rno);
-    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    q.ParamStr(QStringLiteral("DEVICE"), TrimLeading(edtDEVICE->text()), 100);
-    q.ParamStr(QStringLiteral("COMM"), TrimLeading(edtCOMM->text()), 100);
-    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-    q.ExecSQL();
-}
+void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDevice(id, key, Shown()); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordEditBase.h"
+#include "RecordStore.h"
 
 class QLineEdit;
 class TDateEdit;
@@ -25,4 +26,6 @@ protected:
 
 private:
     bool IsUnchanged();
+    // The record as the inputs show it.
+    DeviceRecord Shown() const;
 };

@@ -2,7 +2,6 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmSrcByoU.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "OnsetEdit.h"
@@ -18,8 +17,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
-    : TRecordEditBase(RecordKinds::Disease(), QStringLiteral("患者病名登録"), parent)
+TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent) : TRecordEditBase(RecordKinds::Disease(), QStringLiteral("患者病名登録"), parent)
 {
     setObjectName(QStringLiteral("FrmUpdKanbyo"));
     resize(641, 511);
@@ -50,8 +48,8 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     cmbTENKI = new QComboBox(this);
     cmbTENKI->setObjectName(QStringLiteral("cmbTENKI"));
     cmbTENKI->setToolTip(QStringLiteral("転帰を選択してください。"));
-    cmbTENKI->addItems({QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"),
-                        QStringLiteral("死亡")});
+    cmbTENKI->addItems(
+        {QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"), QStringLiteral("死亡")});
     edtBIKO = TextEdit(this, "edtBIKO", 50, QStringLiteral("備考を入力してください。"));
 
     QGridLayout* g = Inputs();
@@ -91,20 +89,11 @@ TFrmUpdKanbyo::TFrmUpdKanbyo(QWidget* parent)
     connect(sbSrcByo, &QToolButton::clicked, this, &TFrmUpdKanbyo::sbSrcByoClick);
 }
 
-QWidget* TFrmUpdKanbyo::FirstInput() const
-{
-    return dtpADDDTE;
-}
+QWidget* TFrmUpdKanbyo::FirstInput() const { return dtpADDDTE; }
 
-FieldLabels TFrmUpdKanbyo::Labels() const
-{
-    return {{"BYONM", "病名"}, {"BIKO", "備考"}};
-}
+FieldLabels TFrmUpdKanbyo::Labels() const { return {{"BYONM", "病名"}, {"BIKO", "備考"}}; }
 
-void TFrmUpdKanbyo::cbFreeClick()
-{
-    edtBYONM->setReadOnly(!cbFree->isChecked());
-}
+void TFrmUpdKanbyo::cbFreeClick() { edtBYONM->setReadOnly(!cbFree->isChecked()); }
 
 void TFrmUpdKanbyo::sbSrcByoClick()
 {
@@ -138,84 +127,49 @@ void TFrmUpdKanbyo::FillDefaults()
 
 bool TFrmUpdKanbyo::ReadRecord()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT K.\"ADDDTE\", K.\"BKNO\", K.\"DISTKBN\", K.\"BYONM\", K.\"HJIKI\", K.\"ENDDTE\","));
-    q.Add(QStringLiteral(" K.\"TENKI\", K.\"BIKO\", N.\"ICD102013\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\" K"));
-    q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_NMAIN\" N ON N.\"BKNO\" = K.\"BKNO\""));
-    q.Add(QStringLiteral("WHERE K.\"ID\" = :ID AND K.\"BNO\" = :BNO AND K.\"DELKBN\" = 0"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("BNO"), FBNO);
-    q.Open();
-    if (q.Eof())
+    const std::optional<DiseaseRecord> r = RecordStore::ReadCurrentDisease(FID, FBNO);
+    if (!r)
         return false;
-    dtpADDDTE->SetDate(q.AsDate(QStringLiteral("ADDDTE")));
-    const QString bkno = q.AsString(QStringLiteral("BKNO")).trimmed();
+    dtpADDDTE->SetDate(r->adddte);
+    const QString bkno = r->bkno.trimmed();
     cbFree->setChecked(bkno.isEmpty());
-    lblICD10->setText(bkno.isEmpty() ? QString() : q.AsString(QStringLiteral("ICD102013")));
+    lblICD10->setText(bkno.isEmpty() ? QString() : r->icd10);
     lblBKNO->setText(bkno);
     cbFreeClick();
-    edtBYONM->setText(q.AsString(QStringLiteral("BYONM")));
-    cbDist->setChecked(q.AsInteger(QStringLiteral("DISTKBN")) == 1);
-    onset->Decode(q.AsString(QStringLiteral("HJIKI")));
-    const QDate end = q.AsDate(QStringLiteral("ENDDTE"));
-    if (!IsEmptyDate(end)) {
-        dtpENDDTE->SetDate(end);
+    edtBYONM->setText(r->byonm);
+    cbDist->setChecked(r->dist);
+    onset->Decode(r->hjiki);
+    if (!IsEmptyDate(r->enddte)) {
+        dtpENDDTE->SetDate(r->enddte);
         dtpENDDTE->SetChecked(true);
     } else {
         dtpENDDTE->SetDate(ServerToday());
         dtpENDDTE->SetChecked(false);
     }
-    cmbTENKI->setCurrentIndex(q.AsInteger(QStringLiteral("TENKI")));
-    edtBIKO->setText(q.AsString(QStringLiteral("BIKO")));
+    cmbTENKI->setCurrentIndex(r->tenki);
+    edtBIKO->setText(r->biko);
     return true;
+}
+
+DiseaseRecord TFrmUpdKanbyo::Shown() const
+{
+    DiseaseRecord r;
+    r.adddte = dtpADDDTE->Date();
+    r.free = cbFree->isChecked();
+    r.bkno = lblBKNO->text().trimmed();
+    r.dist = cbDist->isChecked();
+    r.byonm = edtBYONM->text();
+    r.hjiki = onset->Encoded();
+    r.enddte = dtpENDDTE->Checked() ? dtpENDDTE->Date() : QDate();
+    r.tenki = cmbTENKI->currentIndex();
+    r.biko = edtBIKO->text();
+    return r;
 }
 
 bool TFrmUpdKanbyo::IsUnchanged()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"ADDDTE\", \"BKNO\", \"DISTKBN\", \"BYONM\", \"HJIKI\", \"ENDDTE\", \"TENKI\", \"BIKO\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANBYO\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"BNO\" = :BNO AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("BNO"), FBNO);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
-        return false;
-    const QString bkno = lblBKNO->text().trimmed();
-    if (cbFree->isChecked()) {
-        if (edtBYONM->text() != q.AsString(QStringLiteral("BYONM")) || !bkno.isEmpty())
-            return false;
-    } else if (edtBYONM->text() != q.AsString(QStringLiteral("BYONM")) || bkno.isEmpty()
-               || bkno != q.AsString(QStringLiteral("BKNO"))) {
-        return false;
-    }
-    if (cbDist->isChecked() != (q.AsInteger(QStringLiteral("DISTKBN")) == 1))
-        return false;
-    if (dtpADDDTE->Date() != q.AsDate(QStringLiteral("ADDDTE")))
-        return false;
-    if (onset->Encoded() != q.AsString(QStringLiteral("HJIKI")))
-        return false;
-    const QDate end = q.AsDate(QStringLiteral("ENDDTE"));
-    if (dtpENDDTE->Checked() ? dtpENDDTE->Date() != end : !IsEmptyDate(end))
-        return false;
-    if (cmbTENKI->currentIndex() != q.AsInteger(QStringLiteral("TENKI")))
-        return false;
-    return edtBIKO->text() == q.AsString(QStringLiteral("BIKO"));
-}
-
-bool TFrmUpdKanbyo::IsUsedByCompletedSummary()
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT B.\"KNO\" FROM \"KORU\".\"D_TAIBYO\" B"));
-    q.Add(QStringLiteral("WHERE B.\"BNO\" = :BNO AND EXISTS (SELECT 1 FROM \"KORU\".\"D_TAIYOU\" T"));
-    q.Add(QStringLiteral(" WHERE T.\"KNO\" = B.\"KNO\" AND T.\"ID\" = :ID"));
-    q.Add(QStringLiteral(" AND T.\"DELKBN\" = 0 AND T.\"ACTKBN\" = 1 AND T.\"KFLG\" = 1)"));
-    q.ParamInt(QStringLiteral("BNO"), FBNO);
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.Open();
-    return !q.Eof();
+    const std::optional<DiseaseRecord> stored = RecordStore::ReadDisease(FID, FBNO, FRNO);
+    return stored && DiseaseUnchanged(Shown(), *stored);
 }
 
 bool TFrmUpdKanbyo::CheckInput()
@@ -226,9 +180,11 @@ bool TFrmUpdKanbyo::CheckInput()
                 ShowNoChange();
                 return false;
             }
-            if (IsUsedByCompletedSummary()
-                && !Msg::Question(QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
-                                                 "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"), Msg::Harmless::No))
+            if (RecordStore::DiseaseInCompletedSummary(FID, FBNO)
+                && !Msg::Question(
+                    QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
+                                   "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"),
+                    Msg::Harmless::No))
                 return false;
         }
     } catch (const DbError& e) {
@@ -251,27 +207,4 @@ bool TFrmUpdKanbyo::CheckInput()
     return true;
 }
 
-void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key)
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\", \"BNO\", \"RNO\", \"ADDDTE\", \"BKNO\", \"DISTKBN\","));
-    q.Add(QStringLiteral(" \"BYONM\", \"HJIKI\", \"ENDDTE\", \"TENKI\", \"BIKO\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
-    q.Add(QStringLiteral("VALUES (:ID, :BNO, :RNO, TO_TIMESTAMP(:ADDDTE, 'YYYYMMDD'), :BKNO, :DISTKBN,"));
-    q.Add(QStringLiteral(" :BYONM, :HJIKI, TO_TIMESTAMP(:ENDDTE, 'YYYYMMDD'), :TENKI, :BIKO, 0,"));
-    q.Add(QStringLiteral(" DATE_TRUNC('second', NOW()), :INSUSERID)"));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ParamInt(QStringLiteral("BNO"), key.number);
-    q.ParamInt(QStringLiteral("RNO"), key.rno);
-    q.ParamDate(QStringLiteral("ADDDTE"), dtpADDDTE->Date());
-    // A name typed freely has no master entry, even when it was typed over a
-    // name taken from the master: the old number would print the old code.
-    q.ParamStr(QStringLiteral("BKNO"), cbFree->isChecked() ? QString() : lblBKNO->text().trimmed(), 8);
-    q.ParamInt(QStringLiteral("DISTKBN"), cbDist->isChecked() ? 1 : 0);
-    q.ParamStr(QStringLiteral("BYONM"), TrimLeading(edtBYONM->text()), 200);
-    q.ParamStr(QStringLiteral("HJIKI"), onset->Encoded(), 8);
-    q.ParamDate(QStringLiteral("ENDDTE"), dtpENDDTE->Checked() ? dtpENDDTE->Date() : TKoruQuery::ZeroDate());
-    q.ParamInt(QStringLiteral("TENKI"), cmbTENKI->currentIndex());
-    q.ParamStr(QStringLiteral("BIKO"), TrimLeading(edtBIKO->text()), 100);
-    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-    q.ExecSQL();
-}
+void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDisease(id, key, Shown()); }

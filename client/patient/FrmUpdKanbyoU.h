@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordEditBase.h"
+#include "RecordStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,7 +30,6 @@ public:
     QLineEdit* edtBIKO;
 
     bool CheckInput() override;
-    bool IsUsedByCompletedSummary();
     void sbSrcByoClick();
     void cbFreeClick();
 
@@ -43,4 +43,6 @@ protected:
 
 private:
     bool IsUnchanged();
+    // The record as the inputs show it.
+    DiseaseRecord Shown() const;
 };

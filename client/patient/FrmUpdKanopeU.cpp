@@ -3,7 +3,6 @@
 #include "DbError.h"
 #include "FrmSrcDrU.h"
 #include "FrmSrcOpeU.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "RecordFrame.h"
@@ -119,20 +118,11 @@ bool TFrmUpdKanope::eventFilter(QObject* o, QEvent* e)
     return TRecordEditBase::eventFilter(o, e);
 }
 
-QWidget* TFrmUpdKanope::FirstInput() const
-{
-    return dtpOPEDTE;
-}
+QWidget* TFrmUpdKanope::FirstInput() const { return dtpOPEDTE; }
 
-FieldLabels TFrmUpdKanope::Labels() const
-{
-    return {{"OPENM", "手術・処置名"}, {"KCODE", "Kコード"}, {"COMM", "コメント"}};
-}
+FieldLabels TFrmUpdKanope::Labels() const { return {{"OPENM", "手術・処置名"}, {"KCODE", "Kコード"}, {"COMM", "コメント"}}; }
 
-QList<QComboBox*> TFrmUpdKanope::DoctorLists() const
-{
-    return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2};
-}
+QList<QComboBox*> TFrmUpdKanope::DoctorLists() const { return {cmbOPEDR1, cmbOPEDR2, cmbJYO1, cmbJYO2}; }
 
 QString TFrmUpdKanope::DoctorOf(QComboBox* list) const
 {
@@ -154,15 +144,10 @@ void TFrmUpdKanope::LoadDoctors(const QDate& date)
     FslDR << QString();
     names << QString();
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\" FROM \"KORU\".\"M_USER\""));
-        q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
-        q.Add(QStringLiteral("AND :OPEDTE BETWEEN TO_CHAR(\"YSTRDTE\", 'YYYYMMDD') AND TO_CHAR(\"YENDDTE\", 'YYYYMMDD')"));
-        q.Add(QStringLiteral("ORDER BY \"USERID\""));
-        q.ParamStr(QStringLiteral("OPEDTE"), date.toString(QStringLiteral("yyyyMMdd")), 8);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            FslDR << q.AsString(QStringLiteral("USERID"));
-            names << q.AsString(QStringLiteral("USERNM"));
+        const TRowSet doctors = RecordStore::DoctorsOn(date);
+        for (int r = 0; r < doctors.rowCount(); ++r) {
+            FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
+            names << doctors.value(r, QStringLiteral("USERNM")).toString();
         }
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -226,23 +211,15 @@ void TFrmUpdKanope::FillDefaults()
 
 bool TFrmUpdKanope::ReadRecord()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"OPEDTE\", \"OPENM\", \"KCODE\", \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ONO\" = :ONO AND \"DELKBN\" = 0"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("ONO"), FONO);
-    q.Open();
-    if (q.Eof())
+    const std::optional<OperationRecord> r = RecordStore::ReadCurrentOperation(FID, FONO);
+    if (!r)
         return false;
-    dtpOPEDTE->SetDate(q.AsDate(QStringLiteral("OPEDTE")));
+    dtpOPEDTE->SetDate(r->opedte);
     FOPEDTE = dtpOPEDTE->Date();
-    edtOPENM->setText(q.AsString(QStringLiteral("OPENM")));
-    edtKCODE->setText(q.AsString(QStringLiteral("KCODE")));
-    memCOMM->setPlainText(q.AsString(QStringLiteral("COMM")));
-    const QStringList stored = {q.AsString(QStringLiteral("OPEDR1")), q.AsString(QStringLiteral("OPEDR2")),
-                                q.AsString(QStringLiteral("JYO1")), q.AsString(QStringLiteral("JYO2"))};
-    q.Close();
+    edtOPENM->setText(r->openm);
+    edtKCODE->setText(r->kcode);
+    memCOMM->setPlainText(r->comm);
+    const QStringList stored = r->doctors;
     LoadDoctors(dtpOPEDTE->Date());
     const QStringList messages = {
         QStringLiteral("術者1が削除、又は有効期間が変更されたため設定できませんでした。"),
@@ -257,26 +234,22 @@ bool TFrmUpdKanope::ReadRecord()
     return true;
 }
 
+OperationRecord TFrmUpdKanope::Shown() const
+{
+    OperationRecord r;
+    r.opedte = dtpOPEDTE->Date();
+    r.openm = edtOPENM->text();
+    r.kcode = edtKCODE->text();
+    for (QComboBox* c : DoctorLists())
+        r.doctors << DoctorOf(c);
+    r.comm = memCOMM->toPlainText();
+    return r;
+}
+
 bool TFrmUpdKanope::IsUnchanged()
 {
-    TKoruQuery q;
-    q.Add(QStringLiteral("SELECT \"OPEDTE\", \"OPENM\", \"KCODE\", \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\""));
-    q.Add(QStringLiteral("FROM \"KORU\".\"D_KANOPE\""));
-    q.Add(QStringLiteral("WHERE \"ID\" = :ID AND \"ONO\" = :ONO AND \"RNO\" = :RNO"));
-    q.ParamInt64(QStringLiteral("ID"), FID);
-    q.ParamInt(QStringLiteral("ONO"), FONO);
-    q.ParamInt(QStringLiteral("RNO"), FRNO);
-    q.Open();
-    if (q.Eof())
-        return false;
-    return dtpOPEDTE->Date() == q.AsDate(QStringLiteral("OPEDTE"))
-        && edtKCODE->text() == q.AsString(QStringLiteral("KCODE"))
-        && edtOPENM->text() == q.AsString(QStringLiteral("OPENM"))
-        && DoctorOf(cmbOPEDR1) == q.AsString(QStringLiteral("OPEDR1"))
-        && DoctorOf(cmbOPEDR2) == q.AsString(QStringLiteral("OPEDR2"))
-        && DoctorOf(cmbJYO1) == q.AsString(QStringLiteral("JYO1"))
-        && DoctorOf(cmbJYO2) == q.AsString(QStringLiteral("JYO2"))
-        && memCOMM->toPlainText() == q.AsString(QStringLiteral("COMM"));
+    const std::optional<OperationRecord> stored = RecordStore::ReadOperation(FID, FONO, FRNO);
+    return stored && OperationUnchanged(Shown(), *stored);
 }
 
 bool TFrmUpdKanope::CheckInput()
@@ -297,7 +270,8 @@ bool TFrmUpdKanope::CheckInput()
         edtOPENM->setFocus();
         return false;
     }
-    if (cmbOPEDR1->currentIndex() <= 0 && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
+    if (cmbOPEDR1->currentIndex() <= 0
+        && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
         cmbOPEDR1->setFocus();
         return false;
     }
@@ -311,24 +285,4 @@ bool TFrmUpdKanope::CheckInput()
     return true;
 }
 
-void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key)
-{
-    TKoruQuery q;
-    q.Add(QStringLiteral("INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\", \"ONO\", \"RNO\", \"OPEDTE\", \"OPENM\", \"KCODE\","));
-    q.Add(QStringLiteral(" \"OPEDR1\", \"OPEDR2\", \"JYO1\", \"JYO2\", \"COMM\", \"DELKBN\", \"INSDTM\", \"INSUSERID\")"));
-    q.Add(QStringLiteral("VALUES (:ID, :ONO, :RNO, TO_TIMESTAMP(:OPEDTE, 'YYYYMMDD'), :OPENM, :KCODE,"));
-    q.Add(QStringLiteral(" :OPEDR1, :OPEDR2, :JYO1, :JYO2, :COMM, 0, DATE_TRUNC('second', NOW()), :INSUSERID)"));
-    q.ParamInt64(QStringLiteral("ID"), id);
-    q.ParamInt(QStringLiteral("ONO"), key.number);
-    q.ParamInt(QStringLiteral("RNO"), key.rno);
-    q.ParamDate(QStringLiteral("OPEDTE"), dtpOPEDTE->Date());
-    q.ParamStr(QStringLiteral("OPENM"), TrimLeading(edtOPENM->text()), 200);
-    q.ParamStr(QStringLiteral("KCODE"), edtKCODE->text().trimmed(), 12);
-    q.ParamStr(QStringLiteral("OPEDR1"), DoctorOf(cmbOPEDR1), 24);
-    q.ParamStr(QStringLiteral("OPEDR2"), DoctorOf(cmbOPEDR2), 24);
-    q.ParamStr(QStringLiteral("JYO1"), DoctorOf(cmbJYO1), 24);
-    q.ParamStr(QStringLiteral("JYO2"), DoctorOf(cmbJYO2), 24);
-    q.ParamStr(QStringLiteral("COMM"), TrimLeading(memCOMM->toPlainText()), kCommentSize);
-    q.ParamStr(QStringLiteral("INSUSERID"), G().login.userId, 24);
-    q.ExecSQL();
-}
+void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertOperation(id, key, Shown(), kCommentSize); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "RecordEditBase.h"
+#include "RecordStore.h"
 
 #include <QDate>
 #include <QStringList>
@@ -56,6 +57,8 @@ protected:
 
 private:
     bool IsUnchanged();
+    // The record as the inputs show it.
+    OperationRecord Shown() const;
     QList<QComboBox*> DoctorLists() const;
     // Selects `userId` in `list`; false when that doctor is not offered.
     bool SelectDoctor(QComboBox* list, const QString& userId);

@@ -3,8 +3,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
-TKanaCapture::TKanaCapture(QLineEdit* nameEdit, QLineEdit* kanaEdit)
-    : QObject(nameEdit), m_name(nameEdit), m_kana(kanaEdit)
+TKanaCapture::TKanaCapture(QLineEdit* nameEdit, QLineEdit* kanaEdit) : QObject(nameEdit), m_name(nameEdit), m_kana(kanaEdit)
 {
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {

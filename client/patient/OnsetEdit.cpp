@@ -77,10 +77,7 @@ void TOnsetEdit::cmbHMChange()
     lblHD->setVisible(shown);
 }
 
-void TOnsetEdit::cmbHDChange()
-{
-    lblHD->setVisible(cmbHD->isVisibleTo(this) && cmbHD->currentIndex() != 0);
-}
+void TOnsetEdit::cmbHDChange() { lblHD->setVisible(cmbHD->isVisibleTo(this) && cmbHD->currentIndex() != 0); }
 
 OnsetInput TOnsetEdit::Input() const
 {
@@ -103,15 +100,9 @@ void TOnsetEdit::SetInput(const OnsetInput& in)
     cbHJIKIHClick();
 }
 
-void TOnsetEdit::Decode(const QString& stored)
-{
-    SetInput(Onset::Decode(stored, Input()));
-}
+void TOnsetEdit::Decode(const QString& stored) { SetInput(Onset::Decode(stored, Input())); }
 
-void TOnsetEdit::Clear()
-{
-    SetInput(OnsetInput{});
-}
+void TOnsetEdit::Clear() { SetInput(OnsetInput{}); }
 
 bool TOnsetEdit::CheckInput()
 {
@@ -120,9 +111,15 @@ bool TOnsetEdit::CheckInput()
         return true;
     Msg::Warning(Onset::FaultMessage(f));
     switch (f) {
-    case Onset::Fault::Month: cmbHM->setFocus(); break;
-    case Onset::Fault::Day: cmbHD->setFocus(); break;
-    default: nedtHY->setFocus(); break;
+    case Onset::Fault::Month:
+        cmbHM->setFocus();
+        break;
+    case Onset::Fault::Day:
+        cmbHD->setFocus();
+        break;
+    default:
+        nedtHY->setFocus();
+        break;
     }
     return false;
 }

@@ -13,6 +13,6 @@ void PAVOLinkClick(bool checked)
         Msg::Error(e.displayText());
         return;
     }
-    Msg::Information(checked ? QStringLiteral("今後PAVOと患者情報連携します。")
-                             : QStringLiteral("今後PAVOと患者情報連携しません。"));
+    Msg::Information(
+        checked ? QStringLiteral("今後PAVOと患者情報連携します。") : QStringLiteral("今後PAVOと患者情報連携しません。"));
 }

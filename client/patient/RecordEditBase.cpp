@@ -10,8 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TRecordEditBase::TRecordEditBase(const RecordKind& kind, const QString& title, QWidget* parent)
-    : TFrmOBase(parent), m_kind(kind)
+TRecordEditBase::TRecordEditBase(const RecordKind& kind, const QString& title, QWidget* parent) : TFrmOBase(parent), m_kind(kind)
 {
     slblTitle = CaptionLabel(title, this);
     slblTitle->setObjectName(QStringLiteral("slblTitle"));
@@ -105,10 +104,7 @@ void TRecordEditBase::ShowPatient()
     lblAGE->setText(h.age);
 }
 
-void TRecordEditBase::ShowNoChange()
-{
-    Msg::Information(QStringLiteral("変更された項目がありません。"));
-}
+void TRecordEditBase::ShowNoChange() { Msg::Information(QStringLiteral("変更された項目がありません。")); }
 
 bool TRecordEditBase::SaveRecord()
 {

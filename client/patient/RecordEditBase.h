@@ -1,7 +1,7 @@
 #pragma once
-#include "SaveFailureText.h"
 #include "FrmOBaseU.h"
 #include "RecordHistory.h"
+#include "SaveFailureText.h"
 
 class QGridLayout;
 class QLabel;
@@ -52,7 +52,7 @@ protected:
     // through, for a refused text (see SaveFailureText).
     virtual FieldLabels Labels() const { return {}; }
     // Superseding of the kind beyond the opened row, inside the save.
-    virtual void Supersede(qint64 /*id*/) {}
+    virtual void Supersede(qint64 /*id*/) { }
     // Inserts the new row with the given numbers, inside the save.
     virtual void InsertRow(qint64 id, const RecordKey& key) = 0;
 
@@ -78,8 +78,7 @@ enum class EditorOutcome { Closed, Saved, RefusedAsChanged };
 
 // Creates an edit window of kind T for `opened`, shows it modally and on a
 // save gives the numbers of the row it inserted.
-template <class T>
-EditorOutcome RunRecordEditor(QWidget* parent, qint64 id, const RecordKey& opened, RecordKey& saved)
+template <class T> EditorOutcome RunRecordEditor(QWidget* parent, qint64 id, const RecordKey& opened, RecordKey& saved)
 {
     T w(parent);
     w.FID = id;

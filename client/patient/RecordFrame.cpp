@@ -3,13 +3,7 @@
 #include <QApplication>
 
 namespace RecordFrame {
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 }

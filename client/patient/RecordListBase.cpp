@@ -1,10 +1,10 @@
 #include "RecordListBase.h"
 #include "DbError.h"
-#include "KoruWidgets.h"
 #include "KoruQuery.h"
+#include "KoruWidgets.h"
 #include "MsgU.h"
-#include "RecordHeader.h"
 #include "PatientRecord.h"
+#include "RecordHeader.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,8 +17,7 @@ TRecordListBase::PatientSearchRunner& TRecordListBase::PatientSearch()
     return runner;
 }
 
-TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent)
-    : TFrmOBase(parent), m_kind(kind)
+TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent) : TFrmOBase(parent), m_kind(kind)
 {
     setWindowFlags(Qt::Window);
     resize(1200, 700);
@@ -34,8 +33,8 @@ TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, Q
     nedtID->SetMaximum(kMaxPatientId);
     nedtID->setFixedWidth(110);
     UseFocusColour(nedtID);
-    bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
-                                    QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc
+        = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"), QStringLiteral("患者検索する場合使用してください。"));
     bbtnIdSrc->setEnabled(bool(PatientSearch()));
     lblKNJKANA = ValueLabel(this, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(this, "lblKNJNAME", 160);
@@ -134,10 +133,7 @@ void TRecordListBase::SetupList()
     nedtID->setFocus();
 }
 
-bool TRecordListBase::PatientShown() const
-{
-    return !lblSEX->text().isEmpty();
-}
+bool TRecordListBase::PatientShown() const { return !lblSEX->text().isEmpty(); }
 
 void TRecordListBase::ShowPatient()
 {
@@ -157,10 +153,8 @@ void TRecordListBase::ShowPatient()
 
 void TRecordListBase::LoadList()
 {
-    TKoruQuery q;
     m_listedId = nedtID->Value();
-    BuildListQuery(q, m_listedId, cbRireki->isChecked());
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([this] { return ReadList(m_listedId, cbRireki->isChecked()); });
 }
 
 RecordKey TRecordListBase::KeyOf(int row) const

@@ -12,7 +12,6 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class TKoruQuery;
 class TplPrev;
 
 // The list window every kind of clinical record shares: the patient number
@@ -68,8 +67,9 @@ protected:
     virtual QVector<TGridColumn> Columns() const = 0;
     virtual int FlexColumn() const = 0;
     virtual int FlexMinimum() const = 0;
-    // The kind's list query for the patient; `all` includes history rows.
-    virtual void BuildListQuery(TKoruQuery& q, qint64 id, bool all) = 0;
+    // The kind's list for the patient; `all` includes history rows. Throws
+    // DbError.
+    virtual TRowSet ReadList(qint64 id, bool all) = 0;
     // Shows the kind's edit window for `opened` (zeros for a new record);
     // after a save, `saved` holds the numbers of the row it inserted.
     virtual EditorOutcome RunEditor(qint64 id, const RecordKey& opened, RecordKey& saved) = 0;
@@ -99,8 +99,7 @@ private:
 
 // LoadPrintData of a list window: `rows` = read(); none gives the warning.
 // False (and no rows) when there is nothing to print.
-template <class T>
-bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
+template <class T> bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
 {
     rows.clear();
     try {
@@ -117,8 +116,7 @@ bool LoadPrintRows(QVector<T>& rows, const std::function<QVector<T>()>& read)
 }
 
 // Shows a list window of kind T modally for the patient `id` (0: none).
-template <class T>
-void ShowRecordList(QWidget* parent, qint64 id)
+template <class T> void ShowRecordList(QWidget* parent, qint64 id)
 {
     T w(parent);
     w.FID = id;

@@ -6,7 +6,7 @@
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
 #include "PrintFormU.h"
-#include "SummaryPrintU.h"
+#include "PrintoutHeadU.h"
 
 #include <QApplication>
 
@@ -29,16 +29,7 @@ constexpr int kLastRowBottom = 2750;
 // No frame reaches below this y: the lowest line a continued row closes at.
 constexpr int kPageFloor = 2810;
 
-QString Ymd(const QDate& d)
-{
-    return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d"));
-}
-
-// A value centred in its cell, clear of the rules on both sides.
-void Centred(TplPrev& p, int left, int top, int right, int bottom, const QString& text, int size = 10)
-{
-    CellText(p, left + kCentredInset, top, right - kCentredInset, bottom, text, size, H::Center);
-}
+QString Ymd(const QDate& d) { return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d")); }
 
 // A table's column heading: a silver row across the table, its rules and its
 // titles from their x to the next rule.
@@ -73,8 +64,7 @@ public:
         p.SetLineWidth(1);
         CellText(p, 170, 200, 560, 250, pageTitle, 12, H::Left, V::Top);
         p.SetFontSize(9);
-        p.TextAt(1930, 240, head.printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
-                 TplPrev::Corner::BottomRight);
+        p.TextAt(1930, 240, head.printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), TplPrev::Corner::BottomRight);
         PatientBlock();
     }
 
@@ -85,15 +75,9 @@ public:
     }
 
     // A row taller than what is left of the page starts on the next one.
-    int RowOnPage(int y, int height)
-    {
-        return y + height > kPageFloor ? ContinuedPage() : y;
-    }
+    int RowOnPage(int y, int height) { return y + height > kPageFloor ? ContinuedPage() : y; }
     // After a row: the next one goes on a new page once this one passed 2750.
-    int NextRow(int bottom, bool more)
-    {
-        return more && bottom > kLastRowBottom ? ContinuedPage() : bottom;
-    }
+    int NextRow(int bottom, bool more) { return more && bottom > kLastRowBottom ? ContinuedPage() : bottom; }
     int ContinuedPage()
     {
         p.NewPage();
@@ -119,63 +103,19 @@ private:
     const RecordListHead& head;
 };
 
-const QString kTenki[] = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"),
-                          QStringLiteral("死亡")};
+const QString kTenki[]
+    = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"), QStringLiteral("死亡")};
 
 } // namespace
-
-void PrintPatientRows(TplPrev& p, int top, qint64 id, const SummaryPatient& pt, const QString& birth,
-                      const QString& age)
-{
-    const int r1 = top, r2 = top + 43, end = top + 86;
-    p.Line(170, r2, 1930, r2);
-    PrintLabelCell(p, 170, r1, 300, r2, QStringLiteral("氏名"), 9);
-    CellText(p, 310, r1, 610, r2, pt.name, 10, H::Left);
-    PrintLabelCell(p, 610, r1, 740, r2, QStringLiteral("患者ID"), 9);
-    CellText(p, 750, r1, 940, r2, QString::number(id), 10, H::Right);
-    PrintLabelCell(p, 950, r1, 1080, r2, QStringLiteral("生年月日"), 9);
-    Centred(p, 1080, r1, 1420, r2, birth);
-    PrintLabelCell(p, 1420, r1, 1600, r2, QStringLiteral("年齢"), 9);
-    Centred(p, 1600, r1, 1740, r2, age);
-    PrintLabelCell(p, 1740, r1, 1850, r2, QStringLiteral("性別"), 9);
-    Centred(p, 1850, r1, 1930, r2,
-            pt.sex == 0 ? QStringLiteral("男") : pt.sex == 1 ? QStringLiteral("女") : QStringLiteral("不明"));
-    PrintRules(p, {300, 610, 740, 950, 1080, 1420, 1600, 1740, 1850}, r1, r2);
-
-    PrintLabelCell(p, 170, r2, 300, end, QStringLiteral("かな"), 9);
-    CellText(p, 310, r2, 610, end, pt.kana, 10, H::Left);
-    PrintLabelCell(p, 610, r2, 740, end, QStringLiteral("住所"), 9);
-    // The postal code keeps a gap before the address.
-    CellText(p, 745, r2 + 2, 912, end, QStringLiteral("〒") + pt.post, 9, H::Left, V::Top);
-    CellText(p, 920, r2, 1580, end, pt.adr1 + pt.adr2, 10, H::Left);
-    PrintLabelCell(p, 1580, r2, 1680, end, QStringLiteral("電話"), 9);
-    const QString tel = pt.tel.trimmed().isEmpty() ? pt.keitai.trimmed() : pt.tel.trimmed();
-    CellText(p, 1695, r2, 1915, end, tel, 10, H::Center);
-    PrintRules(p, {300, 610, 740, 1580, 1680}, r2, end);
-}
-
-QString OperatingStaffText(const TrecOpe& o)
-{
-    auto joined = [](const QString& a, const QString& b) {
-        QStringList names;
-        for (const QString& n : {a.trimmed(), b.trimmed()})
-            if (!n.isEmpty())
-                names << n;
-        return names.join(QLatin1Char(' '));
-    };
-    const QString assistants = joined(o.JYO1NM, o.JYO2NM);
-    return joined(o.OPEDR1NM, o.OPEDR2NM) + (assistants.isEmpty() ? QString() : QLatin1Char('/') + assistants);
-}
 
 void ComposeDiseaseList(TplPrev& p, const RecordListHead& head, const QVector<TrecByo>& rows)
 {
     ListDocument doc(p, head, QStringLiteral("患者病名印刷"));
     const QVector<int> rules{170, 272, 710, 830, 1010, 1180, 1300, 1930};
     ColumnHeading(p, kListTop, 43, {272, 710, 830, 1010, 1180, 1300},
-                  {{180, QStringLiteral("№"), H::Center}, {282, QStringLiteral("病名")},
-                   {710, QStringLiteral("ICD-10"), H::Center}, {830, QStringLiteral("発生時期"), H::Center},
-                   {1020, QStringLiteral("登録日")}, {1180, QStringLiteral("転帰"), H::Center},
-                   {1310, QStringLiteral("コメント")}});
+        {{180, QStringLiteral("№"), H::Center}, {282, QStringLiteral("病名")}, {710, QStringLiteral("ICD-10"), H::Center},
+            {830, QStringLiteral("発生時期"), H::Center}, {1020, QStringLiteral("登録日")},
+            {1180, QStringLiteral("転帰"), H::Center}, {1310, QStringLiteral("コメント")}});
     int y = kListTop + 43;
     for (int i = 0; i < rows.size(); ++i) {
         const TrecByo& b = rows[i];
@@ -205,9 +145,8 @@ void ComposeOperationList(TplPrev& p, const RecordListHead& head, const QVector<
     ListDocument doc(p, head, QStringLiteral("登録手術情報一覧"));
     PrintLabelCell(p, 170, kListTop, 350, kListTop + 48, QStringLiteral("手術・手技"), 10);
     ColumnHeading(p, kListTop + 48, 48, {350, 850, 950, 1320},
-                  {{180, QStringLiteral("実施日"), H::Center}, {360, QStringLiteral("内容")},
-                   {850, QStringLiteral("CODE"), H::Center}, {960, QStringLiteral("術者/助手")},
-                   {1330, QStringLiteral("コメント")}});
+        {{180, QStringLiteral("実施日"), H::Center}, {360, QStringLiteral("内容")}, {850, QStringLiteral("CODE"), H::Center},
+            {960, QStringLiteral("術者/助手")}, {1330, QStringLiteral("コメント")}});
     const QVector<int> rules{170, 350, 850, 950, 1320, 1930};
     int y = kListTop + 96;
     for (int i = 0; i < rows.size(); ++i) {
@@ -220,8 +159,8 @@ void ComposeOperationList(TplPrev& p, const RecordListHead& head, const QVector<
         DrawFitted(p, 850 + kCentredInset, y, 950 - kCentredInset, y + height, code, H::Center);
         DrawFitted(p, 955, y, 1320, y + height, staff, H::Left);
         // The name starts clear of the rule at 350 rather than on it.
-        y = ContinuingRow(p, y, height, {{PrintTextLines(o.OPENM), 355, 845}, {PrintTextLines(o.COMM), 1325, 1925}},
-                          rules, kContinuedTop, 9);
+        y = ContinuingRow(
+            p, y, height, {{PrintTextLines(o.OPENM), 355, 845}, {PrintTextLines(o.COMM), 1325, 1925}}, rules, kContinuedTop, 9);
         y = doc.NextRow(y, i + 1 < rows.size());
     }
     doc.Finish();
@@ -259,9 +198,8 @@ int AllergySection(ListDocument& doc, int y, int kind, const QVector<TrecAlle>& 
     Centred(p, 560, y, 700, y + 43, kind == 1 ? QStringLiteral("あり") : QStringLiteral("不詳"));
     y += 43;
     ColumnHeading(p, y, 43, {435, 700, 880, 1060, 1560},
-                  {{180, QStringLiteral("食品・薬物等")}, {445, QStringLiteral("反応")},
-                   {710, QStringLiteral("発生時期")}, {890, QStringLiteral("登録日")},
-                   {1070, QStringLiteral("確認法")}, {1570, QStringLiteral("コメント")}});
+        {{180, QStringLiteral("食品・薬物等")}, {445, QStringLiteral("反応")}, {710, QStringLiteral("発生時期")},
+            {890, QStringLiteral("登録日")}, {1070, QStringLiteral("確認法")}, {1570, QStringLiteral("コメント")}});
     y += 43;
     const QVector<int> rules{170, 435, 700, 880, 1060, 1560, 1930};
     for (int i = 0; i < rows.size(); ++i) {
@@ -277,8 +215,8 @@ int AllergySection(ListDocument& doc, int y, int kind, const QVector<TrecAlle>& 
         CheckSquare(p, 1080, y, a.KAFAMY == 1);
         CellText(p, 1105, y, 1320, y + 43, QStringLiteral("本人・家族申告"), 8, H::Left);
         CheckSquare(p, 1320, y, a.KAHOSP == 1);
-        CellText(p, 1345, y, 1560, y + 43,
-                 kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8, H::Left);
+        CellText(p, 1345, y, 1560, y + 43, kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8,
+            H::Left);
         y = ContinuingRow(p, y, height, {{PrintTextLines(a.COMM), 1565, 1925}}, rules, kContinuedTop, 9);
         y = doc.NextRow(y, i + 1 < rows.size());
     }
@@ -320,7 +258,7 @@ void ComposeDeviceList(TplPrev& p, const RecordListHead& head, const QVector<Tre
     ListDocument doc(p, head, QStringLiteral("登録デバイス一覧"));
     PrintLabelCell(p, 170, kListTop, 435, kListTop + 43, QStringLiteral("デバイス情報"), 10);
     ColumnHeading(p, kListTop + 43, 43, {435, 610},
-                  {{180, QStringLiteral("デバイス")}, {445, QStringLiteral("装着日")}, {620, QStringLiteral("コメント")}});
+        {{180, QStringLiteral("デバイス")}, {445, QStringLiteral("装着日")}, {620, QStringLiteral("コメント")}});
     const QVector<int> rules{170, 435, 610, 1930};
     int y = kListTop + 86;
     for (int i = 0; i < rows.size(); ++i) {
@@ -358,8 +296,7 @@ bool PrintRecordList(QWidget* parent, qint64 id, const RecordListPrintout& print
     PrintJob job(target);
     TplPrev& prev = job.Document();
     prev.SetTitle(printout.previewTitle);
-    prev.SetMargins(printout.margins.left(), printout.margins.top(), printout.margins.right(),
-                    printout.margins.bottom());
+    prev.SetMargins(printout.margins.left(), printout.margins.top(), printout.margins.right(), printout.margins.bottom());
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::exception_ptr failure;

@@ -1,4 +1,5 @@
 #pragma once
+#include "PrintoutHeadU.h"
 #include "SummaryDocument.h"
 
 #include <QDateTime>
@@ -10,17 +11,6 @@
 
 class QWidget;
 class TplPrev;
-
-// The two rows that name the patient at the head of a printout (the record
-// lists and the discharge summary): name, ID, birth date, age and sex above;
-// kana, address and telephone below; from `top` to top + 86, framed by the
-// caller. birth and age come as the printout writes them.
-void PrintPatientRows(TplPrev& p, int top, qint64 id, const SummaryPatient& pt, const QString& birth,
-                      const QString& age);
-
-// "A B/C D": the surgeons, and after "/" the assistants, each group's
-// non-empty names trimmed and joined by a blank.
-QString OperatingStaffText(const TrecOpe& o);
 
 // The patient a record list is printed for, and when (the server's time).
 struct RecordListHead {

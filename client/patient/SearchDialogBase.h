@@ -38,7 +38,7 @@ protected:
     // Copies the selected row into the dialog's result fields.
     virtual void TakeSelected() = 0;
     // Work of the first showing beyond the list's columns.
-    virtual void FirstShow() {}
+    virtual void FirstShow() { }
 
     void showEvent(QShowEvent* e) override;
 

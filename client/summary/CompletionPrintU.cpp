@@ -28,7 +28,7 @@ int Room(TplPrev& p, int y, int needed)
 }
 
 int FiguresTable(TplPrev& p, int y, const QString& nameTitle, const QVector<CompletionFigures>& rows,
-                 const CompletionFigures& total, int target)
+    const CompletionFigures& total, int target)
 {
     y = Room(p, y, 3 * kRow);
     const QStringList titles{nameTitle, S("退院数"), S("期限内完成"), S("期限後完成"), S("未完成"), S("期限内完成率(%)")};
@@ -40,9 +40,8 @@ int FiguresTable(TplPrev& p, int y, const QString& nameTitle, const QVector<Comp
     for (const CompletionFigures& f : all) {
         y = Room(p, y, kRow);
         const bool below = f.BelowTarget(target);
-        const QStringList cells{f.name + (below ? S(" ＊") : QString()), QString::number(f.discharges),
-                                QString::number(f.inTime), QString::number(f.late), QString::number(f.open),
-                                ShareText(f)};
+        const QStringList cells{f.name + (below ? S(" ＊") : QString()), QString::number(f.discharges), QString::number(f.inTime),
+            QString::number(f.late), QString::number(f.open), ShareText(f)};
         p.FrameRect(kLeft, y, kRight, y + kRow);
         PrintRules(p, kColumns, y, y + kRow);
         for (int c = 0; c < cells.size(); ++c)
@@ -55,9 +54,8 @@ int FiguresTable(TplPrev& p, int y, const QString& nameTitle, const QVector<Comp
 // Colours of the departments' marks, in turn.
 QColor SeriesColour(int i)
 {
-    static const QColor colours[] = {QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),
-                                     QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194),
-                                     QColor(127, 127, 127), QColor(188, 189, 34), QColor(23, 190, 207)};
+    static const QColor colours[] = {QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44), QColor(148, 103, 189),
+        QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34), QColor(23, 190, 207)};
     return colours[i % int(std::size(colours))];
 }
 
@@ -77,8 +75,8 @@ void Chart(TplPrev& p, int top, const CompletionPrintout& r)
     }
     p.Line(left, plotTop, left, plotBottom);
     for (int i = 0; i < r.chartMonths.size(); ++i)
-        CellText(p, xOf(i) - step / 2, plotBottom + 5, xOf(i) + step / 2, plotBottom + 45,
-                 r.chartMonths[i].toString(S("yy/MM")), 8, H::Center);
+        CellText(p, xOf(i) - step / 2, plotBottom + 5, xOf(i) + step / 2, plotBottom + 45, r.chartMonths[i].toString(S("yy/MM")),
+            8, H::Center);
     // The target as a heavy line, labelled at its right end.
     p.SetLineWidth(6);
     p.Line(left, yOf(target), right, yOf(target));
@@ -115,16 +113,15 @@ void ComposeCompletionReport(TplPrev& p, const CompletionPrintout& r)
     p.SetFontName(kPrintFont);
     CellText(p, kLeft, 100, kRight, 170, S("退院サマリ作成状況"), 16, H::Center);
     const QString months = c.firstMonth == c.lastMonth
-                               ? c.firstMonth.toString(S("yyyy年M月"))
-                               : c.firstMonth.toString(S("yyyy年M月")) + S("～") + c.lastMonth.toString(S("yyyy年M月"));
-    CellText(p, kLeft, 190, kRight, 240,
-             S("対象月 %1　診療科 %2　主治医 %3").arg(months, c.department, c.doctor), 10, H::Left);
+        ? c.firstMonth.toString(S("yyyy年M月"))
+        : c.firstMonth.toString(S("yyyy年M月")) + S("～") + c.lastMonth.toString(S("yyyy年M月"));
+    CellText(p, kLeft, 190, kRight, 240, S("対象月 %1　診療科 %2　主治医 %3").arg(months, c.department, c.doctor), 10, H::Left);
     CellText(p, kLeft, 240, kRight, 290,
-             S("完成とする印 %1　期限 退院翌日から%2日以内　目標 %3%　（＊ 目標未達）")
-                 .arg(CompletionMarkText(c.mark))
-                 .arg(c.limits.limitDays)
-                 .arg(c.limits.targetPercent),
-             10, H::Left);
+        S("完成とする印 %1　期限 退院翌日から%2日以内　目標 %3%　（＊ 目標未達）")
+            .arg(CompletionMarkText(c.mark))
+            .arg(c.limits.limitDays)
+            .arg(c.limits.targetPercent),
+        10, H::Left);
     int y = FiguresTable(p, 320, S("診療科"), r.departments, r.total, c.limits.targetPercent);
     y = FiguresTable(p, y, S("主治医"), r.doctors, r.total, c.limits.targetPercent);
     y = Room(p, y, 900);

@@ -4,9 +4,9 @@
 #include "FrmMntKanbyoU.h"
 #include "FrmMntKanopeU.h"
 #include "FrmSrcKanjaU.h"
-#include "RecordListBase.h"
 #include "FrmUpdTaiyouU.h"
 #include "PatientLink.h"
+#include "RecordListBase.h"
 
 void RegisterEditorLinks()
 {

@@ -7,7 +7,6 @@
 #include "DbError.h"
 #include "DeptMaster.h"
 #include "ExportControlsU.h"
-#include "FrmMainU.h"
 #include "FrmUpdTaiyouU.h"
 #include "HospitalMaster.h"
 #include "KoruWidgets.h"
@@ -58,8 +57,8 @@ TRowSet FiguresRows(const QVector<CompletionFigures>& groups, const CompletionFi
     TRowSet set;
     set.fields = QStringList{S("NAME"), S("CNT"), S("INTIME"), S("LATE"), S("OPEN"), S("SHARE"), S("BELOW")};
     const auto add = [&set, target](const CompletionFigures& f) {
-        set.rows << QVector<QVariant>{f.name,  f.discharges, f.inTime, f.late, f.open, ShareText(f),
-                                      f.BelowTarget(target) ? 1 : 0};
+        set.rows << QVector<QVariant>{
+            f.name, f.discharges, f.inTime, f.late, f.open, ShareText(f), f.BelowTarget(target) ? 1 : 0};
     };
     for (const CompletionFigures& f : groups)
         add(f);
@@ -67,10 +66,7 @@ TRowSet FiguresRows(const QVector<CompletionFigures>& groups, const CompletionFi
     return set;
 }
 
-QDate MonthStart(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
-}
+QDate MonthStart(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 }
 
 TFrmCompletionReport::TFrmCompletionReport(QWidget* parent) : TFrmOBase(parent)
@@ -241,10 +237,7 @@ void TFrmCompletionReport::FillFilters()
     dtpTo->setDate(last);
 }
 
-QDate TFrmCompletionReport::FirstDay() const
-{
-    return MonthStart(std::min(dtpFrom->date(), dtpTo->date()));
-}
+QDate TFrmCompletionReport::FirstDay() const { return MonthStart(std::min(dtpFrom->date(), dtpTo->date())); }
 
 QDate TFrmCompletionReport::LastDay() const
 {
@@ -318,12 +311,11 @@ void TFrmCompletionReport::ShowFigures()
                           .arg(m_total.discharges == 0 ? S("－") : ShareText(m_total))
                           .arg(target));
     TRowSet overdue;
-    overdue.fields = QStringList{S("KNO"),     S("VERNO"), S("ID"),   S("KNJNAME"), S("KANM"),
-                                 S("SYUDRNM"), S("TDTE"),  S("TAFT"), S("STATE")};
+    overdue.fields
+        = QStringList{S("KNO"), S("VERNO"), S("ID"), S("KNJNAME"), S("KANM"), S("SYUDRNM"), S("TDTE"), S("TAFT"), S("STATE")};
     for (const DischargeRow& r : OverdueRows(m_rows, c.firstMonth, LastDay(), c.limits.limitDays, m_today))
-        overdue.rows << QVector<QVariant>{r.kno,    r.verno,     r.patientId,
-                                          r.patientName, r.department, r.doctor,
-                                          r.discharged,  int(r.discharged.daysTo(m_today)), OpenStateText(r)};
+        overdue.rows << QVector<QVariant>{r.kno, r.verno, r.patientId, r.patientName, r.department, r.doctor, r.discharged,
+            int(r.discharged.daysTo(m_today)), OpenStateText(r)};
     dbgMei->SetRowSet(overdue);
 }
 
@@ -417,9 +409,9 @@ void TFrmCompletionReport::dbgMeiDblClick()
     if (dbgMei->CurrentRow() < 0)
         return;
     TFrmUpdTaiyou editor(this);
-    editor._KNO = dbgMei->CurrentValue(S("KNO")).toInt();
-    editor._VERNO = dbgMei->CurrentValue(S("VERNO")).toInt();
-    editor._RECOV = false;
-    if (TFrmMain::EditorRunner()(editor) == QDialog::Accepted)
+    editor.KNO = dbgMei->CurrentValue(S("KNO")).toInt();
+    editor.VERNO = dbgMei->CurrentValue(S("VERNO")).toInt();
+    editor.RECOV = false;
+    if (TFrmUpdTaiyou::Runner()(editor) == QDialog::Accepted)
         bbtnFilterClick();
 }

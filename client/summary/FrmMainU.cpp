@@ -19,28 +19,29 @@
 #include "FrmVerU.h"
 #include "HelpU.h"
 #include "HospitalMaster.h"
-#include "KoruQuery.h"
 #include "KoruWidgets.h"
+#include "MessageStore.h"
 #include "MsgU.h"
+#include "PatientLink.h"
 #include "PatientLinkU.h"
+#include "PatientRecord.h"
 #include "Schema.h"
 #include "Session.h"
 #include "SummaryListColoursU.h"
 #include "SummaryPickListsU.h"
 #include "SummaryPrintU.h"
 #include "SummaryRules.h"
-#include "PatientRecord.h"
 #include "SummaryStore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
-#include <QItemSelectionModel>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -60,11 +61,7 @@ std::function<bool(QWidget*)>& TFrmMain::LoginRunner()
     return runner;
 }
 
-std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner()
-{
-    static std::function<int(TFrmUpdTaiyou&)> runner = [](TFrmUpdTaiyou& editor) { return editor.exec(); };
-    return runner;
-}
+std::function<int(TFrmUpdTaiyou&)>& TFrmMain::EditorRunner() { return TFrmUpdTaiyou::Runner(); }
 
 TFrmMain::TFrmMain(QWidget* parent) : TFrmOBase(parent)
 {
@@ -154,8 +151,8 @@ void TFrmMain::BuildUi()
     connect(mnuFhir, &QAction::triggered, this, [this] {
         UpdateFhirMenu();
         if (mnuFhir->isEnabled())
-            TFrmOutFhir::Open(this, dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
-                              dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
+            TFrmOutFhir::Open(
+                this, dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     });
 
     // Top row: user and message counts.
@@ -237,7 +234,7 @@ void TFrmMain::BuildUi()
     cmbSts = new QComboBox(this);
     cmbSts->setObjectName(QStringLiteral("cmbSts"));
     cmbSts->addItems({QStringLiteral("全て"), QStringLiteral("記載完了前"), QStringLiteral("承認前"),
-                      QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
+        QStringLiteral("完成確認前"), QStringLiteral("完成確認済")});
     cbDispDel = new QCheckBox(QStringLiteral("削除済/旧Versionも表示"), this);
     cbDispDel->setObjectName(QStringLiteral("cbDispDel"));
     bbtnFilter = CommandButton(this, "bbtnFilter", QStringLiteral("　抽出"), QString());
@@ -392,10 +389,7 @@ void TFrmMain::FormSetup()
         G().pavoExists = Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KANJA"));
         G().pavoLink = false;
         if (G().pavoExists) {
-            TKoruQuery q;
-            q.Add(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"));
-            q.Open();
-            G().pavoLink = !q.Eof() && q.AsInteger(QStringLiteral("NUM1")) == 1;
+            G().pavoLink = ReadPatientLinkFlag();
         }
         mnuPavo->setVisible(G().pavoExists);
         mnuPavo->setChecked(G().pavoLink);
@@ -484,20 +478,19 @@ void TFrmMain::CheckAutosaveRecovery()
             m_unreadableAutosaveShown = true;
             Msg::Warning(QStringLiteral("前回入力中の内容を読み込めないため、復元できません。\r\n"
                                         "入力内容のファイルは次のフォルダに残してあります。\r\n")
-                         + QDir::toNativeSeparators(folder));
+                + QDir::toNativeSeparators(folder));
         }
         return;
     }
     const QString offer = QStringLiteral("本端末で前回入力中に異常終了しています。復元し入力継続しますか？");
     // The user decides on a set that names nobody knowing that it may not be
     // his: the summary it belongs to is named, and the editor shows whose it is.
-    const QString question = earlier
-        ? QStringLiteral("以前の版で一時保存された入力内容（管理番号 %1、Version %2）のため、"
-                         "入力したユーザーと接続先のデータベースを確認できません。\r\n")
-                  .arg(set.kno)
-                  .arg(set.verno)
+    const QString question = earlier ? QStringLiteral("以前の版で一時保存された入力内容（管理番号 %1、Version %2）のため、"
+                                                      "入力したユーザーと接続先のデータベースを確認できません。\r\n")
+                                           .arg(set.kno)
+                                           .arg(set.verno)
             + offer
-        : offer;
+                                     : offer;
     // いいえ deletes the recovered texts for good: はい is the default.
     if (!Msg::Question(question, Msg::Harmless::Yes)) {
         AutosaveFiles::Delete(folder);
@@ -516,18 +509,16 @@ void TFrmMain::CheckAutosaveRecovery()
         AutosaveFiles::Delete(base);
     }
     TFrmUpdTaiyou editor(this);
-    editor._KNO = set.kno;
-    editor._VERNO = set.verno;
-    editor._RECOV = true;
+    editor.KNO = set.kno;
+    editor.VERNO = set.verno;
+    editor.RECOV = true;
     if (EditorRunner()(editor) == QDialog::Accepted)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::UpdateFhirMenu()
 {
-    const auto is = [this](const char* field, int value) {
-        return dbgMei->CurrentValue(QLatin1String(field)).toInt() == value;
-    };
+    const auto is = [this](const char* field, int value) { return dbgMei->CurrentValue(QLatin1String(field)).toInt() == value; };
     mnuFhir->setEnabled(dbgMei->CurrentRow() >= 0 && is("ACTKBN", 1) && is("DELKBN", 0) && is("KFLG", 1));
 }
 
@@ -572,10 +563,7 @@ void TFrmMain::RunListQuery()
     lblKENSU->clear();
     int expected = 0;
     try {
-        TKoruQuery count;
-        BuildSummaryCountQuery(count, filter);
-        count.Open();
-        expected = count.AsInteger(QStringLiteral("CNT"));
+        expected = CountSummaryList(filter);
     } catch (const DbError& e) {
         dbgMei->SetRowSet(TRowSet());
         lblKENSU->setText(numbers.toString(0));
@@ -586,23 +574,17 @@ void TFrmMain::RunListQuery()
     // planned for the whole list, which a plan for the first rows would
     // make twice as slow.
     constexpr int kFirstRows = 100;
-    TKoruQuery q;
-    SummaryListPart head;
-    head.first = kFirstRows;
-    BuildSummaryListQuery(q, filter, head);
-    dbgMei->LoadQueryInTwo(
-        q, kFirstRows,
-        [&filter](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
-            SummaryListPart after;
-            after.after = true;
-            after.afterKno = last.value(int(fields.indexOf(QStringLiteral("KNO")))).toInt();
-            after.afterVerno = last.value(int(fields.indexOf(QStringLiteral("VERNO")))).toInt();
-            BuildSummaryListQuery(rest, filter, after);
-        },
-        [this, &numbers, expected] {
-            lblKENSU->setText(numbers.toString(expected));
-            lblKENSU->repaint();
-        });
+    dbgMei->Load([&] {
+        ReadSummaryList(
+            filter, kFirstRows,
+            [this, &numbers, expected](TRowSet head) {
+                dbgMei->SetRowSet(std::move(head));
+                lblKENSU->setText(numbers.toString(expected));
+                lblKENSU->repaint();
+                dbgMei->viewport()->repaint();
+            },
+            [this](QVector<QVector<QVariant>> rows) { dbgMei->AppendRows(std::move(rows)); });
+    });
     lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
 }
 
@@ -622,17 +604,7 @@ void TFrmMain::PollMessages()
 {
     int cnt = 0, sikyu = 0;
     try {
-        TKoruQuery q;
-        q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\","));
-        q.Add(QStringLiteral(" SUM(CASE WHEN \"LBLKBN\" = 1 THEN 1 ELSE 0 END) AS \"SIKYU\""));
-        q.Add(QStringLiteral("FROM \"KORU\".\"D_MESS\""));
-        q.Add(QStringLiteral("WHERE \"RUSERID\" = :RUSERID AND \"RDELFLG\" = 0 AND \"KFLG\" = 0"));
-        q.ParamStr(QStringLiteral("RUSERID"), G().login.userId, 24);
-        q.Open();
-        if (!q.Eof()) {
-            cnt = q.AsInteger(QStringLiteral("CNT"));
-            sikyu = q.AsInteger(QStringLiteral("SIKYU"));
-        }
+        MessageStore::CountUnread(G().login.userId, &cnt, &sikyu);
     } catch (const DbError& e) {
         // The counts shown stay as they were until a poll succeeds. The
         // poll runs unasked, so an outage it finds is told once, not at
@@ -688,13 +660,13 @@ void TFrmMain::RequeryAndLocate(int kno, int verno)
 void TFrmMain::bbtnInsertClick()
 {
     TFrmUpdTaiyou editor(this);
-    editor._KNO = 0;
-    editor._VERNO = 1;
-    editor._RECOV = false;
+    editor.KNO = 0;
+    editor.VERNO = 1;
+    editor.RECOV = false;
     EditorRunner()(editor);
     // A summary created and then closed unsaved is listed as well.
-    if (editor._KNO > 0)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+    if (editor.KNO > 0)
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::bbtnUpdateClick()
@@ -702,11 +674,11 @@ void TFrmMain::bbtnUpdateClick()
     if (dbgMei->RowCount() == 0)
         return;
     TFrmUpdTaiyou editor(this);
-    editor._KNO = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
-    editor._VERNO = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
-    editor._RECOV = false;
+    editor.KNO = dbgMei->CurrentValue(QStringLiteral("KNO")).toInt();
+    editor.VERNO = dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt();
+    editor.RECOV = false;
     if (EditorRunner()(editor) == QDialog::Accepted)
-        RequeryAndLocate(editor._KNO, editor._VERNO);
+        RequeryAndLocate(editor.KNO, editor.VERNO);
 }
 
 void TFrmMain::bbtnDeleteClick()
@@ -723,16 +695,15 @@ std::optional<SummaryRowState> TFrmMain::CanDeleteSelected()
     // the list was queried.
     std::optional<SummaryRowState> row;
     try {
-        row = SummaryStore::ReadState(dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(),
-                                      dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
+        row = SummaryStore::ReadState(
+            dbgMei->CurrentValue(QStringLiteral("KNO")).toInt(), dbgMei->CurrentValue(QStringLiteral("VERNO")).toInt());
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return std::nullopt;
     }
     if (!row)
         return std::nullopt;
-    const DeleteDecision d =
-        DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
+    const DeleteDecision d = DecideDelete(*row, MarkPermissions{G().login.wok, G().login.sok, G().login.kok});
     if (!d.refusal.isEmpty()) {
         Msg::Information(d.refusal);
         return std::nullopt;

@@ -31,8 +31,8 @@ public:
     // Shows the login window; true when a user logged in. Replaceable so
     // tests can start the window with a login state of their own.
     static std::function<bool(QWidget*)>& LoginRunner();
-    // Shows the summary editor modally and returns its result. Replaceable
-    // so tests can drive the real editor without a nested event loop.
+    // The editor's runner (TFrmUpdTaiyou::Runner), by the name the main
+    // window's callers know it.
     static std::function<int(TFrmUpdTaiyou&)>& EditorRunner();
 
     // Everything the window does when first shown: login, lists, first query.

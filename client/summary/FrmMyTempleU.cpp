@@ -20,9 +20,8 @@ TFrmMyTemple::TFrmMyTemple(QWidget* parent) : TFrmOBase(parent)
     Body()->addWidget(title);
 
     dbgMei = new TKoruGrid(this);
-    dbgMei->SetColumns({{S("MTNO"), S("№"), 38, Qt::AlignRight},
-                        {S("MTTITLE"), S("タイトル"), 120, Qt::AlignLeft},
-                        {S("MTNAIYO"), S("内容"), 200, Qt::AlignLeft}});
+    dbgMei->SetColumns({{S("MTNO"), S("№"), 38, Qt::AlignRight}, {S("MTTITLE"), S("タイトル"), 120, Qt::AlignLeft},
+        {S("MTNAIYO"), S("内容"), 200, Qt::AlignLeft}});
     dbgMei->FitFixed(2, 22, 200);
     Body()->addWidget(dbgMei, 1);
 
@@ -75,10 +74,7 @@ void TFrmMyTemple::LoadList()
         b->setEnabled(any);
 }
 
-int TFrmMyTemple::CurrentNumber() const
-{
-    return dbgMei->CurrentRow() < 0 ? 0 : dbgMei->CurrentValue(S("MTNO")).toInt();
-}
+int TFrmMyTemple::CurrentNumber() const { return dbgMei->CurrentRow() < 0 ? 0 : dbgMei->CurrentValue(S("MTNO")).toInt(); }
 
 void TFrmMyTemple::bbtnOkClick()
 {
@@ -98,10 +94,7 @@ void TFrmMyTemple::OpenEditor(int mtno)
     dbgMei->Locate(S("MTNO"), w.FMTNO);
 }
 
-void TFrmMyTemple::bbtnInsertClick()
-{
-    OpenEditor(0);
-}
+void TFrmMyTemple::bbtnInsertClick() { OpenEditor(0); }
 
 void TFrmMyTemple::bbtnUpdateClick()
 {

@@ -1,7 +1,7 @@
 #include "FrmRecovTextU.h"
-#include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "SummaryMemoU.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +23,7 @@ QWidget* column(const QString& caption, QPlainTextEdit* memo)
 }
 }
 
-TFrmRecovText::TFrmRecovText(const SummaryTexts& saved, const AutosaveSet& recovered, QWidget* parent)
-    : TFrmOBase(parent)
+TFrmRecovText::TFrmRecovText(const SummaryTexts& saved, const AutosaveSet& recovered, QWidget* parent) : TFrmOBase(parent)
 {
     setObjectName(QStringLiteral("FrmRecovText"));
     setWindowTitle(QStringLiteral("前回異常終了時の入力内容"));
@@ -36,10 +35,8 @@ TFrmRecovText::TFrmRecovText(const SummaryTexts& saved, const AutosaveSet& recov
         QString recovered;
     };
     const Pair pairs[5] = {{"入院までの経過", saved.nyubefkeika, recovered.nyubefkeika},
-                           {"入院経過", saved.nyukeika, recovered.nyukeika},
-                           {"退院時状況", saved.taijouho, recovered.taijouho},
-                           {"退院時投薬", saved.taiyaku, recovered.taiyaku},
-                           {"退院時方針", saved.taihou, recovered.taihou}};
+        {"入院経過", saved.nyukeika, recovered.nyukeika}, {"退院時状況", saved.taijouho, recovered.taijouho},
+        {"退院時投薬", saved.taiyaku, recovered.taiyaku}, {"退院時方針", saved.taihou, recovered.taihou}};
     auto* lead = new QLabel(QStringLiteral("サマリは前回の入力の後に他の端末で更新されたため、入力内容は反映していません。\n"
                                            "必要な部分をコピーしてください。"));
     lead->setObjectName(QStringLiteral("lblLead"));
@@ -82,7 +79,7 @@ TFrmRecovText::TFrmRecovText(const SummaryTexts& saved, const AutosaveSet& recov
 void TFrmRecovText::bbtnDiscardClick()
 {
     if (!Msg::Question(QStringLiteral("前回異常終了時の入力内容を削除します。\r\n削除すると元に戻せませんがよろしいですか？"),
-                       Msg::Harmless::No))
+            Msg::Harmless::No))
         return;
     emit discarded();
     close();

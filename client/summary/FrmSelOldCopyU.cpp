@@ -1,11 +1,12 @@
 #include "FrmSelOldCopyU.h"
 #include "CommonU.h"
 #include "DbError.h"
-#include "FrmUpdTaiyouU.h"
+#include "EditorServicesU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
 #include "RecordHeader.h"
+#include "SummaryCopy.h"
 #include "SummaryListColoursU.h"
 
 #include <QCheckBox>
@@ -41,9 +42,9 @@ TFrmSelOldCopy::TFrmSelOldCopy(QWidget* parent) : TFrmOBase(parent)
     nedtID->SetMaximum(kMaxPatientId);
     nedtID->setFixedWidth(110);
     UseFocusColour(nedtID);
-    bbtnIdSrc = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"),
-                              QStringLiteral("患者検索する場合使用してください。"));
-    bbtnIdSrc->setEnabled(bool(TFrmUpdTaiyou::Links().searchPatient));
+    bbtnIdSrc
+        = CommandButton(this, "bbtnIdSrc", QStringLiteral("患者検索"), QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc->setEnabled(bool(EditorServices().searchPatient));
     lblKNJKANA = ValueLabel(this, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(this, "lblKNJNAME", 160);
     lblSEX = ValueLabel(this, "lblSEX", 50);
@@ -143,8 +144,7 @@ void TFrmSelOldCopy::showEvent(QShowEvent* e)
 
 SummaryTextFlags TFrmSelOldCopy::Flags() const
 {
-    return {cbNBEF->isChecked(), cbNKEI->isChecked(), cbTJOU->isChecked(), cbTYAKU->isChecked(),
-            cbTHOU->isChecked()};
+    return {cbNBEF->isChecked(), cbNKEI->isChecked(), cbTJOU->isChecked(), cbTYAKU->isChecked(), cbTHOU->isChecked()};
 }
 
 void TFrmSelOldCopy::ShowPatient()
@@ -164,17 +164,15 @@ void TFrmSelOldCopy::ShowPatient()
 
 void TFrmSelOldCopy::LoadList()
 {
-    TKoruQuery q;
     m_listedId = nedtID->Value();
-    BuildCopySourceQuery(q, m_listedId, FKNO, cbDispDel->isChecked());
-    dbgMei->LoadQuery(q);
+    dbgMei->ShowRows([this] { return ReadCopySources(m_listedId, FKNO, cbDispDel->isChecked()); });
 }
 
 void TFrmSelOldCopy::bbtnIdSrcClick()
 {
-    if (!TFrmUpdTaiyou::Links().searchPatient)
+    if (!EditorServices().searchPatient)
         return;
-    const qint64 id = TFrmUpdTaiyou::Links().searchPatient(this);
+    const qint64 id = EditorServices().searchPatient(this);
     if (id == 0)
         return;
     nedtID->SetValue(id);

@@ -21,7 +21,7 @@ public:
     ~TFrmSelOldCopy() override;
 
     qint64 FID = 0; // the patient
-    int FKNO = 0;   // the summary being edited, never offered as its own source
+    int FKNO = 0; // the summary being edited, never offered as its own source
     int FCopyKNO = 0;
     int FCopyVERNO = 0;
     // The five texts ticked under "複写項目".

@@ -1,8 +1,8 @@
 #include "FrmUpdMyTempU.h"
 #include "DbError.h"
-#include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "SummaryMemoU.h"
 #include "TextLiteral.h"
 #include "TransactionGuard.h"
 
@@ -77,10 +77,7 @@ void TFrmUpdMyTemp::LoadTemplate()
     setMemoText(memMTNAIYO, t->content);
 }
 
-PersonalTemplate TFrmUpdMyTemp::EditorValues() const
-{
-    return PersonalTemplate{FMTNO, edtMTTITLE->text(), MemoText(memMTNAIYO)};
-}
+PersonalTemplate TFrmUpdMyTemp::EditorValues() const { return PersonalTemplate{FMTNO, edtMTTITLE->text(), MemoText(memMTNAIYO)}; }
 
 bool TFrmUpdMyTemp::CheckInput()
 {

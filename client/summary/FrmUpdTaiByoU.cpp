@@ -1,10 +1,10 @@
 #include "FrmUpdTaiByoU.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "DiagnosisNumbering.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "SummaryLinks.h"
+#include "TextLiteral.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -59,17 +59,12 @@ TFrmUpdTaiByo::TFrmUpdTaiByo(QWidget* parent) : TFrmOBase(parent)
     Body()->addLayout(input);
 
     dbgMei = new TKoruGrid(this);
-    dbgMei->SetColumns({{S("SNO"), S("#"), 32, Qt::AlignRight},
-                        {S("SNO1"), S("#1"), 32, Qt::AlignLeft},
-                        {S("SNO2"), S("#2"), 32, Qt::AlignLeft},
-                        {S("ADDDTE"), S("登録日"), 120, Qt::AlignLeft},
-                        {S("ICD102013"), S("ICD10"), 60, Qt::AlignLeft},
-                        {S("BYONM"), S("病名"), 200, Qt::AlignLeft},
-                        {S("DISTKBNN"), S("疑い"), 60, Qt::AlignLeft},
-                        {S("HJIKINM"), S("発生時期"), 120, Qt::AlignLeft},
-                        {S("ENDDTE"), S("終了日"), 120, Qt::AlignLeft},
-                        {S("TENKIN"), S("転帰"), 86, Qt::AlignLeft},
-                        {S("BIKO"), S("備考"), 60, Qt::AlignLeft}});
+    dbgMei->SetColumns(
+        {{S("SNO"), S("#"), 32, Qt::AlignRight}, {S("SNO1"), S("#1"), 32, Qt::AlignLeft}, {S("SNO2"), S("#2"), 32, Qt::AlignLeft},
+            {S("ADDDTE"), S("登録日"), 120, Qt::AlignLeft}, {S("ICD102013"), S("ICD10"), 60, Qt::AlignLeft},
+            {S("BYONM"), S("病名"), 200, Qt::AlignLeft}, {S("DISTKBNN"), S("疑い"), 60, Qt::AlignLeft},
+            {S("HJIKINM"), S("発生時期"), 120, Qt::AlignLeft}, {S("ENDDTE"), S("終了日"), 120, Qt::AlignLeft},
+            {S("TENKIN"), S("転帰"), 86, Qt::AlignLeft}, {S("BIKO"), S("備考"), 60, Qt::AlignLeft}});
     dbgMei->FitFixed(10, 22, 60);
     // Diseases already on this version are drawn on silver.
     dbgMei->SetMarkRule([](const TRowSet& set, int row) -> std::optional<QColor> {
@@ -91,8 +86,7 @@ TFrmUpdTaiByo::TFrmUpdTaiByo(QWidget* parent) : TFrmOBase(parent)
     connect(bbtnInsert, &QPushButton::clicked, this, &TFrmUpdTaiByo::bbtnInsertClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgMei->Model(), &QAbstractItemModel::modelReset, this, &TFrmUpdTaiByo::UpdateInsertButton);
-    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFrmUpdTaiByo::UpdateInsertButton);
+    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmUpdTaiByo::UpdateInsertButton);
 }
 
 void TFrmUpdTaiByo::showEvent(QShowEvent* e)
@@ -134,15 +128,9 @@ void TFrmUpdTaiByo::LoadList()
     UpdateInsertButton();
 }
 
-bool TFrmUpdTaiByo::CurrentLinked() const
-{
-    return dbgMei->CurrentRow() >= 0 && dbgMei->CurrentValue(S("SNO")).toInt() >= 1;
-}
+bool TFrmUpdTaiByo::CurrentLinked() const { return dbgMei->CurrentRow() >= 0 && dbgMei->CurrentValue(S("SNO")).toInt() >= 1; }
 
-void TFrmUpdTaiByo::UpdateInsertButton()
-{
-    bbtnInsert->setEnabled(!CurrentLinked());
-}
+void TFrmUpdTaiByo::UpdateInsertButton() { bbtnInsert->setEnabled(!CurrentLinked()); }
 
 void TFrmUpdTaiByo::bbtnInsertClick()
 {
@@ -151,8 +139,8 @@ void TFrmUpdTaiByo::bbtnInsertClick()
     QString refusal;
     try {
         refusal = DiagnosisAddRefusal(empty, CurrentLinked(),
-                                      empty ? QVector<DiagnosisMark>() : SummaryLinkStore::DiagnosisMarks(FKNO, FVERNO),
-                                      sno, edtSNO1->text(), edtSNO2->text());
+            empty ? QVector<DiagnosisMark>() : SummaryLinkStore::DiagnosisMarks(FKNO, FVERNO), sno, edtSNO1->text(),
+            edtSNO2->text());
     } catch (const DbError& e) {
         Msg::DbFailure(e, {{"SNO1", "＃の枝番"}, {"SNO2", "＃の枝番"}});
         return;
@@ -164,8 +152,8 @@ void TFrmUpdTaiByo::bbtnInsertClick()
         return;
     }
     try {
-        SummaryLinkStore::LinkDiagnosis(SummaryLinkKey{FID, FKNO, FVERNO}, dbgMei->CurrentValue(S("BNO")).toInt(), sno,
-                                        edtSNO1->text(), edtSNO2->text());
+        SummaryLinkStore::LinkDiagnosis(
+            SummaryLinkKey{FID, FKNO, FVERNO}, dbgMei->CurrentValue(S("BNO")).toInt(), sno, edtSNO1->text(), edtSNO2->text());
     } catch (const DbError& e) {
         Msg::DbFailure(e, {{"SNO1", "＃の枝番"}, {"SNO2", "＃の枝番"}});
         return;

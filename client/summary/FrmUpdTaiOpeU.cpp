@@ -1,10 +1,10 @@
 #include "FrmUpdTaiOpeU.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "Session.h"
 #include "SummaryLinks.h"
+#include "TextLiteral.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,14 +32,10 @@ TFrmUpdTaiOpe::TFrmUpdTaiOpe(QWidget* parent) : TFrmOBase(parent)
     Body()->addWidget(cbAll);
 
     dbgMei = new TKoruGrid(this);
-    dbgMei->SetColumns({{S("OPEDTE"), S("実施日"), 90, Qt::AlignLeft},
-                        {S("OPENM"), S("手術・処置名"), 220, Qt::AlignLeft},
-                        {S("KCODE"), S("Kコード"), 60, Qt::AlignLeft},
-                        {S("OPEDR1NM"), S("術者１"), 80, Qt::AlignLeft},
-                        {S("OPEDR2NM"), S("術者２"), 80, Qt::AlignLeft},
-                        {S("JYO1NM"), S("助手１"), 80, Qt::AlignLeft},
-                        {S("JYO2NM"), S("助手２"), 80, Qt::AlignLeft},
-                        {S("COMM"), S("コメント"), 60, Qt::AlignLeft}});
+    dbgMei->SetColumns({{S("OPEDTE"), S("実施日"), 90, Qt::AlignLeft}, {S("OPENM"), S("手術・処置名"), 220, Qt::AlignLeft},
+        {S("KCODE"), S("Kコード"), 60, Qt::AlignLeft}, {S("OPEDR1NM"), S("術者１"), 80, Qt::AlignLeft},
+        {S("OPEDR2NM"), S("術者２"), 80, Qt::AlignLeft}, {S("JYO1NM"), S("助手１"), 80, Qt::AlignLeft},
+        {S("JYO2NM"), S("助手２"), 80, Qt::AlignLeft}, {S("COMM"), S("コメント"), 60, Qt::AlignLeft}});
     dbgMei->FitFixed(7, 22, 60);
     // Operations already on this version are drawn on silver.
     dbgMei->SetMarkRule([](const TRowSet& set, int row) -> std::optional<QColor> {
@@ -61,8 +57,7 @@ TFrmUpdTaiOpe::TFrmUpdTaiOpe(QWidget* parent) : TFrmOBase(parent)
     connect(bbtnInsert, &QPushButton::clicked, this, &TFrmUpdTaiOpe::bbtnInsertClick);
     connect(bbtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgMei->Model(), &QAbstractItemModel::modelReset, this, &TFrmUpdTaiOpe::UpdateInsertButton);
-    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFrmUpdTaiOpe::UpdateInsertButton);
+    connect(dbgMei->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmUpdTaiOpe::UpdateInsertButton);
 }
 
 void TFrmUpdTaiOpe::showEvent(QShowEvent* e)
@@ -91,8 +86,7 @@ void TFrmUpdTaiOpe::LoadList()
 {
     TRowSet set;
     try {
-        set = SummaryLinkStore::CandidateOperations(SummaryLinkKey{FID, FKNO, FVERNO}, cbAll->isChecked(), m_admission,
-                                                    m_end);
+        set = SummaryLinkStore::CandidateOperations(SummaryLinkKey{FID, FKNO, FVERNO}, cbAll->isChecked(), m_admission, m_end);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -102,15 +96,9 @@ void TFrmUpdTaiOpe::LoadList()
     UpdateInsertButton();
 }
 
-bool TFrmUpdTaiOpe::CurrentLinked() const
-{
-    return dbgMei->CurrentRow() >= 0 && dbgMei->CurrentValue(S("KNO")).toInt() >= 1;
-}
+bool TFrmUpdTaiOpe::CurrentLinked() const { return dbgMei->CurrentRow() >= 0 && dbgMei->CurrentValue(S("KNO")).toInt() >= 1; }
 
-void TFrmUpdTaiOpe::UpdateInsertButton()
-{
-    bbtnInsert->setEnabled(!CurrentLinked());
-}
+void TFrmUpdTaiOpe::UpdateInsertButton() { bbtnInsert->setEnabled(!CurrentLinked()); }
 
 void TFrmUpdTaiOpe::bbtnInsertClick()
 {
@@ -124,8 +112,8 @@ void TFrmUpdTaiOpe::bbtnInsertClick()
     }
     bool linked = false;
     try {
-        linked = SummaryLinkStore::LinkProcedure(SummaryLinkKey{FID, FKNO, FVERNO},
-                                                 dbgMei->CurrentValue(S("ONO")).toInt(), G().login.userId);
+        linked = SummaryLinkStore::LinkProcedure(
+            SummaryLinkKey{FID, FKNO, FVERNO}, dbgMei->CurrentValue(S("ONO")).toInt(), G().login.userId);
     } catch (const DbError& e) {
         Msg::DbFailure(e);
         return;

@@ -38,5 +38,5 @@ private:
 
     bool m_setupDone = false;
     QString m_admission; // "yyyymmdd"
-    QString m_end;       // "yyyymmdd"; 23001231 when not discharged
+    QString m_end; // "yyyymmdd"; 23001231 when not discharged
 };

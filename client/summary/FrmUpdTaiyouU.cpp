@@ -1,9 +1,9 @@
 #include "FrmUpdTaiyouU.h"
 #include "AutosaveFiles.h"
-#include "FrmRecovTextU.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmMyTempleU.h"
+#include "FrmRecovTextU.h"
 #include "FrmSelNyuU.h"
 #include "FrmSelOldCopyU.h"
 #include "KoruWidgets.h"
@@ -16,6 +16,7 @@
 #include "StoredText.h"
 #include "SummaryDocument.h"
 #include "SummaryGridsU.h"
+#include "SummaryMemoU.h"
 #include "TextTrim.h"
 #include "TransactionGuard.h"
 
@@ -34,23 +35,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 const int kTextLimit = 2000;
 const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
 // The fields a refused text is named by (see SaveFailureText).
 const FieldLabels kSummaryLabels = {{"NYURIYU", "主訴または入院理由"}, {"NYUBEFKEIKA", "入院までの経過"},
-                                    {"NYUKEIKA", "入院経過"},          {"TAIJOUHO", "退院時状況"},
-                                    {"TAIYAKU", "退院時投薬"},         {"TAIHOU", "退院時方針"}};
+    {"NYUKEIKA", "入院経過"}, {"TAIJOUHO", "退院時状況"}, {"TAIYAKU", "退院時投薬"}, {"TAIHOU", "退院時方針"}};
 
 // A list whose width is the form's, not its longest item's: measuring every
 // one of a hundred doctors' names in five lists, each time a summary is
@@ -84,85 +84,6 @@ QComboBox* fixedList(QWidget* parent, const char* name, const QString& hint = QS
     c->setToolTip(hint);
     c->setMinimumWidth(140);
     return c;
-}
-
-// Lays a memo's text out only while the memo is on screen, and once for a
-// new text. A summary's texts run to thousands of characters a paragraph,
-// which the memo lays out whole each time it is given a text and again when
-// it selects the text to set its format; the memos of the tab not shown wait
-// until it is. Their text is in the document all the time.
-class OnScreenLayout : public QPlainTextDocumentLayout {
-public:
-    OnScreenLayout(QTextDocument* doc, QPlainTextEdit* memo) : QPlainTextDocumentLayout(doc), m_memo(memo)
-    {
-        memo->installEventFilter(this);
-    }
-
-    // Lays nothing out until the text is in.
-    void SetText(const QString& text)
-    {
-        m_settingText = true;
-        m_memo->setPlainText(text);
-        m_settingText = false;
-        if (!OffScreen())
-            CatchUp();
-    }
-
-    QRectF blockBoundingRect(const QTextBlock& block) const override
-    {
-        return OffScreen() ? QRectF() : QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-
-protected:
-    void documentChanged(int from, int removed, int added) override
-    {
-        if (OffScreen()) {
-            m_changed = true;
-            return;
-        }
-        QPlainTextDocumentLayout::documentChanged(from, removed, added);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show && watched == m_memo)
-            CatchUp();
-        return false;
-    }
-
-private:
-    bool OffScreen() const { return m_settingText || !m_memo->isVisible(); }
-
-    // The changes held back, as one change of the whole text.
-    void CatchUp()
-    {
-        if (!m_changed)
-            return;
-        m_changed = false;
-        QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
-    }
-
-    QPlainTextEdit* m_memo;
-    bool m_changed = false;
-    bool m_settingText = false;
-};
-
-QPlainTextEdit* memo(QWidget* parent, const char* name)
-{
-    auto* m = new QPlainTextEdit(parent);
-    auto* doc = new QTextDocument(m);
-    doc->setDocumentLayout(new OnScreenLayout(doc, m));
-    m->setDocument(doc);
-    m->setObjectName(QLatin1String(name));
-    // A paragraph runs to two thousand characters: it is read wrapped at the
-    // memo's width, breaking anywhere a run without a break opportunity (a
-    // long code or address) would otherwise reach past the edge. The stored
-    // text keeps its own line breaks only.
-    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    UseFocusColour(m);
-    return m;
 }
 
 QWidget* memoBlock(QWidget* parent, const QString& caption, QPlainTextEdit* m, QLayout* extra = nullptr)
@@ -208,32 +129,11 @@ QString markTimeText(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-const char* const kDoctorLeadIns[kDoctorCount] = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:",
-                                                  "担当医3(ユーザーID:", "記載医(ユーザーID:"};
+const char* const kDoctorLeadIns[kDoctorCount]
+    = {"主治医(ユーザーID:", "担当医1(ユーザーID:", "担当医2(ユーザーID:", "担当医3(ユーザーID:", "記載医(ユーザーID:"};
 }
 
-QString MemoText(const QPlainTextEdit* memo)
-{
-    QString t = memo->toPlainText();
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t;
-}
-
-void setMemoText(QPlainTextEdit* memo, QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (auto* layout = dynamic_cast<OnScreenLayout*>(memo->document()->documentLayout()))
-        layout->SetText(text);
-    else
-        memo->setPlainText(text);
-}
-
-TEditorLinks& TFrmUpdTaiyou::Links()
-{
-    static TEditorLinks links;
-    return links;
-}
+TEditorLinks& TFrmUpdTaiyou::Links() { return EditorServices(); }
 
 TFrmUpdTaiyou::TFrmUpdTaiyou(QWidget* parent) : TFrmOBase(parent)
 {
@@ -262,8 +162,8 @@ void TFrmUpdTaiyou::BuildUi()
     nedtID->setObjectName(QStringLiteral("nedtID"));
     nedtID->setToolTip(QStringLiteral("患者IDを指定します。"));
     nedtID->SetMaximum(kMaxPatientId);
-    bbtnIdSrc = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"),
-                           QStringLiteral("患者検索する場合使用してください。"));
+    bbtnIdSrc
+        = CommandButton(pnlHeader, "bbtnIdSrc", QStringLiteral("患者検索"), QStringLiteral("患者検索する場合使用してください。"));
     lblKNJKANA = ValueLabel(pnlHeader, "lblKNJKANA", 160);
     lblKNJNAME = ValueLabel(pnlHeader, "lblKNJNAME", 160);
     lblSEX = ValueLabel(pnlHeader, "lblSEX", 40);
@@ -391,11 +291,11 @@ void TFrmUpdTaiyou::BuildUi()
     pgcText = new QTabWidget(pnlLeft);
     pgcText->setObjectName(QStringLiteral("pgcText"));
     lv->addWidget(pgcText);
-    memNYUBEFKEIKA = memo(pgcText, "memNYUBEFKEIKA");
-    memNYUKEIKA = memo(pgcText, "memNYUKEIKA");
-    memTAIJOUHO = memo(pgcText, "memTAIJOUHO");
-    memTAIYAKU = memo(pgcText, "memTAIYAKU");
-    memTAIHOU = memo(pgcText, "memTAIHOU");
+    memNYUBEFKEIKA = NewSummaryMemo(pgcText, "memNYUBEFKEIKA");
+    memNYUKEIKA = NewSummaryMemo(pgcText, "memNYUKEIKA");
+    memTAIJOUHO = NewSummaryMemo(pgcText, "memTAIJOUHO");
+    memTAIYAKU = NewSummaryMemo(pgcText, "memTAIYAKU");
+    memTAIHOU = NewSummaryMemo(pgcText, "memTAIHOU");
     bbtnSTpl = CommandButton(pgcText, "bbtnSTpl", QStringLiteral("標準テンプレート"));
     bbtnKTpl = CommandButton(pgcText, "bbtnKTpl", QStringLiteral("個人テンプレート"));
     bbtnCopy = CommandButton(pgcText, "bbtnCopy", QStringLiteral("過去サマリ情報複写"));
@@ -437,8 +337,7 @@ void TFrmUpdTaiyou::BuildUi()
     // "#上位移動" is offered only for a row below "#1" of a list of several.
     auto updateMoveItem = [this] {
         TBchg->setEnabled(dbgTAIBYO->CurrentRow() >= 0
-                          && CanMoveDiagnosisUp(dbgTAIBYO->RowCount(),
-                                                dbgTAIBYO->CurrentValue(QStringLiteral("SNO")).toInt()));
+            && CanMoveDiagnosisUp(dbgTAIBYO->RowCount(), dbgTAIBYO->CurrentValue(QStringLiteral("SNO")).toInt()));
     };
     connect(dbgTAIBYO->Model(), &QAbstractItemModel::modelReset, this, updateMoveItem);
     connect(dbgTAIBYO->selectionModel(), &QItemSelectionModel::currentRowChanged, this, updateMoveItem);
@@ -474,8 +373,8 @@ void TFrmUpdTaiyou::BuildUi()
 
     // Bottom strip: the marks, the old-version label and the commands.
     auto* bottom = new QHBoxLayout;
-    auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user,
-                             const char* dtm, QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
+    auto markColumn = [this](const char* btn, const QString& caption, const char* sts, const char* user, const char* dtm,
+                          QPushButton*& b, QLabel*& s, QLabel*& u, QLabel*& t) {
         auto* g = new QGridLayout;
         s = ValueLabel(this, sts, 40);
         s->setAlignment(Qt::AlignCenter);
@@ -492,12 +391,12 @@ void TFrmUpdTaiyou::BuildUi()
         g->addWidget(t, 1, 1);
         return g;
     };
-    bottom->addLayout(markColumn("spbWFLG", QStringLiteral("記載完了"), "lblWSTS", "lblWUSER", "lblWDTM", spbWFLG,
-                                 lblWSTS, lblWUSER, lblWDTM));
-    bottom->addLayout(markColumn("spbSFLG", QStringLiteral("承　認"), "lblSSTS", "lblSUSER", "lblSDTM", spbSFLG,
-                                 lblSSTS, lblSUSER, lblSDTM));
-    bottom->addLayout(markColumn("spbKFLG", QStringLiteral("完成確認"), "lblKSTS", "lblKUSER", "lblKDTM", spbKFLG,
-                                 lblKSTS, lblKUSER, lblKDTM));
+    bottom->addLayout(
+        markColumn("spbWFLG", QStringLiteral("記載完了"), "lblWSTS", "lblWUSER", "lblWDTM", spbWFLG, lblWSTS, lblWUSER, lblWDTM));
+    bottom->addLayout(
+        markColumn("spbSFLG", QStringLiteral("承　認"), "lblSSTS", "lblSUSER", "lblSDTM", spbSFLG, lblSSTS, lblSUSER, lblSDTM));
+    bottom->addLayout(
+        markColumn("spbKFLG", QStringLiteral("完成確認"), "lblKSTS", "lblKUSER", "lblKDTM", spbKFLG, lblKSTS, lblKUSER, lblKDTM));
     lblDelOld = new QLabel(this);
     lblDelOld->setObjectName(QStringLiteral("lblDelOld"));
     {
@@ -515,7 +414,8 @@ void TFrmUpdTaiyou::BuildUi()
     }
     bottom->addWidget(lblDelOld);
     bottom->addStretch(1);
-    bbtnAftUpd = CommandButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
+    bbtnAftUpd
+        = CommandButton(this, "bbtnAftUpd", QStringLiteral("完成後修正"), QStringLiteral("完成後Versionを上げて修正します。"));
     bbtnUpdate = CommandButton(this, "bbtnUpdate", QStringLiteral("　登　録"), QStringLiteral("登録します。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
     for (auto* b : {bbtnAftUpd, bbtnUpdate, bbtnClose}) {
@@ -581,9 +481,12 @@ QComboBox* TFrmUpdTaiyou::DoctorList(int i) const
 QPushButton* TFrmUpdTaiyou::MarkButton(MarkKind kind) const
 {
     switch (kind) {
-    case MarkKind::W: return spbWFLG;
-    case MarkKind::S: return spbSFLG;
-    case MarkKind::K: return spbKFLG;
+    case MarkKind::W:
+        return spbWFLG;
+    case MarkKind::S:
+        return spbSFLG;
+    case MarkKind::K:
+        return spbKFLG;
     }
     return nullptr;
 }
@@ -599,8 +502,7 @@ void TFrmUpdTaiyou::InitEditor()
         cmbKA->clear();
         const TRowSet depts = SummaryStore::Departments();
         for (int r = 0; r < depts.rowCount(); ++r)
-            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(),
-                           depts.value(r, QStringLiteral("KACD")).toInt());
+            cmbKA->addItem(depts.value(r, QStringLiteral("KANM")).toString(), depts.value(r, QStringLiteral("KACD")).toInt());
         bbtnSrcNyu->setVisible(Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("D_NTDATA")));
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
@@ -608,14 +510,14 @@ void TFrmUpdTaiyou::InitEditor()
     lblDelOld->setVisible(false);
     // A new summary shows its texts and lists once its header is saved; a
     // stored one shows them at once, so they stay where the layout put them.
-    if (_KNO == 0) {
+    if (KNO == 0) {
         pnlLeft->setVisible(false);
         pnlRight->setVisible(false);
     }
     // Texts and lists share the window 60 to 40, on whatever screen it is.
     splMain->setSizes({width() * 60 / 100, width() * 40 / 100});
 
-    if (_KNO != 0) {
+    if (KNO != 0) {
         LoadSummary();
     } else {
         lblVERNO->setText(QStringLiteral("1"));
@@ -654,11 +556,11 @@ void TFrmUpdTaiyou::InitEditor()
     TakeSnapshot();
     ShowPatientHeader();
     LoadGrids();
-    if (_KNO == 0) {
+    if (KNO == 0) {
         nedtID->setFocus();
     } else {
         // The snapshot was taken before, so restored texts count as unsaved.
-        if (_RECOV)
+        if (RECOV)
             RestoreAutosave();
         // While recovered texts are kept for the user, a tick would write
         // over them.
@@ -673,8 +575,7 @@ void TFrmUpdTaiyou::LoadDoctorLists()
     FslDR << QString();
     QStringList names{QString()};
     try {
-        const TRowSet doctors =
-            SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
+        const TRowSet doctors = SummaryStore::DoctorsForStay(dtpNDTE->Date(), dtpTDTE->Checked() ? dtpTDTE->Date() : QDate());
         for (int r = 0; r < doctors.rowCount(); ++r) {
             FslDR << doctors.value(r, QStringLiteral("USERID")).toString();
             names << doctors.value(r, QStringLiteral("USERNM")).toString();
@@ -725,16 +626,16 @@ void TFrmUpdTaiyou::ShowSummaryPanels()
     bbtnIdSrc->setEnabled(false);
     bbtnBase->setVisible(false);
     m_pending = false;
-    lblKNO->setText(QString::number(_KNO));
-    lblVERNO->setText(QString::number(_VERNO));
+    lblKNO->setText(QString::number(KNO));
+    lblVERNO->setText(QString::number(VERNO));
     UpdateLinkedButtons();
 }
 
 void TFrmUpdTaiyou::SetEditable(bool on)
 {
     m_editable = on;
-    for (auto* b : {bbtnTAIBYOADD, bbtnTAIBYODEL, bbtnOPEADD, bbtnOPEDEL, spbWFLG, spbSFLG, spbKFLG, bbtnUpdate,
-                    bbtnSTpl, bbtnKTpl, bbtnCopy})
+    for (auto* b : {bbtnTAIBYOADD, bbtnTAIBYODEL, bbtnOPEADD, bbtnOPEDEL, spbWFLG, spbSFLG, spbKFLG, bbtnUpdate, bbtnSTpl,
+             bbtnKTpl, bbtnCopy})
         b->setEnabled(on);
     pnlHeader->setEnabled(on);
     TBchg->setVisible(on);
@@ -759,10 +660,7 @@ void TFrmUpdTaiyou::UpdateLinkedButtons()
     gate(bbtnMntOpe, bool(l.openOperations));
 }
 
-SummaryLinkKey TFrmUpdTaiyou::GridKey() const
-{
-    return SummaryLinkKey{nedtID->Value(), _KNO, _VERNO};
-}
+SummaryLinkKey TFrmUpdTaiyou::GridKey() const { return SummaryLinkKey{nedtID->Value(), KNO, VERNO}; }
 
 void TFrmUpdTaiyou::LoadGrids()
 {
@@ -814,8 +712,7 @@ void TFrmUpdTaiyou::ShowMark(MarkKind kind, const MarkValue& value, const QStrin
 
 void TFrmUpdTaiyou::MarkClicked(MarkKind kind)
 {
-    const QString refusal =
-        MarkToggleRefusal(kind, spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked());
+    const QString refusal = MarkToggleRefusal(kind, spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked());
     if (refusal.isEmpty())
         return;
     QPushButton* b = MarkButton(kind);
@@ -843,8 +740,8 @@ QString TFrmUpdTaiyou::SelectedDoctor(const QComboBox* list) const
 SummaryVersion TFrmUpdTaiyou::CurrentValues(const QDateTime& markTime) const
 {
     SummaryVersion v = m_loaded;
-    v.kno = _KNO;
-    v.verno = _VERNO;
+    v.kno = KNO;
+    v.verno = VERNO;
     v.id = nedtID->Value();
     SummaryHeader& h = v.header;
     h.kacd = cmbKA->currentIndex() < 0 ? 0 : cmbKA->currentData().toInt();
@@ -855,10 +752,9 @@ SummaryVersion TFrmUpdTaiyou::CurrentValues(const QDateTime& markTime) const
     h.nyuriyu = edtNYURIYU->text();
     for (int i = 0; i < kDoctorCount; ++i)
         h.doctors[i] = SelectedDoctor(DoctorList(i));
-    v.texts = SummaryTexts{MemoText(memNYUBEFKEIKA), MemoText(memNYUKEIKA), MemoText(memTAIJOUHO),
-                           MemoText(memTAIYAKU), MemoText(memTAIHOU)};
-    ApplyMarkButtons(v, m_loaded, {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()},
-                     G().login.userId, markTime);
+    v.texts = SummaryTexts{
+        MemoText(memNYUBEFKEIKA), MemoText(memNYUKEIKA), MemoText(memTAIJOUHO), MemoText(memTAIYAKU), MemoText(memTAIHOU)};
+    ApplyMarkButtons(v, m_loaded, {spbWFLG->isChecked(), spbSFLG->isChecked(), spbKFLG->isChecked()}, G().login.userId, markTime);
     return v;
 }
 
@@ -870,10 +766,7 @@ void TFrmUpdTaiyou::TakeSnapshot()
     m_snapshot.verdte = m_loaded.verdte;
 }
 
-bool TFrmUpdTaiyou::IsModified() const
-{
-    return !SameEdits(m_snapshot, CurrentValues());
-}
+bool TFrmUpdTaiyou::IsModified() const { return !SameEdits(m_snapshot, CurrentValues()); }
 
 void TFrmUpdTaiyou::ShowTextTab(QPlainTextEdit* memo)
 {
@@ -903,9 +796,7 @@ bool TFrmUpdTaiyou::CheckBasicInput()
     bool duplicate = false;
     try {
         known = SummaryDocumentReader::ReadPatient(nedtID->Value()).has_value();
-        duplicate = known
-                    && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(),
-                                                     dtpNDTE->Date(), _KNO);
+        duplicate = known && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(), dtpNDTE->Date(), KNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -929,7 +820,7 @@ bool TFrmUpdTaiyou::CreateSummary()
     try {
         created = SummaryStore::Create(v, G().login.userId);
     } catch (const DbError& e) {
-        _KNO = v.kno;
+        KNO = v.kno;
         Msg::DbFailure(e, kSummaryLabels);
         return false;
     }
@@ -938,10 +829,10 @@ bool TFrmUpdTaiyou::CreateSummary()
         Msg::Warning(kDuplicateAdmission);
         return false;
     }
-    _KNO = v.kno;
+    KNO = v.kno;
     m_loaded = v;
     try {
-        m_loaded.rowSum = SummaryStore::RowSum(_KNO, _VERNO);
+        m_loaded.rowSum = SummaryStore::RowSum(KNO, VERNO);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
     }
@@ -968,8 +859,9 @@ bool TFrmUpdTaiyou::SaveSummary()
                                     "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。"));
         return false;
     case SaveOutcome::NotEditable:
-        Msg::Warning(QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
-                                    "入力内容を控えてから開き直してください。"));
+        Msg::Warning(
+            QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
+                           "入力内容を控えてから開き直してください。"));
         return false;
     }
     return false;
@@ -979,7 +871,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
 {
     bool made = false;
     try {
-        made = SummaryStore::MakeNextVersion(_KNO, _VERNO, G().login.userId);
+        made = SummaryStore::MakeNextVersion(KNO, VERNO, G().login.userId);
     } catch (const TransactionBusy&) {
         Msg::Warning(TransactionBusy::Text());
         return false;
@@ -991,7 +883,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
         Msg::Warning(QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。"));
         return false;
     }
-    _VERNO += 1;
+    VERNO += 1;
     KeyedReads keyed;
     LoadSummary();
     LoadGrids();
@@ -1006,7 +898,7 @@ bool TFrmUpdTaiyou::LoadSummary()
     std::optional<SummaryVersion> v;
     SummaryNames names;
     try {
-        v = SummaryStore::Read(_KNO, _VERNO, &names);
+        v = SummaryStore::Read(KNO, VERNO, &names);
     } catch (const DbError& e) {
         Msg::Error(e.displayText());
         return false;
@@ -1058,7 +950,7 @@ void TFrmUpdTaiyou::ShowVersion(const SummaryVersion& v, const SummaryNames& nam
             DoctorList(i)->setCurrentIndex(at);
         } else {
             Msg::Warning(QString::fromUtf8(kDoctorLeadIns[i]) + id
-                         + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
+                + QStringLiteral(")が削除または有効期限変更等の理由により存在しません。"));
             DoctorList(i)->setCurrentIndex(0);
         }
     }
@@ -1090,17 +982,13 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
         QPlainTextEdit* memo;
         const char* name;
     };
-    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"},
-                           {memNYUKEIKA, "入院経過"},
-                           {memTAIJOUHO, "退院時状況"},
-                           {memTAIYAKU, "退院時投薬"},
-                           {memTAIHOU, "退院時方針"}};
+    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"}, {memNYUKEIKA, "入院経過"}, {memTAIJOUHO, "退院時状況"},
+        {memTAIYAKU, "退院時投薬"}, {memTAIHOU, "退院時方針"}};
     for (const Text& t : texts) {
         const int length = int(CharacterCount(MemoText(t.memo)));
         if (length > kTextLimit) {
-            Msg::Warning(QString::fromUtf8(t.name)
-                         + QStringLiteral("には2000文字までしか入力できません。\r\n（現在") + QString::number(length)
-                         + QStringLiteral("文字）"));
+            Msg::Warning(QString::fromUtf8(t.name) + QStringLiteral("には2000文字までしか入力できません。\r\n（現在")
+                + QString::number(length) + QStringLiteral("文字）"));
             ShowTextTab(t.memo);
             return false;
         }
@@ -1125,8 +1013,8 @@ bool TFrmUpdTaiyou::CheckSummaryInput()
     for (const Text& t : texts) {
         if (!IsBlank(t.memo->toPlainText()))
             continue;
-        if (!Msg::Question(QString::fromUtf8(t.name)
-                           + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
+        if (!Msg::Question(QString::fromUtf8(t.name) + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"),
+                Msg::Harmless::No)) {
             ShowTextTab(t.memo);
             return false;
         }
@@ -1172,7 +1060,8 @@ void TFrmUpdTaiyou::bbtnCloseClick()
 void TFrmUpdTaiyou::bbtnAftUpdClick()
 {
     if (!Msg::Question(QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
-                                      "記載完了前の状態となりますがよろしいですか？"), Msg::Harmless::No))
+                                      "記載完了前の状態となりますがよろしいですか？"),
+            Msg::Harmless::No))
         return;
     CreateNextVersion();
 }
@@ -1218,11 +1107,12 @@ void TFrmUpdTaiyou::bbtnCopyClick()
 {
     TFrmSelOldCopy w(this);
     w.FID = nedtID->Value();
-    w.FKNO = _KNO;
+    w.FKNO = KNO;
     if (w.exec() != QDialog::Accepted)
         return;
     if (Msg::Question(QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n"
-                                     "※現在入力されている情報がある場合は上書きされます"), Msg::Harmless::No))
+                                     "※現在入力されている情報がある場合は上書きされます"),
+            Msg::Harmless::No))
         CopyFromEarlierSummary(w.FCopyKNO, w.FCopyVERNO, w.Flags());
 }
 
@@ -1240,11 +1130,8 @@ bool TFrmUpdTaiyou::CopyFromEarlierSummary(int kno, int verno, const SummaryText
         return false;
     }
     const SummaryTexts& t = source->texts;
-    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika},
-                                                         {memNYUKEIKA, t.nyukeika},
-                                                         {memTAIJOUHO, t.taijouho},
-                                                         {memTAIYAKU, t.taiyaku},
-                                                         {memTAIHOU, t.taihou}};
+    const std::pair<QPlainTextEdit*, QString> texts[] = {{memNYUBEFKEIKA, t.nyubefkeika}, {memNYUKEIKA, t.nyukeika},
+        {memTAIJOUHO, t.taijouho}, {memTAIYAKU, t.taiyaku}, {memTAIHOU, t.taihou}};
     for (size_t i = 0; i < flags.size(); ++i)
         if (flags[i])
             setMemoText(texts[i].first, texts[i].second);
@@ -1273,10 +1160,7 @@ void TFrmUpdTaiyou::bbtnSrcNyuClick()
     }
 }
 
-void TFrmUpdTaiyou::nedtIDEnter()
-{
-    m_idOnEnter = nedtID->Value();
-}
+void TFrmUpdTaiyou::nedtIDEnter() { m_idOnEnter = nedtID->Value(); }
 
 void TFrmUpdTaiyou::nedtIDExit()
 {
@@ -1377,17 +1261,14 @@ bool TFrmUpdTaiyou::KnowAutosaveOwner(QString* error)
     }
 }
 
-QString TFrmUpdTaiyou::AutosaveFolder() const
-{
-    return AutosaveFiles::FolderOf(AppDataFolder(), m_autosaveOwner);
-}
+QString TFrmUpdTaiyou::AutosaveFolder() const { return AutosaveFiles::FolderOf(AppDataFolder(), m_autosaveOwner); }
 
 bool TFrmUpdTaiyou::WriteThreadProc()
 {
     // The snapshot is taken on the window's thread, where the tick runs.
     AutosaveSet set;
-    set.kno = _KNO;
-    set.verno = _VERNO;
+    set.kno = KNO;
+    set.verno = VERNO;
     set.rowSum = m_loaded.rowSum;
     set.nyubefkeika = MemoText(memNYUBEFKEIKA);
     set.nyukeika = MemoText(memNYUKEIKA);
@@ -1460,4 +1341,10 @@ void TFrmUpdTaiyou::ShowRecoveredTexts(const AutosaveSet& set)
             StartAutosave();
     });
     frmRecovText->show();
+}
+
+std::function<int(TFrmUpdTaiyou&)>& TFrmUpdTaiyou::Runner()
+{
+    static std::function<int(TFrmUpdTaiyou&)> runner = [](TFrmUpdTaiyou& editor) { return editor.exec(); };
+    return runner;
 }

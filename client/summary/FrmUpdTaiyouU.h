@@ -1,8 +1,10 @@
 #pragma once
 #include "AutosaveFiles.h"
+#include "EditorServicesU.h"
 #include "FrmOBaseU.h"
 #include "SummaryCopy.h"
 #include "SummaryLinks.h"
+#include "SummaryMemoU.h"
 #include "SummaryStore.h"
 #include "SummaryVersion.h"
 
@@ -26,35 +28,28 @@ class TNumberEdit;
 class TFrmUpdTaiyou;
 class TFrmRecovText;
 
-// Windows and services the editor starts but other parts of the client
-// provide. Each part registers its function here; a button whose function
-// is not registered stays disabled.
-struct TEditorLinks {
-    // Patient search; returns the chosen patient ID, 0 when none was chosen.
-    std::function<qint64(QWidget* parent)> searchPatient;
-    // Takes the patient over from the nursing-care system when linked.
-    std::function<void(qint64 id)> syncLinkedPatient;
-    // The patient's clinical-record windows.
-    std::function<void(QWidget* parent, qint64 id)> openAllergies, openDevices, openDiseases, openOperations;
-};
-
 // The window in which a discharge summary is created, written, marked and
 // given its next version.
 class TFrmUpdTaiyou : public TFrmOBase {
     Q_OBJECT
-    Q_PROPERTY(int _KNO MEMBER _KNO)
-    Q_PROPERTY(int _VERNO MEMBER _VERNO)
-    Q_PROPERTY(bool _RECOV MEMBER _RECOV)
+    Q_PROPERTY(int KNO MEMBER KNO)
+    Q_PROPERTY(int VERNO MEMBER VERNO)
+    Q_PROPERTY(bool RECOV MEMBER RECOV)
 public:
     explicit TFrmUpdTaiyou(QWidget* parent = nullptr);
     ~TFrmUpdTaiyou() override;
 
+    // The editor's services (EditorServices()), by the name its callers know.
     static TEditorLinks& Links();
+    // Shows an editor modally and returns its result, for every window that
+    // opens one. Replaceable so tests can drive the real editor without a
+    // nested event loop.
+    static std::function<int(TFrmUpdTaiyou&)>& Runner();
 
     // Set by the opener before showing; read back after the window closed.
-    int _KNO = 0;
-    int _VERNO = 1;
-    bool _RECOV = false;
+    int KNO = 0;
+    int VERNO = 1;
+    bool RECOV = false;
 
     // Operations of the window.
     void InitEditor();
@@ -228,19 +223,14 @@ private:
     bool m_pending = true; // basic registration not done yet
     bool m_editable = false;
     qint64 m_idOnEnter = 0;
-    bool m_closeBox = false;         // the close under way comes from the title bar
+    bool m_closeBox = false; // the close under way comes from the title bar
     bool m_writeFailureShown = false; // a failed tick is reported once, not every interval
-    bool m_recoveredKept = false;     // recovered texts shown beside the summary, files kept
+    bool m_recoveredKept = false; // recovered texts shown beside the summary, files kept
     bool m_folderWarningShown = false; // a refused autosave folder is said once per window
-    AutosaveOwner m_autosaveOwner;     // empty until learned
+    AutosaveOwner m_autosaveOwner; // empty until learned
     // The version as loaded or created: its marks and its row's fingerprint.
     // A save writes only onto the row exactly as this window read it.
     SummaryVersion m_loaded;
     // The window's values when the change snapshot was taken, marks as loaded.
     SummaryVersion m_snapshot;
 };
-
-// Text of a memo as stored: line breaks as CR LF.
-QString MemoText(const QPlainTextEdit* memo);
-// Shows a stored text in a memo.
-void setMemoText(QPlainTextEdit* memo, QString text);

@@ -1,10 +1,10 @@
 #include "SummaryGridsU.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "FrmUpdTaiByoU.h"
 #include "FrmUpdTaiOpeU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "TextLiteral.h"
 #include "TransactionGuard.h"
 
 #include <functional>
@@ -45,28 +45,20 @@ void Fill(TKoruGrid* grid, const std::function<TRowSet()>& read)
 
 void SetupDiagnosisGrid(TKoruGrid* grid)
 {
-    grid->SetColumns({{S("SNO"), S("#1"), 24, Qt::AlignRight},
-                      {S("SNO1"), S("#2"), 20, Qt::AlignLeft},
-                      {S("SNO2"), S("#3"), 20, Qt::AlignLeft},
-                      {S("ICD102013"), S("ICD10"), 48, Qt::AlignLeft},
-                      {S("BYONM"), S("病名"), 160, Qt::AlignLeft},
-                      {S("DISTKBNN"), S("疑い"), 32, Qt::AlignLeft},
-                      {S("HJIKINM"), S("発生時期"), 120, Qt::AlignLeft},
-                      {S("ENDDTE"), S("終了日"), 90, Qt::AlignLeft},
-                      {S("TENKIN"), S("転帰"), 38, Qt::AlignLeft},
-                      {S("BIKO"), S("備考"), 60, Qt::AlignLeft}});
+    grid->SetColumns({{S("SNO"), S("#1"), 24, Qt::AlignRight}, {S("SNO1"), S("#2"), 20, Qt::AlignLeft},
+        {S("SNO2"), S("#3"), 20, Qt::AlignLeft}, {S("ICD102013"), S("ICD10"), 48, Qt::AlignLeft},
+        {S("BYONM"), S("病名"), 160, Qt::AlignLeft}, {S("DISTKBNN"), S("疑い"), 32, Qt::AlignLeft},
+        {S("HJIKINM"), S("発生時期"), 120, Qt::AlignLeft}, {S("ENDDTE"), S("終了日"), 90, Qt::AlignLeft},
+        {S("TENKIN"), S("転帰"), 38, Qt::AlignLeft}, {S("BIKO"), S("備考"), 60, Qt::AlignLeft}});
     grid->FitFixed(9, 22, 60);
 }
 
 void SetupProcedureGrid(TKoruGrid* grid)
 {
-    grid->SetColumns({{S("OPEDTE"), S("実施日"), 90, Qt::AlignLeft},
-                      {S("OPENM"), S("手術・処置名"), 200, Qt::AlignLeft},
-                      {S("KCODE"), S("Kコード"), 50, Qt::AlignLeft},
-                      {S("OPEDR1NM"), S("術者１"), 80, Qt::AlignLeft},
-                      {S("OPEDR2NM"), S("術者２"), 80, Qt::AlignLeft},
-                      {S("JYO1NM"), S("助手１"), 80, Qt::AlignLeft},
-                      {S("COMM"), S("コメント"), 60, Qt::AlignLeft}});
+    grid->SetColumns({{S("OPEDTE"), S("実施日"), 90, Qt::AlignLeft}, {S("OPENM"), S("手術・処置名"), 200, Qt::AlignLeft},
+        {S("KCODE"), S("Kコード"), 50, Qt::AlignLeft}, {S("OPEDR1NM"), S("術者１"), 80, Qt::AlignLeft},
+        {S("OPEDR2NM"), S("術者２"), 80, Qt::AlignLeft}, {S("JYO1NM"), S("助手１"), 80, Qt::AlignLeft},
+        {S("COMM"), S("コメント"), 60, Qt::AlignLeft}});
     grid->FitFixed(6, 22, 60);
 }
 
@@ -106,8 +98,8 @@ void RemoveDiagnosis(TKoruGrid* grid, const SummaryLinkKey& key)
         return;
     const int bno = grid->CurrentValue(S("BNO")).toInt();
     const int sno = grid->CurrentValue(S("SNO")).toInt();
-    const QString mark = DiagnosisMarkText(sno, grid->CurrentValue(S("SNO1")).toString(),
-                                           grid->CurrentValue(S("SNO2")).toString());
+    const QString mark
+        = DiagnosisMarkText(sno, grid->CurrentValue(S("SNO1")).toString(), grid->CurrentValue(S("SNO2")).toString());
     if (!Msg::Question(S("退院時診断 #") + mark + S("を削除しますか？"), Msg::Harmless::No))
         return;
     // The row must still stand where the grid showed it; another workstation
@@ -134,8 +126,7 @@ void RemoveProcedure(TKoruGrid* grid, const SummaryLinkKey& key)
     if (!Msg::Question(S("手術・手技「") + name + S("」を削除しますか？"), Msg::Harmless::No))
         return;
     try {
-        SummaryLinkStore::UnlinkProcedure(key, grid->CurrentValue(S("ONO")).toInt(),
-                                          grid->CurrentValue(S("RNO")).toInt());
+        SummaryLinkStore::UnlinkProcedure(key, grid->CurrentValue(S("ONO")).toInt(), grid->CurrentValue(S("RNO")).toInt());
     } catch (const DbError& e) {
         Msg::DbFailure(e);
     }

@@ -6,7 +6,7 @@
 #include "PlPrev.h"
 #include "PlSetPrinter.h"
 #include "PrintFormU.h"
-#include "RecordPrintU.h"
+#include "PrintoutHeadU.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -17,34 +17,16 @@ const QColor kSilver(192, 192, 192);
 using H = TplPrev::HAlign;
 using V = TplPrev::VAlign;
 
-QString ymd(const QDate& d)
-{
-    return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d"));
-}
+QString ymd(const QDate& d) { return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/M/d")); }
 
 } // namespace
-
-QString PrintOnsetText(const QString& hjiki)
-{
-    const QString h = hjiki.trimmed();
-    if (h.size() != 8)
-        return QString();
-    const int y = h.left(4).toInt(), m = h.mid(4, 2).toInt(), d = h.mid(6, 2).toInt();
-    if (y == 0)
-        return QStringLiteral("不明");
-    if (m == 0)
-        return QString::number(y) + QStringLiteral("年頃");
-    if (d == 0)
-        return QString::number(y) + QStringLiteral("年") + QString::number(m) + QStringLiteral("月頃");
-    return QStringLiteral("%1/%2/%3").arg(y).arg(m).arg(d);
-}
 
 namespace {
 
 // The drawing steps of the printout on one preview component.
 class Composer {
 public:
-    Composer(TplPrev& p, const SummaryDocument& d) : p(p), d(d), v(d.version), h(d.version.header), pt(d.patient) {}
+    Composer(TplPrev& p, const SummaryDocument& d) : p(p), d(d), v(d.version), h(d.version.header), pt(d.patient) { }
 
     void Run(const QDateTime& printedAt, bool withFacility, bool withTime)
     {
@@ -54,8 +36,7 @@ public:
         p.SetLineWidth(1);
         Text(170, 200, 1000, 250, Title(), 12, H::Left, V::Top);
         if (withTime)
-            Text(1000, 200, 1930, 245, printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), 9, H::Right,
-                 V::Bottom);
+            Text(1000, 200, 1930, 245, printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), 9, H::Right, V::Bottom);
         Header();
         int y = 465;
         if (!d.aryAlle.isEmpty())
@@ -88,10 +69,7 @@ private:
         return QStringLiteral("退院時要約 【旧version】");
     }
 
-    void Text(int l, int t, int r, int b, const QString& text, int size, H h, V v)
-    {
-        CellText(p, l, t, r, b, text, size, h, v);
-    }
+    void Text(int l, int t, int r, int b, const QString& text, int size, H h, V v) { CellText(p, l, t, r, b, text, size, h, v); }
     // A value shrunk from 10 points until it fits the box, wrapped inside it
     // when even 6 points is too wide.
     void Fit(int l, int t, int r, int b, const QString& text, H h = H::Left) { Text(l, t, r, b, text, 10, h, V::Center); }
@@ -147,7 +125,10 @@ private:
         if (!IsEmptyDate(h.tdte))
             Value(700, r3, 950, bottom(r3), ymd(h.tdte));
         Label(950, r3, 1080, bottom(r3), QStringLiteral("入院種別"));
-        Value(1080, r3, 1420, bottom(r3), h.nsyu == 0 ? QStringLiteral("定例") : h.nsyu == 1 ? QStringLiteral("予定外") : QString());
+        Value(1080, r3, 1420, bottom(r3),
+            h.nsyu == 0       ? QStringLiteral("定例")
+                : h.nsyu == 1 ? QStringLiteral("予定外")
+                              : QString());
         Label(1420, r3, 1600, bottom(r3), QStringLiteral("今回含め"));
         Value(1600, r3, 1930, bottom(r3), h.nyucnt == 0 ? QString() : QString::number(h.nyucnt) + QStringLiteral("回目入院"));
         Rules({300, 570, 700, 950, 1080, 1420, 1600}, r3, bottom(r3));
@@ -165,9 +146,8 @@ private:
         Rules({300, 570, 700, 1420, 1550}, r4, bottom(r4));
         // Row 5
         Label(170, r5, 300, bottom(r5), QStringLiteral("version"));
-        const QString ver = v.Mark(MarkKind::K).flag == 1
-            ? QStringLiteral("%1版(%2)").arg(v.verno).arg(ymd(v.verdte.date()))
-            : QStringLiteral("%1版(完成確認前)").arg(v.verno);
+        const QString ver = v.Mark(MarkKind::K).flag == 1 ? QStringLiteral("%1版(%2)").arg(v.verno).arg(ymd(v.verdte.date()))
+                                                          : QStringLiteral("%1版(完成確認前)").arg(v.verno);
         Value(300, r5, 570, bottom(r5), ver);
         Label(570, r5, 700, bottom(r5), QStringLiteral("記載者"));
         Fit(710, r5, 1000, bottom(r5), Name(d.names.doctors[WritingDoctor]));
@@ -213,9 +193,9 @@ private:
             p.SetBrushColor(kSilver);
             p.Rectangle(170, y, 1930, y + 43);
             Rules({435, 700, 880, 1060, 1560}, y, y + 43);
-            const QVector<std::pair<int, QString>> titles = {
-                {180, QStringLiteral("食品・薬物等")}, {445, QStringLiteral("反応")}, {710, QStringLiteral("発生時期")},
-                {890, QStringLiteral("登録日")}, {1070, QStringLiteral("確認法")}, {1570, QStringLiteral("コメント")}};
+            const QVector<std::pair<int, QString>> titles
+                = {{180, QStringLiteral("食品・薬物等")}, {445, QStringLiteral("反応")}, {710, QStringLiteral("発生時期")},
+                    {890, QStringLiteral("登録日")}, {1070, QStringLiteral("確認法")}, {1570, QStringLiteral("コメント")}};
             const int ends[] = {435, 700, 880, 1060, 1560, 1930};
             for (int i = 0; i < titles.size(); ++i)
                 Text(titles[i].first, y, ends[i], y + 43, titles[i].second, 10, H::Left, V::Center);
@@ -234,11 +214,10 @@ private:
                 CheckBox(1080, y, a.KAFAMY == 1);
                 Text(1105, y, 1320, y + 43, QStringLiteral("本人・家族申告"), 8, H::Left, V::Center);
                 CheckBox(1320, y, a.KAHOSP == 1);
-                Text(1345, y, 1560, y + 43,
-                     kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8, H::Left,
-                     V::Center);
-                y = ContinuingRow(p, y, height, {{PrintTextLines(a.COMM), 1565, 1925}},
-                                  {170, 435, 700, 880, 1060, 1560, 1930}, 200, 9);
+                Text(1345, y, 1560, y + 43, kind == 1 ? QStringLiteral("医療従事者申告") : QStringLiteral("医療従事者確認"), 8,
+                    H::Left, V::Center);
+                y = ContinuingRow(
+                    p, y, height, {{PrintTextLines(a.COMM), 1565, 1925}}, {170, 435, 700, 880, 1060, 1560, 1930}, 200, 9);
             }
         }
         return y;
@@ -298,8 +277,8 @@ private:
         Text(1180, y, 1300, y + 43, QStringLiteral("転帰"), 10, H::Center, V::Center);
         Text(1310, y, 1930, y + 43, QStringLiteral("コメント"), 10, H::Left, V::Center);
         y += 43;
-        static const QString tenki[] = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"),
-                                        QStringLiteral("悪化"), QStringLiteral("死亡")};
+        static const QString tenki[]
+            = {QString(), QStringLiteral("軽快"), QStringLiteral("不変"), QStringLiteral("悪化"), QStringLiteral("死亡")};
         for (const TrecByo& b : d.aryByo) {
             const QString name = b.BYONM + (b.DISTKBN == 1 ? QStringLiteral("疑い") : QString());
             // Too long even at 6 points: wrapped inside its cell in rows of 21,
@@ -321,7 +300,7 @@ private:
             Centred(1010, y, 1180, y + 43, ymd(b.ADDDTE));
             Centred(1180, y, 1300, y + 43, b.TENKI >= 1 && b.TENKI <= 4 ? tenki[b.TENKI] : QString());
             y = ContinuingRow(p, y, minHeight, {{PrintTextLines(b.BIKO), 1305, 1925}},
-                              {170, 204, 238, 272, 710, 830, 1010, 1180, 1300, 1930}, 200, 9);
+                {170, 204, 238, 272, 710, 830, 1010, 1180, 1300, 1930}, 200, 9);
         }
         return y;
     }
@@ -396,7 +375,7 @@ private:
             DrawFitted(p, 955, y, 1320, y + height, staff, H::Left);
             // The name starts clear of the rule at 350 rather than on it.
             y = ContinuingRow(p, y, height, {{PrintTextLines(o.COMM), 1325, 1925}, {PrintTextLines(o.OPENM), 355, 855}},
-                              {170, 350, 860, 950, 1320, 1930}, 200, 9);
+                {170, 350, 860, 950, 1320, 1930}, 200, 9);
         }
         return y;
     }
@@ -426,8 +405,7 @@ private:
 
 } // namespace
 
-void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& printedAt, bool withFacility,
-                    bool withTime)
+void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& printedAt, bool withFacility, bool withTime)
 {
     Composer(prev, d).Run(printedAt, withFacility, withTime);
 }

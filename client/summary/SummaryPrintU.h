@@ -1,4 +1,5 @@
 #pragma once
+#include "PrintoutHeadU.h"
 #include "SummaryDocument.h"
 
 #include <QDateTime>
@@ -6,13 +7,9 @@
 
 class TplPrev;
 
-// "不明", "2023年頃", "2023年5月頃" or "2023/5/15" for an onset of 8 digits.
-QString PrintOnsetText(const QString& hjiki);
-
 // Lays the A4 退院時要約 out on the preview component (begin to end document).
 // printedAt is the server time printed when withTime is on.
-void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& printedAt, bool withFacility,
-                    bool withTime);
+void ComposeSummary(TplPrev& prev, const SummaryDocument& d, const QDateTime& printedAt, bool withFacility, bool withTime);
 
 // The whole print command: reads the summary through the document reader,
 // composes and shows the preview. Shows "この患者IDは存在しません。" when the

@@ -12,14 +12,14 @@ namespace {
 
 constexpr quint32 kWaveDash = 0x301C;
 
-quint16 U16(const QByteArray &d, qsizetype at) { return qFromBigEndian<quint16>(d.constData() + at); }
-quint32 U32(const QByteArray &d, qsizetype at) { return qFromBigEndian<quint32>(d.constData() + at); }
-void Put16(QByteArray &d, qsizetype at, quint16 v) { qToBigEndian<quint16>(v, d.data() + at); }
-void Put32(QByteArray &d, qsizetype at, quint32 v) { qToBigEndian<quint32>(v, d.data() + at); }
+quint16 U16(const QByteArray& d, qsizetype at) { return qFromBigEndian<quint16>(d.constData() + at); }
+quint32 U32(const QByteArray& d, qsizetype at) { return qFromBigEndian<quint32>(d.constData() + at); }
+void Put16(QByteArray& d, qsizetype at, quint16 v) { qToBigEndian<quint16>(v, d.data() + at); }
+void Put32(QByteArray& d, qsizetype at, quint32 v) { qToBigEndian<quint32>(v, d.data() + at); }
 
 // Format 4: segments of 16-bit code points; the glyph comes from the glyph
 // array (idRangeOffset ≠ 0) or from the code point plus idDelta.
-bool UnmapFormat4(QByteArray &cmap, qsizetype sub)
+bool UnmapFormat4(QByteArray& cmap, qsizetype sub)
 {
     const int segments = U16(cmap, sub + 6) / 2;
     const qsizetype ends = sub + 14, starts = ends + 2 * segments + 2;
@@ -45,7 +45,7 @@ bool UnmapFormat4(QByteArray &cmap, qsizetype sub)
 }
 
 // Format 12: groups of 32-bit code points mapped to consecutive glyphs.
-bool UnmapFormat12(QByteArray &cmap, qsizetype sub)
+bool UnmapFormat12(QByteArray& cmap, qsizetype sub)
 {
     const quint32 groups = U32(cmap, sub + 12);
     for (quint32 i = 0; i < groups; ++i) {
@@ -67,7 +67,7 @@ bool UnmapFormat12(QByteArray &cmap, qsizetype sub)
     return true;
 }
 
-quint32 Checksum(const QByteArray &table)
+quint32 Checksum(const QByteArray& table)
 {
     QByteArray padded = table;
     padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
@@ -78,7 +78,7 @@ quint32 Checksum(const QByteArray &table)
 }
 
 // An sfnt file holding the given tables.
-QByteArray FontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
+QByteArray FontFile(const QList<QPair<QByteArray, QByteArray>>& tables)
 {
     const quint16 count = quint16(tables.size());
     quint16 power = 1, log2 = 0;
@@ -93,7 +93,7 @@ QByteArray FontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
     Put16(file, 8, log2);
     Put16(file, 10, count * 16 - power * 16);
     for (int i = 0; i < count; ++i) {
-        const auto &[tag, data] = tables[i];
+        const auto& [tag, data] = tables[i];
         const qsizetype record = 12 + 16 * i;
         file.replace(record, 4, tag);
         Put32(file, record + 4, Checksum(data));
@@ -131,18 +131,17 @@ QByteArray RenamedNameTable(QByteArray name)
     return name;
 }
 
-QByteArray FontCopyWithoutWaveDash(const QString &family)
+QByteArray FontCopyWithoutWaveDash(const QString& family)
 {
     QFont font(family);
     font.setPixelSize(64);
     const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid() || raw.familyName() != family)
         return {};
-    static const char *const kTags[] = {"BASE", "GDEF", "GPOS", "GSUB", "OS/2", "cmap", "cvt ", "fpgm",
-                                        "gasp", "glyf", "head", "hhea", "hmtx", "kern", "loca", "maxp",
-                                        "name", "post", "prep", "vhea", "vmtx"};
+    static const char* const kTags[] = {"BASE", "GDEF", "GPOS", "GSUB", "OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head",
+        "hhea", "hmtx", "kern", "loca", "maxp", "name", "post", "prep", "vhea", "vmtx"};
     QList<QPair<QByteArray, QByteArray>> tables;
-    for (const char *tag : kTags) {
+    for (const char* tag : kTags) {
         QByteArray data = raw.fontTable(tag);
         if (data.isEmpty())
             continue;

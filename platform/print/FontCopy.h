@@ -16,7 +16,7 @@ namespace koru::print {
 // The copy of the installed family `family` as font file data, or empty when
 // the family is not installed or its character map has a form this does not
 // know how to change.
-QByteArray FontCopyWithoutWaveDash(const QString &family);
+QByteArray FontCopyWithoutWaveDash(const QString& family);
 
 // The same change on the tables of a font file: the cmap table with U+301C
 // unmapped (empty when its form is not known) and the name table renamed.

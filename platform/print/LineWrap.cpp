@@ -13,19 +13,18 @@ namespace {
 // signs. Qt's line breaker already keeps most of them off a row's start; the
 // table holds the whole set so the rule does not depend on its Unicode tables
 // (it lets a row begin with the fullwidth tilde of "1～3", for one).
-constexpr std::u32string_view kNoStart =
-    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
-    U"ｧｨｩｪｫｬｭｮｯｰﾞﾟ"
-    U"ーゝゞヽヾ々〻゛゜"
-    U"、。，．､｡,.：；:;！？!?‼⁇⁈⁉"
-    U"）］｝〕〉》」』】〙〗〟’”｠»)]}｣"
-    U"・･‥…〜～‐゠–"
-    U"％‰℃°′″¢￠";
+constexpr std::u32string_view kNoStart = U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
+                                         U"ｧｨｩｪｫｬｭｮｯｰﾞﾟ"
+                                         U"ーゝゞヽヾ々〻゛゜"
+                                         U"、。，．､｡,.：；:;！？!?‼⁇⁈⁉"
+                                         U"）］｝〕〉》」』】〙〗〟’”｠»)]}｣"
+                                         U"・･‥…〜～‐゠–"
+                                         U"％‰℃°′″¢￠";
 
 // Opening brackets and quotes never end a row.
 constexpr std::u32string_view kNoEnd = U"（［｛〔〈《「『【〘〖〝‘“｟«([{｢";
 
-char32_t CodePointAt(const QString &text, qsizetype pos)
+char32_t CodePointAt(const QString& text, qsizetype pos)
 {
     const QChar c = text.at(pos);
     if (c.isHighSurrogate() && pos + 1 < text.size() && text.at(pos + 1).isLowSurrogate())
@@ -33,7 +32,7 @@ char32_t CodePointAt(const QString &text, qsizetype pos)
     return c.unicode();
 }
 
-char32_t CodePointBefore(const QString &text, qsizetype pos)
+char32_t CodePointBefore(const QString& text, qsizetype pos)
 {
     const QChar c = text.at(pos - 1);
     if (c.isLowSurrogate() && pos >= 2 && text.at(pos - 2).isHighSurrogate())
@@ -41,7 +40,7 @@ char32_t CodePointBefore(const QString &text, qsizetype pos)
     return c.unicode();
 }
 
-bool IsSpaceAt(const QString &text, qsizetype pos) { return text.at(pos).isSpace(); }
+bool IsSpaceAt(const QString& text, qsizetype pos) { return text.at(pos).isSpace(); }
 
 QString TrimmedEnd(QString text)
 {
@@ -53,7 +52,7 @@ QString TrimmedEnd(QString text)
 }
 
 // Offsets where a grapheme ends, in order, the last being the line's length.
-QList<qsizetype> GraphemeEnds(const QString &line)
+QList<qsizetype> GraphemeEnds(const QString& line)
 {
     QList<qsizetype> ends;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
@@ -63,7 +62,7 @@ QList<qsizetype> GraphemeEnds(const QString &line)
 }
 
 // breakAllowed[p]: a row may end at offset p.
-QList<bool> AllowedBreaks(const QString &line)
+QList<bool> AllowedBreaks(const QString& line)
 {
     QList<bool> allowed(line.size() + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, line);
@@ -84,7 +83,7 @@ bool IsLineStartForbidden(char32_t c) { return kNoStart.find(c) != std::u32strin
 
 bool IsLineEndForbidden(char32_t c) { return kNoEnd.find(c) != std::u32string_view::npos; }
 
-QList<WrappedRow> WrapLine(const QString &line, qreal width, const TextMeasure &measure)
+QList<WrappedRow> WrapLine(const QString& line, qreal width, const TextMeasure& measure)
 {
     if (line.isEmpty())
         return {WrappedRow{}};
@@ -107,7 +106,7 @@ QList<WrappedRow> WrapLine(const QString &line, qreal width, const TextMeasure &
     while (g < graphemeEnds.size()) {
         const qsizetype rowStart = g == 0 ? 0 : graphemeEnds[g - 1];
         QList<qsizetype> breakCandidates; // grapheme indexes after which the row may end
-        QList<qsizetype> fitting;         // grapheme indexes after which the row still fits
+        QList<qsizetype> fitting; // grapheme indexes after which the row still fits
         qreal sum = 0;
         qsizetype k = g;
         for (; k < graphemeEnds.size(); ++k) {
@@ -126,7 +125,7 @@ QList<WrappedRow> WrapLine(const QString &line, qreal width, const TextMeasure &
         }
 
         // Prefer an allowed break; a run with none that fits is cut between graphemes.
-        QList<qsizetype> &choices = breakCandidates.isEmpty() ? fitting : breakCandidates;
+        QList<qsizetype>& choices = breakCandidates.isEmpty() ? fitting : breakCandidates;
         if (choices.isEmpty())
             choices.append(g); // not even one grapheme fits: it gets a row of its own
         qsizetype last = choices.takeLast();
@@ -140,7 +139,7 @@ QList<WrappedRow> WrapLine(const QString &line, qreal width, const TextMeasure &
     return rows;
 }
 
-int ShrinkToFitSize(qreal width, const QString &text, int startSize, const SizedTextMeasure &widthAt)
+int ShrinkToFitSize(qreal width, const QString& text, int startSize, const SizedTextMeasure& widthAt)
 {
     constexpr int kSmallestSize = 6;
     int size = std::max(startSize, kSmallestSize);

@@ -2,8 +2,8 @@
 
 #include "PrintFonts.h"
 
-#include <QPagedPaintDevice>
 #include <QGlyphRun>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -13,23 +13,35 @@ namespace koru::print {
 
 namespace {
 
-Qt::Alignment AlignmentOf(const PrintOp &op)
+Qt::Alignment AlignmentOf(const PrintOp& op)
 {
     Qt::Alignment a;
     switch (op.hAlign) {
-    case HAlign::Left: a |= Qt::AlignLeft; break;
-    case HAlign::Center: a |= Qt::AlignHCenter; break;
-    case HAlign::Right: a |= Qt::AlignRight; break;
+    case HAlign::Left:
+        a |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a |= Qt::AlignRight;
+        break;
     }
     switch (op.vAlign) {
-    case VAlign::Top: a |= Qt::AlignTop; break;
-    case VAlign::Center: a |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        a |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        a |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        a |= Qt::AlignBottom;
+        break;
     }
     return a;
 }
 
-QPen PenFor(const PrintOp &op, qreal deviceScale)
+QPen PenFor(const PrintOp& op, qreal deviceScale)
 {
     QPen pen(Qt::black);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -45,7 +57,7 @@ QPen PenFor(const PrintOp &op, qreal deviceScale)
 // A spread row: each glyph moves right by the spacing of the glyphs before
 // it. The positions are set here rather than through QFont's letter spacing,
 // which Qt scales by the device's resolution (600 dpi in a PDF).
-void DrawSpreadText(QPainter &painter, const PrintOp &op)
+void DrawSpreadText(QPainter& painter, const PrintOp& op)
 {
     QTextLayout layout(op.text, PageFont(op.fontName, op.fontSize));
     QTextOption oneLine;
@@ -57,15 +69,15 @@ void DrawSpreadText(QPainter &painter, const PrintOp &op)
 
     QList<QGlyphRun> runs = layout.glyphRuns();
     QList<qreal> starts; // distinct glyph x positions, left to right
-    for (const QGlyphRun &run : runs) {
-        for (const QPointF &position : run.positions())
+    for (const QGlyphRun& run : runs) {
+        for (const QPointF& position : run.positions())
             starts.append(position.x());
     }
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    for (QGlyphRun &run : runs) {
+    for (QGlyphRun& run : runs) {
         QList<QPointF> positions = run.positions();
-        for (QPointF &position : positions) {
+        for (QPointF& position : positions) {
             const qsizetype before = std::lower_bound(starts.begin(), starts.end(), position.x()) - starts.begin();
             position.rx() += before * op.letterSpacing;
         }
@@ -76,7 +88,7 @@ void DrawSpreadText(QPainter &painter, const PrintOp &op)
 
 } // namespace
 
-void ReplayPage(QPainter &painter, const PrintPage &page, QSize pageSize, const QRectF &target)
+void ReplayPage(QPainter& painter, const PrintPage& page, QSize pageSize, const QRectF& target)
 {
     painter.save();
     painter.translate(target.topLeft());
@@ -86,7 +98,7 @@ void ReplayPage(QPainter &painter, const PrintPage &page, QSize pageSize, const 
 
     QString currentFontName;
     int currentFontSize = 0;
-    for (const PrintOp &op : page) {
+    for (const PrintOp& op : page) {
         switch (op.kind) {
         case PrintOp::Kind::Line:
             painter.setPen(PenFor(op, deviceScale));
@@ -123,7 +135,7 @@ void ReplayPage(QPainter &painter, const PrintPage &page, QSize pageSize, const 
     painter.restore();
 }
 
-bool ReplayDocument(QPagedPaintDevice &device, const QList<PrintPage> &pages, QSize pageSize)
+bool ReplayDocument(QPagedPaintDevice& device, const QList<PrintPage>& pages, QSize pageSize)
 {
     QPainter painter;
     if (!painter.begin(&device))

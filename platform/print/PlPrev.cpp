@@ -3,7 +3,6 @@
 #include "LineWrap.h"
 #include "PageReplay.h"
 #include "PlSetPrinter.h"
-#include "PreviewWindow.h"
 #include "PrintFonts.h"
 
 #include <QPdfWriter>
@@ -21,7 +20,7 @@ QRectF RectFromEdges(int left, int top, int right, int bottom) { return QRectF(l
 
 } // namespace
 
-TplPrev::TplPrev() : fontName_(kDefaultFontName) {}
+TplPrev::TplPrev() : fontName_(kDefaultFontName) { }
 
 void TplPrev::BeginDoc()
 {
@@ -50,7 +49,7 @@ void TplPrev::SelectPage(int page)
 
 void TplPrev::EndDoc() { composing_ = false; }
 
-void TplPrev::SetFontName(const QString &name)
+void TplPrev::SetFontName(const QString& name)
 {
     if (name == fontName_)
         return;
@@ -68,18 +67,18 @@ void TplPrev::SetFontSize(int points)
     advanceCache_.clear();
 }
 
-const QFontMetricsF &TplPrev::Metrics() const
+const QFontMetricsF& TplPrev::Metrics() const
 {
     if (!metrics_)
         metrics_ = &koru::print::PageMetrics(fontName_, fontSize_);
     return **metrics_;
 }
 
-qreal TplPrev::TextWidthF(const QString &text) const { return Metrics().horizontalAdvance(text); }
+qreal TplPrev::TextWidthF(const QString& text) const { return Metrics().horizontalAdvance(text); }
 
-int TplPrev::TextWidth(const QString &text) const { return qRound(TextWidthF(text)); }
+int TplPrev::TextWidth(const QString& text) const { return qRound(TextWidthF(text)); }
 
-qreal TplPrev::CachedAdvance(const QString &grapheme) const
+qreal TplPrev::CachedAdvance(const QString& grapheme) const
 {
     auto it = advanceCache_.constFind(grapheme);
     if (it == advanceCache_.constEnd())
@@ -93,10 +92,10 @@ void TplPrev::RequireComposing() const
         throw std::logic_error("print preview: drawing outside BeginDoc/EndDoc");
 }
 
-PrintOp &TplPrev::Record(PrintOp::Kind kind)
+PrintOp& TplPrev::Record(PrintOp::Kind kind)
 {
     RequireComposing();
-    PrintOp &op = pages_[current_].emplaceBack();
+    PrintOp& op = pages_[current_].emplaceBack();
     op.kind = kind;
     op.fontName = fontName_;
     op.fontSize = fontSize_;
@@ -122,35 +121,41 @@ void TplPrev::Rectangle(int left, int top, int right, int bottom)
     Record(PrintOp::Kind::FillFrame).rect = RectFromEdges(left, top, right, bottom);
 }
 
-void TplPrev::TextRect(int left, int top, int right, int bottom, const QString &text, HAlign h, VAlign v)
+void TplPrev::TextRect(int left, int top, int right, int bottom, const QString& text, HAlign h, VAlign v)
 {
-    PrintOp &op = Record(PrintOp::Kind::Text);
+    PrintOp& op = Record(PrintOp::Kind::Text);
     op.rect = RectFromEdges(left, top, right, bottom);
     op.text = text;
     op.hAlign = h;
     op.vAlign = v;
 }
 
-void TplPrev::TextAt(int x, int y, const QString &text, Corner corner)
+void TplPrev::TextAt(int x, int y, const QString& text, Corner corner)
 {
     const qreal w = TextWidthF(text);
     const qreal h = Metrics().height();
-    PrintOp &op = Record(PrintOp::Kind::Text);
+    PrintOp& op = Record(PrintOp::Kind::Text);
     switch (corner) {
-    case Corner::TopLeft: op.rect = QRectF(x, y, w, h); break;
-    case Corner::BottomLeft: op.rect = QRectF(x, y - h, w, h); break;
-    case Corner::BottomRight: op.rect = QRectF(x - w, y - h, w, h); break;
+    case Corner::TopLeft:
+        op.rect = QRectF(x, y, w, h);
+        break;
+    case Corner::BottomLeft:
+        op.rect = QRectF(x, y - h, w, h);
+        break;
+    case Corner::BottomRight:
+        op.rect = QRectF(x - w, y - h, w, h);
+        break;
     }
     op.text = text;
     op.hAlign = corner == Corner::BottomRight ? HAlign::Right : HAlign::Left;
     op.vAlign = corner == Corner::TopLeft ? VAlign::Top : VAlign::Bottom;
 }
 
-int TplPrev::PrintLines(QStringList &lines, int left, int top, int right, int bottom, int rowHeight)
+int TplPrev::PrintLines(QStringList& lines, int left, int top, int right, int bottom, int rowHeight)
 {
     RequireComposing();
     const qreal width = right - left;
-    const koru::print::TextMeasure measure = [this](const QString &text) {
+    const koru::print::TextMeasure measure = [this](const QString& text) {
         // Wrapping asks for every grapheme on its own, and the same few hundred
         // characters come back again and again.
         return text.size() <= 2 ? CachedAdvance(text) : TextWidthF(text);
@@ -159,13 +164,13 @@ int TplPrev::PrintLines(QStringList &lines, int left, int top, int right, int bo
     int y = top;
     while (!lines.isEmpty()) {
         const QList<koru::print::WrappedRow> rows = koru::print::WrapLine(lines.first(), width, measure);
-        for (const koru::print::WrappedRow &row : rows) {
+        for (const koru::print::WrappedRow& row : rows) {
             if (y > bottom) {
                 lines.first().remove(0, row.start);
                 return y;
             }
             if (!row.text.isEmpty()) {
-                PrintOp &op = Record(PrintOp::Kind::Text);
+                PrintOp& op = Record(PrintOp::Kind::Text);
                 op.rect = QRectF(left, y, width, rowHeight);
                 op.text = row.text;
                 // The gaps between the characters share what the row lacks of
@@ -186,19 +191,12 @@ QList<koru::print::TextRecord> TplPrev::TextRecords() const
 {
     QList<koru::print::TextRecord> records;
     for (int page = 0; page < pages_.size(); ++page) {
-        for (const PrintOp &op : pages_[page]) {
+        for (const PrintOp& op : pages_[page]) {
             if (op.kind == PrintOp::Kind::Text)
                 records.append({page, op.rect, op.text});
         }
     }
     return records;
-}
-
-void TplPrev::ShowPreview(QWidget *parent)
-{
-    koru::print::PreviewWindow window(*this, parent);
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.exec();
 }
 
 bool TplPrev::Print() const
@@ -211,7 +209,7 @@ bool TplPrev::Print() const
     return koru::print::ReplayDocument(printer, pages_, pageSize_);
 }
 
-bool TplPrev::SavePdf(const QString &path) const
+bool TplPrev::SavePdf(const QString& path) const
 {
     QPdfWriter writer(path);
     writer.setTitle(title_);
@@ -220,9 +218,8 @@ bool TplPrev::SavePdf(const QString &path) const
     return koru::print::ReplayDocument(writer, pages_, pageSize_);
 }
 
-int ShrinkToFit(int width, const QString &text, int startSize, const QString &fontName)
+int ShrinkToFit(int width, const QString& text, int startSize, const QString& fontName)
 {
-    return koru::print::ShrinkToFitSize(width, text, startSize, [&fontName](const QString &t, int size) {
-        return koru::print::PageMetrics(fontName, size).horizontalAdvance(t);
-    });
+    return koru::print::ShrinkToFitSize(width, text, startSize,
+        [&fontName](const QString& t, int size) { return koru::print::PageMetrics(fontName, size).horizontalAdvance(t); });
 }

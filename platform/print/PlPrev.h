@@ -27,15 +27,15 @@ public:
     using Corner = koru::print::Corner;
 
     TplPrev();
-    TplPrev(const TplPrev &) = delete;
-    TplPrev &operator=(const TplPrev &) = delete;
+    TplPrev(const TplPrev&) = delete;
+    TplPrev& operator=(const TplPrev&) = delete;
 
     // The printer set-up whose applied paper and printer the next document uses.
-    void SetPrinterSetup(TplSetPrinter *setup) { setup_ = setup; }
-    TplSetPrinter *PrinterSetup() const { return setup_; }
+    void SetPrinterSetup(TplSetPrinter* setup) { setup_ = setup; }
+    TplSetPrinter* PrinterSetup() const { return setup_; }
 
     // The preview window's caption and the printed and PDF document's name.
-    void SetTitle(const QString &title) { title_ = title; }
+    void SetTitle(const QString& title) { title_ = title; }
     QString Title() const { return title_; }
 
     // Composition. BeginDoc discards the previous document and starts an empty
@@ -50,18 +50,18 @@ public:
     bool IsComposing() const { return composing_; }
 
     // Drawing state for the following calls.
-    void SetFontName(const QString &name);
+    void SetFontName(const QString& name);
     QString FontName() const { return fontName_; }
     void SetFontSize(int points);
     int FontSize() const { return fontSize_; }
     void SetLineWidth(int width) { lineWidth_ = width; }
     int LineWidth() const { return lineWidth_; }
-    void SetBrushColor(const QColor &color) { brushColor_ = color; }
+    void SetBrushColor(const QColor& color) { brushColor_ = color; }
     QColor BrushColor() const { return brushColor_; }
 
     // Width of a text in page units in the current font.
-    int TextWidth(const QString &text) const;
-    qreal TextWidthF(const QString &text) const;
+    int TextWidth(const QString& text) const;
+    qreal TextWidthF(const QString& text) const;
 
     // Size of the page being composed, in page units.
     QSize PageSize() const { return pageSize_; }
@@ -78,9 +78,9 @@ public:
 
     // One line of text in a rectangle, transparent, never wrapped; a text
     // wider than the rectangle runs over its edges.
-    void TextRect(int left, int top, int right, int bottom, const QString &text, HAlign h, VAlign v);
+    void TextRect(int left, int top, int right, int bottom, const QString& text, HAlign h, VAlign v);
     // A text with the given corner at (x, y).
-    void TextAt(int x, int y, const QString &text, Corner corner);
+    void TextAt(int x, int y, const QString& text, Corner corner);
 
     // Prints lines into the box, each wrapped at the box's width under the
     // Japanese line-breaking rules, every row but a line's last spread to the
@@ -89,28 +89,26 @@ public:
     // unprinted rest (also the rest of a partly printed line) stays at the
     // front of the list. Returns the y just below the last printed row (top
     // when nothing was printed).
-    int PrintLines(QStringList &lines, int left, int top, int right, int bottom, int rowHeight);
+    int PrintLines(QStringList& lines, int left, int top, int right, int bottom, int rowHeight);
 
     // The recorded document.
     int PageCount() const { return int(pages_.size()); }
-    const QList<koru::print::PrintPage> &Pages() const { return pages_; }
+    const QList<koru::print::PrintPage>& Pages() const { return pages_; }
     QList<koru::print::TextRecord> TextRecords() const;
 
-    // Shows the document in the modal preview window; returns when it closes.
-    void ShowPreview(QWidget *parent = nullptr);
     // Prints the document on the set-up printer (the system default when none
     // is named). False when no printer is available or printing failed.
     bool Print() const;
     // Writes the document as a PDF file at path, without asking anything.
-    bool SavePdf(const QString &path) const;
+    bool SavePdf(const QString& path) const;
 
 private:
-    koru::print::PrintOp &Record(koru::print::PrintOp::Kind kind);
+    koru::print::PrintOp& Record(koru::print::PrintOp::Kind kind);
     void RequireComposing() const;
-    const QFontMetricsF &Metrics() const;
-    qreal CachedAdvance(const QString &grapheme) const;
+    const QFontMetricsF& Metrics() const;
+    qreal CachedAdvance(const QString& grapheme) const;
 
-    TplSetPrinter *setup_ = nullptr;
+    TplSetPrinter* setup_ = nullptr;
     QString title_;
     QSize pageSize_{2100, 2970};
     bool composing_ = false;
@@ -123,12 +121,11 @@ private:
     int lineWidth_ = 1;
     QColor brushColor_ = Qt::white;
 
-    mutable std::optional<const QFontMetricsF *> metrics_;
+    mutable std::optional<const QFontMetricsF*> metrics_;
     mutable QHash<QString, qreal> advanceCache_; // single graphemes in the current font
 };
 
 // The point size at which text fits width (page units) in the named font:
 // from startSize lowered by 1 while the text is wider and the size is above 6;
 // never below 6, a text still too wide keeps 6.
-int ShrinkToFit(int width, const QString &text, int startSize = 10,
-                const QString &fontName = QStringLiteral("ＭＳ Ｐ明朝"));
+int ShrinkToFit(int width, const QString& text, int startSize = 10, const QString& fontName = QStringLiteral("ＭＳ Ｐ明朝"));

@@ -39,8 +39,8 @@ bool TplSetPrinter::Apply()
 QPageLayout TplSetPrinter::AppliedPageLayout() const
 {
     return QPageLayout(QPageSize(appliedPaper_),
-                       appliedOrientation_ == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        appliedOrientation_ == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+        QPageLayout::Millimeter);
 }
 
 QSize TplSetPrinter::PageSizeInPageUnits() const
@@ -49,7 +49,7 @@ QSize TplSetPrinter::PageSizeInPageUnits() const
     return QSize(qRound(mm.width() * 10), qRound(mm.height() * 10));
 }
 
-bool TplSetPrinter::ConfigurePrinter(QPrinter &printer) const
+bool TplSetPrinter::ConfigurePrinter(QPrinter& printer) const
 {
     const QString name = appliedPrinterName_.isEmpty() ? DefaultPrinterName() : appliedPrinterName_;
     if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())

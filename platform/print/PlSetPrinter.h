@@ -18,7 +18,7 @@ public:
     // The system's default printer; empty when the system has none.
     static QString DefaultPrinterName();
 
-    void SetPrinterName(const QString &name) { printerName_ = name; }
+    void SetPrinterName(const QString& name) { printerName_ = name; }
     QString PrinterName() const { return printerName_; }
 
     // Reads the named printer's facts; false when no such printer exists.
@@ -44,7 +44,7 @@ public:
 
     // Prepares a printer for the applied settings, the page's origin at the
     // paper's corner. False when there is no printer to print on.
-    bool ConfigurePrinter(QPrinter &printer) const;
+    bool ConfigurePrinter(QPrinter& printer) const;
 
 private:
     QString printerName_;

@@ -32,24 +32,23 @@ constexpr qreal kMinScale = 0.05;
 constexpr qreal kMaxScale = 3.0;
 constexpr qreal kZoomStep = 1.25;
 
-PdfPathAsker &PdfPathAskerSlot()
+PdfPathAsker& PdfPathAskerSlot()
 {
-    static PdfPathAsker asker = [](QWidget *parent, const QString &suggestedPath) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF保存"), suggestedPath,
-                                            QStringLiteral("PDF (*.pdf)"));
+    static PdfPathAsker asker = [](QWidget* parent, const QString& suggestedPath) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("PDF保存"), suggestedPath, QStringLiteral("PDF (*.pdf)"));
     };
     return asker;
 }
 
-PreviewWarner &PreviewWarnerSlot()
+PreviewWarner& PreviewWarnerSlot()
 {
-    static PreviewWarner warner = [](QWidget *parent, const QString &text) {
+    static PreviewWarner warner = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(parent, parent ? parent->windowTitle() : QString(), text);
     };
     return warner;
 }
 
-QString SuggestedPdfPath(const QString &title)
+QString SuggestedPdfPath(const QString& title)
 {
     QString name = title;
     name.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")));
@@ -67,20 +66,19 @@ PreviewWarner SetPreviewWarner(PreviewWarner warner) { return std::exchange(Prev
 // The current page drawn as a white sheet at the window's zoom.
 class PageView : public QWidget {
 public:
-    PageView(const TplPrev &document, QWidget *parent) : QWidget(parent), document_(document) {}
+    PageView(const TplPrev& document, QWidget* parent) : QWidget(parent), document_(document) { }
 
     void SetPage(int page, qreal scale)
     {
         page_ = page;
         scale_ = scale;
         const QSize pageSize = document_.PageSize();
-        setFixedSize(qCeil(pageSize.width() * scale_) + 2 * kPageMargin,
-                     qCeil(pageSize.height() * scale_) + 2 * kPageMargin);
+        setFixedSize(qCeil(pageSize.width() * scale_) + 2 * kPageMargin, qCeil(pageSize.height() * scale_) + 2 * kPageMargin);
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         const QSize pageSize = document_.PageSize();
@@ -92,39 +90,46 @@ protected:
             // The area the document keeps clear, outlined on screen only.
             painter.setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
             painter.drawRect(QRectF(sheet.left() + margins.left() * scale_, sheet.top() + margins.top() * scale_,
-                                    (pageSize.width() - margins.left() - margins.right()) * scale_,
-                                    (pageSize.height() - margins.top() - margins.bottom()) * scale_));
+                (pageSize.width() - margins.left() - margins.right()) * scale_,
+                (pageSize.height() - margins.top() - margins.bottom()) * scale_));
         }
         if (page_ < document_.PageCount())
             ReplayPage(painter, document_.Pages()[page_], pageSize, sheet);
     }
 
 private:
-    const TplPrev &document_;
+    const TplPrev& document_;
     int page_ = 0;
     qreal scale_ = 1;
 };
 
-PreviewWindow::PreviewWindow(const TplPrev &document, QWidget *parent) : QDialog(parent), document_(document)
+void ShowPreview(const TplPrev& document, QWidget* parent)
+{
+    PreviewWindow window(document, parent);
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.exec();
+}
+
+PreviewWindow::PreviewWindow(const TplPrev& document, QWidget* parent) : QDialog(parent), document_(document)
 {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(document.Title());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(900, 1000);
 
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
 
-    auto addButton = [this, bar](const char *objectName, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
+    auto addButton = [this, bar](const char* objectName, const QString& caption) {
+        auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(objectName));
         button->setAutoDefault(false);
         bar->addWidget(button);
         return button;
     };
-    QPushButton *btnPrint = addButton("btnPrint", QStringLiteral("印刷"));
-    QPushButton *btnSavePdf = addButton("btnSavePdf", QStringLiteral("PDF保存"));
+    QPushButton* btnPrint = addButton("btnPrint", QStringLiteral("印刷"));
+    QPushButton* btnSavePdf = addButton("btnSavePdf", QStringLiteral("PDF保存"));
     bar->addSpacing(12);
     btnFirst_ = addButton("btnFirst", QStringLiteral("先頭"));
     btnPrior_ = addButton("btnPrior", QStringLiteral("前頁"));
@@ -136,17 +141,17 @@ PreviewWindow::PreviewWindow(const TplPrev &document, QWidget *parent) : QDialog
     lblPage_->setAlignment(Qt::AlignCenter);
     bar->addWidget(lblPage_);
     bar->addSpacing(12);
-    QPushButton *btnZoomOut = addButton("btnZoomOut", QStringLiteral("縮小"));
-    QPushButton *btnZoomIn = addButton("btnZoomIn", QStringLiteral("拡大"));
-    QPushButton *btnWholePage = addButton("btnWholePage", QStringLiteral("全体"));
-    QPushButton *btnPageWidth = addButton("btnPageWidth", QStringLiteral("ページ幅"));
+    QPushButton* btnZoomOut = addButton("btnZoomOut", QStringLiteral("縮小"));
+    QPushButton* btnZoomIn = addButton("btnZoomIn", QStringLiteral("拡大"));
+    QPushButton* btnWholePage = addButton("btnWholePage", QStringLiteral("全体"));
+    QPushButton* btnPageWidth = addButton("btnPageWidth", QStringLiteral("ページ幅"));
     lblZoom_ = new QLabel(this);
     lblZoom_->setObjectName(QStringLiteral("lblZoom"));
     lblZoom_->setMinimumWidth(50);
     lblZoom_->setAlignment(Qt::AlignCenter);
     bar->addWidget(lblZoom_);
     bar->addStretch();
-    QPushButton *btnClose = addButton("btnClose", QStringLiteral("閉じる"));
+    QPushButton* btnClose = addButton("btnClose", QStringLiteral("閉じる"));
 
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("scrollPage"));
@@ -196,13 +201,13 @@ void PreviewWindow::SetZoomMode(ZoomMode mode)
     UpdateView();
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent *event)
+void PreviewWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     UpdateView();
 }
 
-void PreviewWindow::showEvent(QShowEvent *event)
+void PreviewWindow::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
@@ -233,7 +238,10 @@ void PreviewWindow::UpdateView()
     btnPrior_->setEnabled(page_ > 0);
     btnNext_->setEnabled(page_ + 1 < pageCount);
     btnLast_->setEnabled(page_ + 1 < pageCount);
-    statusBar_->showMessage(QStringLiteral("%1ページ / 全%2ページ　倍率 %3").arg(pageCount == 0 ? 0 : page_ + 1).arg(pageCount).arg(lblZoom_->text()));
+    statusBar_->showMessage(QStringLiteral("%1ページ / 全%2ページ　倍率 %3")
+                                .arg(pageCount == 0 ? 0 : page_ + 1)
+                                .arg(pageCount)
+                                .arg(lblZoom_->text()));
 }
 
 void PreviewWindow::PrintDocument()

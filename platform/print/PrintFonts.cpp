@@ -14,8 +14,8 @@ namespace koru::print {
 void RegisterPrintFonts()
 {
     struct Mapping {
-        const char16_t *windowsName;
-        const char16_t *installedName;
+        const char16_t* windowsName;
+        const char16_t* installedName;
     };
     static constexpr Mapping kMappings[] = {
         {u"ＭＳ Ｐ明朝", u"IPAPMincho"},
@@ -27,7 +27,7 @@ void RegisterPrintFonts()
     if (registered)
         return;
     registered = true;
-    for (const Mapping &m : kMappings) {
+    for (const Mapping& m : kMappings) {
         const QString windowsName = QString::fromUtf16(m.windowsName);
         const QString installedName = QString::fromUtf16(m.installedName);
         // The copy that keeps "～" in the PDF's text layer comes first; the
@@ -44,7 +44,7 @@ void RegisterPrintFonts()
 
 int FontHeightForSize(int pointSize) { return qRound(pointSize * 254.0 / 72.0); }
 
-QFont PageFont(const QString &name, int pointSize)
+QFont PageFont(const QString& name, int pointSize)
 {
     QFont font(name);
     font.setPixelSize(FontHeightForSize(pointSize));
@@ -55,7 +55,7 @@ QFont PageFont(const QString &name, int pointSize)
     return font;
 }
 
-const QFontMetricsF &PageMetrics(const QString &name, int pointSize)
+const QFontMetricsF& PageMetrics(const QString& name, int pointSize)
 {
     // A map, not a hash: references handed out stay valid as it grows.
     static std::map<std::pair<QString, int>, QFontMetricsF> cache;

@@ -16,10 +16,10 @@ void RegisterPrintFonts();
 int FontHeightForSize(int pointSize);
 
 // The font drawn and measured for a name and point size on the page.
-QFont PageFont(const QString &name, int pointSize);
+QFont PageFont(const QString& name, int pointSize);
 
 // Metrics of PageFont(name, pointSize), kept once made: a printout measures
 // thousands of texts in the same few fonts.
-const QFontMetricsF &PageMetrics(const QString &name, int pointSize);
+const QFontMetricsF& PageMetrics(const QString& name, int pointSize);
 
 } // namespace koru::print

@@ -20,11 +20,11 @@ enum class Corner { TopLeft, BottomLeft, BottomRight };
 
 struct PrintOp {
     enum class Kind {
-        Line,      // line from line.p1() to line.p2()
-        Frame,     // outline of rect
-        Fill,      // rect filled with the brush colour, no outline
+        Line, // line from line.p1() to line.p2()
+        Frame, // outline of rect
+        Fill, // rect filled with the brush colour, no outline
         FillFrame, // rect filled with the brush colour and outlined
-        Text,      // text on one line in rect, never wrapped nor clipped
+        Text, // text on one line in rect, never wrapped nor clipped
     };
     Kind kind = Kind::Line;
     QLineF line;

@@ -18,10 +18,7 @@ static void initMasterResources()
 }
 
 namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 // A text in double quotes with the backslash escapes that both the array
 // and the row literal of PostgreSQL read.
@@ -94,8 +91,8 @@ void CheckColumnOrder(const MasterCsv::MasterTable& table)
         expected << c.name;
     if (actual != expected)
         throw DbError(QStringLiteral("EDatabaseError"),
-                      QStringLiteral("%1 の列 (%2) がマスタの列 (%3) と一致しません。")
-                          .arg(table.name, actual.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
+            QStringLiteral("%1 の列 (%2) がマスタの列 (%3) と一致しません。")
+                .arg(table.name, actual.join(QLatin1Char(',')), expected.join(QLatin1Char(','))));
 }
 }
 

@@ -25,10 +25,10 @@ public:
 // Observer that shows nothing and answers No; for loads run outside the tool.
 class SilentObserver : public SetupObserver {
 public:
-    void Step(const QString&) override {}
-    void ProgressStart(int) override {}
-    void Progress(int) override {}
+    void Step(const QString&) override { }
+    void ProgressStart(int) override { }
+    void Progress(int) override { }
     bool Confirm(const QString&) override { return false; }
-    void Notice(const QString&) override {}
-    void Failure(const QString&, const QString&) override {}
+    void Notice(const QString&) override { }
+    void Failure(const QString&, const QString&) override { }
 };

@@ -1,6 +1,6 @@
 #include "SetupUpdate.h"
-#include "ConnectFailure.h"
 #include "AppRole.h"
+#include "ConnectFailure.h"
 #include "DbError.h"
 #include "KanaReading.h"
 #include "KoruQuery.h"
@@ -8,8 +8,8 @@
 #include "PasswordHash.h"
 #include "Schema.h"
 #include "SetupObserver.h"
-#include "TransactionGuard.h"
 #include "TableCheck.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QDate>
@@ -29,8 +29,8 @@ void ExecDdl(const QString& sql)
     QSqlQuery q(dmMAIN->ADOCPOST());
     if (!q.exec(sql)) {
         const QSqlError e = q.lastError();
-        throw DbError(QStringLiteral("EOleException"),
-                      e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed());
+        throw DbError(
+            QStringLiteral("EOleException"), e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed());
     }
 }
 
@@ -84,8 +84,7 @@ QString Detail(const QString& text)
 }
 
 // Runs one step; a DbError becomes the step's own message and stops the update.
-template <typename F>
-void Attempt(SetupObserver& ui, const QString& message, F&& step)
+template <typename F> void Attempt(SetupObserver& ui, const QString& message, F&& step)
 {
     try {
         step();
@@ -120,10 +119,7 @@ void SetupUpdate::CreateSchema()
                            " GRANT ALL ON SCHEMA \"KORU\" TO postgres"));
 }
 
-bool SetupUpdate::PavoExists()
-{
-    return Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KA"));
-}
+bool SetupUpdate::PavoExists() { return Schema::TableExists(QStringLiteral("PAVO"), QStringLiteral("M_KA")); }
 
 void SetupUpdate::WidenPasswordColumn()
 {
@@ -245,10 +241,7 @@ void SetupUpdate::CreateFirstAdministrator(const QString& password)
     tx.commit();
 }
 
-bool SetupUpdate::DepartmentsEmpty()
-{
-    return !HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\""));
-}
+bool SetupUpdate::DepartmentsEmpty() { return !HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\"")); }
 
 void SetupUpdate::CopyDepartments()
 {
@@ -264,8 +257,7 @@ void SetupUpdate::CopyDepartments()
         const QString kanm = rows.value(r, QStringLiteral("KANM")).toString().trimmed();
         const QString karnm = rows.value(r, QStringLiteral("KARNM")).toString().trimmed();
         const int dspkbn = rows.value(r, QStringLiteral("DSPKBN")).toInt();
-        const bool exists = HasRows(
-            QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = :KACD"),
+        const bool exists = HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = :KACD"),
             [kacd](TKoruQuery& q) { q.ParamInt(QStringLiteral("KACD"), kacd); });
         TKoruQuery q;
         if (!exists) {
@@ -324,7 +316,7 @@ int SetupUpdate::NormalisePatientKana()
 void SetupUpdate::RecordPatientLink()
 {
     const bool exists = HasRows(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = :CODE"),
-                                [](TKoruQuery& q) { q.ParamInt(QStringLiteral("CODE"), 10); });
+        [](TKoruQuery& q) { q.ParamInt(QStringLiteral("CODE"), 10); });
     if (exists)
         return;
     TKoruQuery q;
@@ -339,22 +331,24 @@ QString SetupUpdate::StandbyState()
 {
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT COALESCE(STRING_AGG(\"application_name\" || ':' || \"state\" || ':' || \"sync_state\", ','"));
-    q.Add(QStringLiteral("  ORDER BY \"application_name\"), '') AS \"STANDBYS\", CURRENT_SETTING('synchronous_standby_names') AS \"SYNC\""));
+    q.Add(QStringLiteral(
+        "  ORDER BY \"application_name\"), '') AS \"STANDBYS\", CURRENT_SETTING('synchronous_standby_names') AS \"SYNC\""));
     q.Add(QStringLiteral("FROM PG_STAT_REPLICATION"));
     q.Open();
     const QStringList standbys = q.AsString(QStringLiteral("STANDBYS")).split(u',', Qt::SkipEmptyParts);
     const bool waitsForOne = !q.AsString(QStringLiteral("SYNC")).trimmed().isEmpty();
     if (standbys.isEmpty())
-        return Text::StandbyPrefix + (waitsForOne ? QStringLiteral("未接続（同期スタンバイの設定があるため、接続するまで更新は完了しません）")
-                                                  : QStringLiteral("なし"));
+        return Text::StandbyPrefix
+            + (waitsForOne ? QStringLiteral("未接続（同期スタンバイの設定があるため、接続するまで更新は完了しません）")
+                           : QStringLiteral("なし"));
     QStringList states;
     for (const QString& s : standbys) {
         const QStringList f = s.split(u':');
         const QString sync = f.value(2);
         states << QStringLiteral("%1（%2、%3）")
                       .arg(f.value(0), f.value(1) == QLatin1String("streaming") ? QStringLiteral("接続中") : f.value(1),
-                           sync == QLatin1String("sync") || sync == QLatin1String("quorum") ? QStringLiteral("同期")
-                                                                                             : QStringLiteral("非同期"));
+                          sync == QLatin1String("sync") || sync == QLatin1String("quorum") ? QStringLiteral("同期")
+                                                                                           : QStringLiteral("非同期"));
     }
     return Text::StandbyPrefix + states.join(QStringLiteral("、"));
 }

@@ -14,11 +14,11 @@ inline constexpr int kAdminPasswordMaxLength = 10;
 
 enum class Outcome {
     Done,
-    NoDataSource,      // nothing typed as the data source name
-    NoAdminPassword,   // an administrator must be created and no usable password was given
-    NoClientPassword,  // the client's role must be created and no usable password was given
-    BadClientRole,     // the name given for the client's role cannot serve as one
-    Failed,            // any other failure, already reported to the observer
+    NoDataSource, // nothing typed as the data source name
+    NoAdminPassword, // an administrator must be created and no usable password was given
+    NoClientPassword, // the client's role must be created and no usable password was given
+    BadClientRole, // the name given for the client's role cannot serve as one
+    Failed, // any other failure, already reported to the observer
 };
 
 // The database role the client workstations connect as (koru.ini
@@ -79,17 +79,16 @@ inline const QString CannotConnect = QStringLiteral("データベースに接続
 inline const QString TableFailed = QStringLiteral("テーブル作成に失敗しました。");
 inline const QString TableMismatch = QStringLiteral("テーブルの列が定義と一致しません。");
 inline const QString NoClientPassword = QStringLiteral("クライアント用DBパスワードが入力されていません。");
-inline const QString ClientPasswordUnusable =
-    QStringLiteral("クライアント用DBパスワードは半角の英数字・記号128文字以内で入力してください。");
+inline const QString ClientPasswordUnusable
+    = QStringLiteral("クライアント用DBパスワードは半角の英数字・記号128文字以内で入力してください。");
 inline const QString BadClientRole = QStringLiteral("クライアント用DBユーザーには使用できない名前です。");
-inline const QString DefaultPrivilegesRemoved =
-    QStringLiteral("クライアント用DBユーザー %1 が設定していた既定の権限（ALTER DEFAULT PRIVILEGES）を削除しました。");
+inline const QString DefaultPrivilegesRemoved
+    = QStringLiteral("クライアント用DBユーザー %1 が設定していた既定の権限（ALTER DEFAULT PRIVILEGES）を削除しました。");
 inline const QString NoClientRole = QStringLiteral("クライアント用DBユーザー %1 がありません。実行で作成してください。");
-inline const QString ClientPasswordReset =
-    QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定しました。\r\n"
-                   "各端末では次回の起動時に新しいパスワードを入力してください。");
-inline const QString ConfirmPasswordReset =
-    QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定します。よろしいですか？");
+inline const QString ClientPasswordReset = QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定しました。\r\n"
+                                                          "各端末では次回の起動時に新しいパスワードを入力してください。");
+inline const QString ConfirmPasswordReset
+    = QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定します。よろしいですか？");
 inline const QString ClientRoleFailed = QStringLiteral("クライアント用DBユーザーの更新に失敗しました。");
 inline const QString UserFailed = QStringLiteral("初期利用者更新に失敗しました。");
 inline const QString NoAdminPassword = QStringLiteral("初期管理者のパスワードが入力されていません。");

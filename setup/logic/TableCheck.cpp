@@ -22,10 +22,7 @@ const Column* find(const Columns& columns, const QString& name)
     return nullptr;
 }
 
-QString nullText(bool notNull)
-{
-    return notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL可");
-}
+QString nullText(bool notNull) { return notNull ? QStringLiteral("NOT NULL") : QStringLiteral("NULL可"); }
 
 // The columns of every table in KORU and of the definitions made as
 // temporary tables, each in its column order; `defined` is the temporary side.
@@ -43,8 +40,8 @@ void ReadColumns(QHash<QString, Columns>& actual, QHash<QString, Columns>& defin
     q.Open();
     for (; !q.Eof(); q.Next()) {
         auto& side = q.AsInteger(QStringLiteral("DEF")) == 1 ? defined : actual;
-        side[q.AsString(QStringLiteral("TNAME"))].append(
-            {q.AsString(QStringLiteral("CNAME")), q.AsString(QStringLiteral("CTYPE")), q.AsInteger(QStringLiteral("NOTNULL")) == 1});
+        side[q.AsString(QStringLiteral("TNAME"))].append({q.AsString(QStringLiteral("CNAME")),
+            q.AsString(QStringLiteral("CTYPE")), q.AsInteger(QStringLiteral("NOTNULL")) == 1});
     }
 }
 }

@@ -10,17 +10,11 @@ namespace {
 
 // Code 0 is treated like the other control characters: a text that carries one
 // must not make the splitter stop short or spin on an empty field.
-bool isControl(QChar c)
-{
-    return c.unicode() < 32;
-}
+bool isControl(QChar c) { return c.unicode() < 32; }
 
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 32;
-}
+bool isBlank(QChar c) { return c.unicode() <= 32; }
 
-qsizetype characterCount(const QString &text)
+qsizetype characterCount(const QString& text)
 {
     qsizetype count = text.size();
     for (const QChar c : text) {
@@ -30,22 +24,16 @@ qsizetype characterCount(const QString &text)
     return count;
 }
 
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 
-QString lineError(int lineNumber, const QString &message)
-{
-    return QStringLiteral("line %1: %2").arg(lineNumber).arg(message);
-}
+QString lineError(int lineNumber, const QString& message) { return QStringLiteral("line %1: %2").arg(lineNumber).arg(message); }
 
-QString columnError(int lineNumber, const MasterColumn &column, const QString &message)
+QString columnError(int lineNumber, const MasterColumn& column, const QString& message)
 {
     return QStringLiteral("line %1, column %2: %3").arg(lineNumber).arg(column.name, message);
 }
 
-QList<QByteArray> splitByteLines(const QByteArray &bytes)
+QList<QByteArray> splitByteLines(const QByteArray& bytes)
 {
     // CR and LF bytes never occur inside a multi-byte character of UTF-8 or
     // code page 932, so the lines can be cut before decoding, which lets an
@@ -69,15 +57,9 @@ QList<QByteArray> splitByteLines(const QByteArray &bytes)
     return lines;
 }
 
-QStringConverter::Encoding utf8()
-{
-    return QStringConverter::Utf8;
-}
+QStringConverter::Encoding utf8() { return QStringConverter::Utf8; }
 
-const char *codePage932()
-{
-    return "CP932";
-}
+const char* codePage932() { return "CP932"; }
 
 QString describeCharacter(QStringView text)
 {
@@ -144,7 +126,7 @@ QString trimBlanks(QStringView field)
     return field.mid(begin, end - begin).toString();
 }
 
-const MasterTable &diseaseMaster()
+const MasterTable& diseaseMaster()
 {
     using K = ColumnKind;
     static const MasterTable table{
@@ -175,7 +157,7 @@ const MasterTable &diseaseMaster()
     return table;
 }
 
-const MasterTable &procedureMaster()
+const MasterTable& procedureMaster()
 {
     static const MasterTable table{
         QStringLiteral("M_KCODE"),
@@ -187,7 +169,7 @@ const MasterTable &procedureMaster()
     return table;
 }
 
-MasterRow convertMasterLine(const MasterTable &table, QStringView line, int lineNumber)
+MasterRow convertMasterLine(const MasterTable& table, QStringView line, int lineNumber)
 {
     MasterRow row;
     const QStringList fields = splitMasterLine(line.toString() + LineSentinel);
@@ -197,14 +179,13 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
     // otherwise store "999" in its last column, and a field too many would be
     // dropped without a word.
     if (fields.size() != columnCount + 1) {
-        row.error = lineError(lineNumber,
-                              QStringLiteral("%1 fields, %2 expected").arg(fields.size() - 1).arg(columnCount));
+        row.error = lineError(lineNumber, QStringLiteral("%1 fields, %2 expected").arg(fields.size() - 1).arg(columnCount));
         return row;
     }
 
     row.values.reserve(columnCount);
     for (qsizetype i = 0; i < columnCount; ++i) {
-        const MasterColumn &column = table.columns.at(i);
+        const MasterColumn& column = table.columns.at(i);
         const QString value = trimBlanks(fields.at(i));
 
         if (column.kind == ColumnKind::Integer) {
@@ -212,7 +193,7 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
             const int number = value.toInt(&ok, 10);
             if (!ok) {
                 row.error = columnError(lineNumber, column,
-                                        QStringLiteral("\"%1\" is not an integer").arg(cutForMessage(value, kMessageValueLength)));
+                    QStringLiteral("\"%1\" is not an integer").arg(cutForMessage(value, kMessageValueLength)));
                 row.values.clear();
                 return row;
             }
@@ -222,9 +203,9 @@ MasterRow convertMasterLine(const MasterTable &table, QStringView line, int line
 
         if (characterCount(value) > column.width) {
             row.error = columnError(lineNumber, column,
-                                    QStringLiteral("\"%1\" is longer than %2 characters")
-                                        .arg(cutForMessage(value, kMessageValueLength))
-                                        .arg(column.width));
+                QStringLiteral("\"%1\" is longer than %2 characters")
+                    .arg(cutForMessage(value, kMessageValueLength))
+                    .arg(column.width));
             row.values.clear();
             return row;
         }
@@ -246,7 +227,7 @@ QString cutForMessage(QStringView text, qsizetype maxCharacters)
     return text.left(end).toString() + QChar(0x2026);
 }
 
-DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding)
+DecodedText decodeMasterText(const QByteArray& bytes, TextEncoding encoding)
 {
     DecodedText text;
     QByteArray body = bytes;
@@ -256,8 +237,9 @@ DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding)
     const QList<QByteArray> byteLines = splitByteLines(body);
     text.lines.reserve(byteLines.size());
     for (qsizetype i = 0; i < byteLines.size(); ++i) {
-        QStringDecoder decoder = encoding == TextEncoding::Utf8 ? QStringDecoder(utf8(), QStringConverter::Flag::Stateless)
-                                                               : QStringDecoder(codePage932(), QStringConverter::Flag::Stateless);
+        QStringDecoder decoder = encoding == TextEncoding::Utf8
+            ? QStringDecoder(utf8(), QStringConverter::Flag::Stateless)
+            : QStringDecoder(codePage932(), QStringConverter::Flag::Stateless);
         if (!decoder.isValid()) {
             text.error = QStringLiteral("code page 932 is not available");
             text.lines.clear();
@@ -265,8 +247,8 @@ DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding)
         }
         QString line = decoder.decode(byteLines.at(i));
         if (decoder.hasError()) {
-            text.error = lineError(int(i + 1), encoding == TextEncoding::Utf8 ? QStringLiteral("not valid UTF-8")
-                                                                              : QStringLiteral("not valid code page 932"));
+            text.error = lineError(int(i + 1),
+                encoding == TextEncoding::Utf8 ? QStringLiteral("not valid UTF-8") : QStringLiteral("not valid code page 932"));
             text.lines.clear();
             return text;
         }
@@ -275,7 +257,7 @@ DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding)
     return text;
 }
 
-EncodedText encodeMasterText(const QStringList &lines, TextEncoding encoding)
+EncodedText encodeMasterText(const QStringList& lines, TextEncoding encoding)
 {
     EncodedText text;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -287,8 +269,9 @@ EncodedText encodeMasterText(const QStringList &lines, TextEncoding encoding)
             return text;
         }
 
-        QStringEncoder encoder = encoding == TextEncoding::Utf8 ? QStringEncoder(utf8(), QStringConverter::Flag::Stateless)
-                                                               : QStringEncoder(codePage932(), QStringConverter::Flag::Stateless);
+        QStringEncoder encoder = encoding == TextEncoding::Utf8
+            ? QStringEncoder(utf8(), QStringConverter::Flag::Stateless)
+            : QStringEncoder(codePage932(), QStringConverter::Flag::Stateless);
         if (!encoder.isValid()) {
             text.error = QStringLiteral("code page 932 is not available");
             text.bytes.clear();
@@ -301,9 +284,9 @@ EncodedText encodeMasterText(const QStringList &lines, TextEncoding encoding)
             QStringList culprits;
             if (encoding == TextEncoding::ShiftJis)
                 Cp932::Encode(line, &culprits);
-            text.error = lineError(lineNumber, culprits.isEmpty()
-                                                   ? QStringLiteral("cannot be encoded")
-                                                   : QStringLiteral("cannot encode %1").arg(describeCharacter(culprits.first())));
+            text.error = lineError(lineNumber,
+                culprits.isEmpty() ? QStringLiteral("cannot be encoded")
+                                   : QStringLiteral("cannot encode %1").arg(describeCharacter(culprits.first())));
             text.bytes.clear();
             return text;
         }

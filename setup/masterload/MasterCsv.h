@@ -29,8 +29,8 @@ QStringList splitMasterLine(QStringView line);
 QString trimBlanks(QStringView field);
 
 enum class ColumnKind {
-    Integer,      // must be an integer; anything else is an error
-    KeptText,     // written as it is, also when empty (key and claims codes)
+    Integer, // must be an integer; anything else is an error
+    KeptText, // written as it is, also when empty (key and claims codes)
     NullableText, // written as null when empty after trimming
 };
 
@@ -45,12 +45,12 @@ struct MasterTable {
     QList<MasterColumn> columns;
 };
 
-const MasterTable &diseaseMaster();   // M_NMAIN, 20 columns
-const MasterTable &procedureMaster(); // M_KCODE, 2 columns
+const MasterTable& diseaseMaster(); // M_NMAIN, 20 columns
+const MasterTable& procedureMaster(); // M_KCODE, 2 columns
 
 struct MasterRow {
     QVariantList values; // one per column in column order: int, QString, or a null of the column's type
-    QString error;       // empty when the line converted; otherwise names the line and the column
+    QString error; // empty when the line converted; otherwise names the line and the column
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -60,14 +60,14 @@ struct MasterRow {
 // in an integer column, or a text longer than its column are errors; a value
 // quoted in the error is cut to kMessageValueLength characters.
 inline constexpr int kMessageValueLength = 40;
-MasterRow convertMasterLine(const MasterTable &table, QStringView line, int lineNumber);
+MasterRow convertMasterLine(const MasterTable& table, QStringView line, int lineNumber);
 
 // A text for a message: at most maxCharacters characters; a longer one is cut,
 // never inside a surrogate pair, and ends with "…".
 QString cutForMessage(QStringView text, qsizetype maxCharacters);
 
 enum class TextEncoding {
-    Utf8,     // how the texts are kept in the source tree
+    Utf8, // how the texts are kept in the source tree
     ShiftJis, // code page 932, as Windows resource texts are written
 };
 
@@ -81,7 +81,7 @@ struct DecodedText {
 // break at the end does not start another line; a UTF-8 byte-order mark is
 // dropped. Bytes that are not valid in the encoding are an error, never
 // replaced silently.
-DecodedText decodeMasterText(const QByteArray &bytes, TextEncoding encoding = TextEncoding::Utf8);
+DecodedText decodeMasterText(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Utf8);
 
 struct EncodedText {
     QByteArray bytes;
@@ -93,6 +93,6 @@ struct EncodedText {
 // mark. For code page 932 the JIS-style characters Windows writes under
 // another code point (〜 − ‖ — ¢ £ ¬) are mapped first; a character that still
 // has no code page 932 form is an error.
-EncodedText encodeMasterText(const QStringList &lines, TextEncoding encoding = TextEncoding::Utf8);
+EncodedText encodeMasterText(const QStringList& lines, TextEncoding encoding = TextEncoding::Utf8);
 
 } // namespace MasterCsv

@@ -23,8 +23,7 @@ private slots:
         QTest::newRow("double bar") << QStringLiteral("‖") << QByteArray("\x81\x61") << QString();
         QTest::newRow("em dash") << QStringLiteral("—") << QByteArray("\x81\x5C") << QString();
         QTest::newRow("cent pound not") << QStringLiteral("¢£¬") << QByteArray("\x81\x91\x81\x92\x81\xCA") << QString();
-        QTest::newRow("outside the code page")
-            << QStringLiteral("a😀𠮷😀") << QByteArray("a???") << QStringLiteral("😀𠮷");
+        QTest::newRow("outside the code page") << QStringLiteral("a😀𠮷😀") << QByteArray("a???") << QStringLiteral("😀𠮷");
         QTest::newRow("text after a failure") << QStringLiteral("😀あ") << QByteArray("?\x82\xA0") << QStringLiteral("😀");
     }
     void encodes()
@@ -83,19 +82,30 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
         const QString needMnt = QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。");
-        QTest::newRow("accepted") << "u1" << "pw" << "名" << false << false << true << QString() << int(UserField::None);
-        QTest::newRow("blank id") << "  " << "pw" << "名" << false << true << true
-                                  << QStringLiteral("ユーザーＩＤが未入力です。") << int(UserField::Id);
-        QTest::newRow("new user without password") << "u1" << " " << "名" << false << true << true
-                                                   << QStringLiteral("パスワードが未入力です。") << int(UserField::Password);
-        QTest::newRow("stored user keeps password") << "u1" << "" << "名" << true << true << true << QString()
-                                                    << int(UserField::None);
-        QTest::newRow("blank name") << "u1" << "pw" << " 　" << false << true << true
-                                    << QStringLiteral("ユーザー名が未入力です。") << int(UserField::Name);
-        QTest::newRow("last maintenance user") << "u1" << "" << "名" << true << false << false << needMnt
-                                               << int(UserField::None);
-        QTest::newRow("another maintenance user") << "u1" << "" << "名" << true << false << true << QString()
-                                                  << int(UserField::None);
+        QTest::newRow("accepted") << "u1"
+                                  << "pw"
+                                  << "名" << false << false << true << QString() << int(UserField::None);
+        QTest::newRow("blank id") << "  "
+                                  << "pw"
+                                  << "名" << false << true << true << QStringLiteral("ユーザーＩＤが未入力です。")
+                                  << int(UserField::Id);
+        QTest::newRow("new user without password")
+            << "u1"
+            << " "
+            << "名" << false << true << true << QStringLiteral("パスワードが未入力です。") << int(UserField::Password);
+        QTest::newRow("stored user keeps password") << "u1"
+                                                    << ""
+                                                    << "名" << true << true << true << QString() << int(UserField::None);
+        QTest::newRow("blank name") << "u1"
+                                    << "pw"
+                                    << " 　" << false << true << true << QStringLiteral("ユーザー名が未入力です。")
+                                    << int(UserField::Name);
+        QTest::newRow("last maintenance user") << "u1"
+                                               << ""
+                                               << "名" << true << false << false << needMnt << int(UserField::None);
+        QTest::newRow("another maintenance user") << "u1"
+                                                  << ""
+                                                  << "名" << true << false << true << QString() << int(UserField::None);
     }
     void userInput()
     {
@@ -129,8 +139,9 @@ private slots:
                                             << QStringLiteral("既に使用されているユーザーは削除できません。");
         QTest::newRow("logged in") << false << false << true << true << false
                                    << QStringLiteral("自分自身（ログイン中）は削除できません。");
-        QTest::newRow("only maintenance user") << false << false << false << true << false
-                                               << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。");
+        QTest::newRow("only maintenance user")
+            << false << false << false << true << false
+            << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。");
         QTest::newRow("not maintenance") << false << false << false << false << false << QString();
     }
     void userDelete()

@@ -1,12 +1,12 @@
 // The maintenance menu and the department, doctor-department and hospital
 // windows against a real database.
 #include "DeptMaster.h"
-#include "HospitalMaster.h"
 #include "FrmMainU.h"
 #include "FrmMntDrKaU.h"
 #include "FrmMntHospU.h"
 #include "FrmMntKaU.h"
 #include "FrmMntMenuU.h"
+#include "HospitalMaster.h"
 #include "KoruWidgets.h"
 #include "TestDb.h"
 
@@ -40,8 +40,7 @@ int count(const QString& table, const QString& where = QStringLiteral("TRUE"))
     return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"%1\" WHERE %2").arg(table, where)).toInt();
 }
 
-template <typename W>
-void open(W& w)
+template <typename W> void open(W& w)
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -59,16 +58,13 @@ QStringList items(QComboBox* c)
 class TestMasters : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestDb::Init();
-    }
+    void initTestCase() { TestDb::Init(); }
 
     void init()
     {
         TestDb::Exec(QStringLiteral("DROP TRIGGER IF EXISTS \"TEST_FAIL\" ON \"KORU\".\"M_HOSP\""));
-        TestDb::Truncate({QStringLiteral("M_KA"), QStringLiteral("M_DRKA"), QStringLiteral("M_USER"),
-                          QStringLiteral("M_HOSP"), QStringLiteral("D_TAIYOU")});
+        TestDb::Truncate({QStringLiteral("M_KA"), QStringLiteral("M_DRKA"), QStringLiteral("M_USER"), QStringLiteral("M_HOSP"),
+            QStringLiteral("D_TAIYOU")});
         TestDb::LoginAs(QStringLiteral("admin"));
     }
 
@@ -101,16 +97,26 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("users") << "bbtn01" << "FrmMntUser";
-        QTest::newRow("hospital") << "bbtn02" << "FrmMntHosp";
-        QTest::newRow("doctor departments") << "bbtn04" << "FrmMntDrKa";
-        QTest::newRow("departments") << "bbtn05" << "FrmMntKa";
-        QTest::newRow("patients") << "bbtn03" << "FrmMntKanja";
-        QTest::newRow("diseases") << "bbtn06" << "FrmMntKanbyo";
-        QTest::newRow("operations") << "bbtn07" << "FrmMntKanope";
-        QTest::newRow("allergies") << "bbtn08" << "FrmMntAllergy";
-        QTest::newRow("devices") << "bbtn09" << "FrmMntDevice";
-        QTest::newRow("patient import") << "bbtn99" << "FrmImpKanja";
+        QTest::newRow("users") << "bbtn01"
+                               << "FrmMntUser";
+        QTest::newRow("hospital") << "bbtn02"
+                                  << "FrmMntHosp";
+        QTest::newRow("doctor departments") << "bbtn04"
+                                            << "FrmMntDrKa";
+        QTest::newRow("departments") << "bbtn05"
+                                     << "FrmMntKa";
+        QTest::newRow("patients") << "bbtn03"
+                                  << "FrmMntKanja";
+        QTest::newRow("diseases") << "bbtn06"
+                                  << "FrmMntKanbyo";
+        QTest::newRow("operations") << "bbtn07"
+                                    << "FrmMntKanope";
+        QTest::newRow("allergies") << "bbtn08"
+                                   << "FrmMntAllergy";
+        QTest::newRow("devices") << "bbtn09"
+                                 << "FrmMntDevice";
+        QTest::newRow("patient import") << "bbtn99"
+                                        << "FrmImpKanja";
     }
     void menuOpensItsWindowsModally()
     {
@@ -197,17 +203,24 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("stored"); // KANM afterwards, empty when none
         const QString ask = QStringLiteral("更新します。\r\nよろしいですか？");
-        QTest::newRow("new") << 30 << "皮膚科" << "皮" << QStringList{ask} << "nedtCD" << "皮膚科";
-        QTest::newRow("update") << 10 << "総合内科" << "総" << QStringList{ask} << "nedtCD" << "総合内科";
-        QTest::newRow("no code") << 0 << "皮膚科" << "皮" << QStringList{QStringLiteral("診療科コードが未入力です。")}
-                                 << "nedtCD" << "";
-        QTest::newRow("no name") << 30 << "  " << "皮" << QStringList{QStringLiteral("診療科名が未入力です。")}
-                                 << "edtName" << "";
-        QTest::newRow("no short name") << 30 << "皮膚科" << ""
-                                       << QStringList{QStringLiteral("診療科略称が未入力です。")} << "edtRName" << "";
+        QTest::newRow("new") << 30 << "皮膚科"
+                             << "皮" << QStringList{ask} << "nedtCD"
+                             << "皮膚科";
+        QTest::newRow("update") << 10 << "総合内科"
+                                << "総" << QStringList{ask} << "nedtCD"
+                                << "総合内科";
+        QTest::newRow("no code") << 0 << "皮膚科"
+                                 << "皮" << QStringList{QStringLiteral("診療科コードが未入力です。")} << "nedtCD"
+                                 << "";
+        QTest::newRow("no name") << 30 << "  "
+                                 << "皮" << QStringList{QStringLiteral("診療科名が未入力です。")} << "edtName"
+                                 << "";
+        QTest::newRow("no short name") << 30 << "皮膚科"
+                                       << "" << QStringList{QStringLiteral("診療科略称が未入力です。")} << "edtRName"
+                                       << "";
         QTest::newRow("25 characters do not fit the column")
-            << 30 << QString(25, QChar(0x3042)) << "あ"
-            << QStringList{ask, QStringLiteral("更新に失敗しました。")} << "" << "";
+            << 30 << QString(25, QChar(0x3042)) << "あ" << QStringList{ask, QStringLiteral("更新に失敗しました。")} << ""
+            << "";
     }
     void departmentSaves()
     {
@@ -232,8 +245,8 @@ private slots:
         QCOMPARE(rec.texts(), messages);
         if (!focus.isEmpty())
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-        const QString kanm = TestDb::Scalar(
-            QStringLiteral("SELECT \"KANM\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = %1").arg(code)).toString();
+        const QString kanm
+            = TestDb::Scalar(QStringLiteral("SELECT \"KANM\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = %1").arg(code)).toString();
         if (stored.isEmpty()) {
             QCOMPARE(count(QStringLiteral("M_KA"), QStringLiteral("\"KACD\" <> 10")), 0);
             QCOMPARE(count(QStringLiteral("M_KA"), QStringLiteral("\"KANM\" = '内科' AND \"DSPKBN\" = 0")), 1);
@@ -243,11 +256,11 @@ private slots:
         QCOMPARE(count(QStringLiteral("M_KA"), QStringLiteral("\"KACD\" = %1 AND \"DSPKBN\" = 1").arg(code)), 1);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"UPDUSERID\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = %1").arg(code))
                      .toString(),
-                 QStringLiteral("admin"));
+            QStringLiteral("admin"));
         // The one who inserted the row stays.
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"INSUSERID\" FROM \"KORU\".\"M_KA\" WHERE \"KACD\" = %1").arg(code))
                      .toString(),
-                 code == 10 ? QStringLiteral("setup") : QStringLiteral("admin"));
+            code == 10 ? QStringLiteral("setup") : QStringLiteral("admin"));
         QCOMPARE(w.dbgMei->CurrentValue(QStringLiteral("KACD")).toInt(), code);
         QCOMPARE(w.dbgMei->CurrentValue(QStringLiteral("DSPMK")).toString(), QStringLiteral("×"));
     }
@@ -257,8 +270,9 @@ private slots:
         QTest::addColumn<bool>("usedBySummary");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("unused") << false << QStringList{QStringLiteral("内科を削除します。\r\nよろしいですか？")};
-        QTest::newRow("used by a summary")
-            << true << QStringList{QStringLiteral("既にこの診療科で入院登録がされています。削除できません。")};
+        QTest::newRow("used by a summary") << true
+                                           << QStringList{
+                                                  QStringLiteral("既にこの診療科で入院登録がされています。削除できません。")};
     }
     void departmentDelete()
     {
@@ -362,7 +376,8 @@ private slots:
         QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
         QCOMPARE(count(QStringLiteral("M_DRKA"), QStringLiteral("\"USERID\" = 'd2'")), 1);
         QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("削除してよりしいですか？"), QStringLiteral("削除してよりしいですか？")}));
+        QCOMPARE(
+            rec.texts(), (QStringList{QStringLiteral("削除してよりしいですか？"), QStringLiteral("削除してよりしいですか？")}));
         QCOMPARE(count(QStringLiteral("M_DRKA"), QStringLiteral("\"USERID\" = 'd2'")), 0);
         QCOMPARE(count(QStringLiteral("M_DRKA")), 1);
         QCOMPARE(w.dbgMei->RowCount(), 0);
@@ -433,9 +448,8 @@ private slots:
     {
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" VALUES (99, '旧病院', '', '', '', '', '', '')"));
         // The delete of the old row succeeds; the insert of the new one fails.
-        TestDb::Exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION \"KORU\".\"TEST_FAIL\"() RETURNS trigger AS $$ BEGIN"
-            " RAISE EXCEPTION 'boom'; END $$ LANGUAGE plpgsql"));
+        TestDb::Exec(QStringLiteral("CREATE OR REPLACE FUNCTION \"KORU\".\"TEST_FAIL\"() RETURNS trigger AS $$ BEGIN"
+                                    " RAISE EXCEPTION 'boom'; END $$ LANGUAGE plpgsql"));
         TestDb::Exec(QStringLiteral("CREATE TRIGGER \"TEST_FAIL\" BEFORE INSERT ON \"KORU\".\"M_HOSP\""
                                     " FOR EACH ROW EXECUTE FUNCTION \"KORU\".\"TEST_FAIL\"()"));
         MessageRecorder rec;

@@ -113,9 +113,9 @@ private slots:
         QCOMPARE(column(QStringLiteral("nurse"), QStringLiteral("\"INSUSERID\"")).toString(), QStringLiteral("admin"));
         QVERIFY(column(QStringLiteral("nurse"), QStringLiteral("\"UPDUSERID\"")).isNull());
         QCOMPARE(column(QStringLiteral("nurse"), QStringLiteral("TO_CHAR(\"PASSCDTE\", 'YYYYMMDD')")).toString(),
-                 ServerToday().toString(QStringLiteral("yyyyMMdd")));
+            ServerToday().toString(QStringLiteral("yyyyMMdd")));
         QCOMPARE(column(QStringLiteral("nurse"), QStringLiteral("TO_CHAR(\"YSTRDTE\", 'YYYYMMDD')")).toString(),
-                 QStringLiteral("20000101"));
+            QStringLiteral("20000101"));
 
         // The password typed with blanks around it logs in as the login trims it.
         rec.clear();
@@ -167,14 +167,19 @@ private slots:
         QTest::addColumn<bool>("untickMaintenance");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no id") << "" << "pw" << "名" << false << QStringLiteral("ユーザーＩＤが未入力です。")
-                               << "edtID";
-        QTest::newRow("new user without password")
-            << "newbie" << "   " << "名" << false << QStringLiteral("パスワードが未入力です。") << "edtPass";
-        QTest::newRow("no name") << "doc" << "" << " " << false << QStringLiteral("ユーザー名が未入力です。")
-                                 << "edtName";
+        QTest::newRow("no id") << ""
+                               << "pw"
+                               << "名" << false << QStringLiteral("ユーザーＩＤが未入力です。") << "edtID";
+        QTest::newRow("new user without password") << "newbie"
+                                                   << "   "
+                                                   << "名" << false << QStringLiteral("パスワードが未入力です。") << "edtPass";
+        QTest::newRow("no name") << "doc"
+                                 << ""
+                                 << " " << false << QStringLiteral("ユーザー名が未入力です。") << "edtName";
         QTest::newRow("only maintenance user loses the flag")
-            << "admin" << "" << "管理者" << true
+            << "admin"
+            << ""
+            << "管理者" << true
             << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。") << "";
     }
     void refusedSaves()
@@ -200,9 +205,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         else
             QVERIFY(QApplication::focusWidget() == before || QApplication::focusWidget() == w.bbtnInsert);
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"M_USER\" WHERE \"UPDDTM\" IS NOT NULL"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"M_USER\" WHERE \"UPDDTM\" IS NOT NULL")).toInt(), 0);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"M_USER\"")).toInt(), 2);
     }
 
@@ -266,9 +270,9 @@ private slots:
             QCOMPARE(pass, oldPass);
         // Dates are stored as the day picked, whatever the server's zone.
         QCOMPARE(column(QStringLiteral("doc"), QStringLiteral("TO_CHAR(\"YSTRDTE\", 'YYYYMMDD')")).toString(),
-                 change == QLatin1String("from") ? QStringLiteral("20240401") : QStringLiteral("20000101"));
+            change == QLatin1String("from") ? QStringLiteral("20240401") : QStringLiteral("20000101"));
         QCOMPARE(column(QStringLiteral("doc"), QStringLiteral("TO_CHAR(\"YENDDTE\", 'YYYYMMDD')")).toString(),
-                 change == QLatin1String("to") ? QStringLiteral("20250331") : QStringLiteral("20991231"));
+            change == QLatin1String("to") ? QStringLiteral("20250331") : QStringLiteral("20991231"));
     }
 
     // Another administrator works on the users while this window asks its
@@ -284,22 +288,33 @@ private slots:
         QTest::addColumn<QString>("state"); // the user's KOK|MNTFLG|COMM afterwards, empty when gone
         const QString changed = QStringLiteral("他の端末でユーザー情報が変更されたため、%1に失敗しました。\r\n"
                                                "表示し直した内容を確認してから操作してください。");
-        QTest::newRow("revoked 完成確認 stays revoked")
-            << "comment" << "doc" << "UPDATE \"KORU\".\"M_USER\" SET \"KOK\" = 0 WHERE \"USERID\" = 'doc'"
-            << changed.arg(QStringLiteral("更新")) << "0|0|c";
-        QTest::newRow("deleted meanwhile") << "comment" << "doc"
+        QTest::newRow("revoked 完成確認 stays revoked") << "comment"
+                                                        << "doc"
+                                                        << "UPDATE \"KORU\".\"M_USER\" SET \"KOK\" = 0 WHERE \"USERID\" = 'doc'"
+                                                        << changed.arg(QStringLiteral("更新")) << "0|0|c";
+        QTest::newRow("deleted meanwhile") << "comment"
+                                           << "doc"
                                            << "DELETE FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'doc'"
                                            << changed.arg(QStringLiteral("更新")) << "";
         QTest::newRow("unflagged while the other loses it")
-            << "unflag" << "admin" << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'boss'"
+            << "unflag"
+            << "admin"
+            << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'boss'"
             << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。") << "1|1|c";
-        QTest::newRow("deleted after a change") << "delete" << "doc"
+        QTest::newRow("deleted after a change") << "delete"
+                                                << "doc"
                                                 << "UPDATE \"KORU\".\"M_USER\" SET \"COMM\" = 'x' WHERE \"USERID\" = 'doc'"
                                                 << changed.arg(QStringLiteral("削除")) << "1|0|x";
         QTest::newRow("deleted while the other loses the flag")
-            << "delete" << "boss" << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'admin'"
+            << "delete"
+            << "boss"
+            << "UPDATE \"KORU\".\"M_USER\" SET \"MNTFLG\" = 0 WHERE \"USERID\" = 'admin'"
             << QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。") << "1|1|c";
-        QTest::newRow("saved when nothing interferes") << "comment" << "doc" << "" << "" << "1|0|新しい";
+        QTest::newRow("saved when nothing interferes") << "comment"
+                                                       << "doc"
+                                                       << ""
+                                                       << ""
+                                                       << "1|0|新しい";
     }
     void twoAdministrators()
     {
@@ -367,8 +382,8 @@ private slots:
             w.edtName->setText(QStringLiteral("boom"));
             w.edtPass->setText(QStringLiteral("pw"));
             QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
-            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("更新します。\r\nよろしいですか？"),
-                                               QStringLiteral("更新に失敗しました。")}));
+            QCOMPARE(rec.texts(),
+                (QStringList{QStringLiteral("更新します。\r\nよろしいですか？"), QStringLiteral("更新に失敗しました。")}));
             QCOMPARE(w.edtName->text(), QStringLiteral("boom"));
             QCOMPARE(w.edtPass->text(), QStringLiteral("pw"));
             QVERIFY(!dmMAIN->inTransaction());
@@ -425,13 +440,15 @@ private slots:
         QTest::addColumn<QString>("summaryColumn");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("unused user") << "doc" << "" << QStringLiteral("ユーザーＩＤ「doc」を削除します。\r\nよろしいですか？")
-                                     << true;
+        QTest::newRow("unused user") << "doc"
+                                     << "" << QStringLiteral("ユーザーＩＤ「doc」を削除します。\r\nよろしいですか？") << true;
         QTest::newRow("update user of an old version")
-            << "doc" << "UPDUSERID" << QStringLiteral("既に使用されているユーザーは削除できません。") << false;
-        QTest::newRow("third doctor") << "doc" << "TANDR3" << QStringLiteral("既に使用されているユーザーは削除できません。")
-                                      << false;
-        QTest::newRow("logged in") << "admin" << "" << QStringLiteral("自分自身（ログイン中）は削除できません。") << false;
+            << "doc"
+            << "UPDUSERID" << QStringLiteral("既に使用されているユーザーは削除できません。") << false;
+        QTest::newRow("third doctor") << "doc"
+                                      << "TANDR3" << QStringLiteral("既に使用されているユーザーは削除できません。") << false;
+        QTest::newRow("logged in") << "admin"
+                                   << "" << QStringLiteral("自分自身（ログイン中）は削除できません。") << false;
     }
     void deleting()
     {
@@ -480,22 +497,21 @@ private slots:
     {
         TestDb::Truncate({QStringLiteral("M_USER")});
         const QString t = QStringLiteral("TO_TIMESTAMP('%1','YYYYMMDDHH24MISS')");
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"M_USER\" VALUES ('admin', '%1', NULL, 'かんり', '管理者', 9, 1, 1, 1, 1,"
-            " 'say \"hi\"〜', %2, %3, %4, 'setup', %5, 'boss')")
-                         .arg(PasswordHash::hash(QStringLiteral("x")), t.arg(QStringLiteral("20000101000000")),
-                              t.arg(QStringLiteral("20991231000000")), t.arg(QStringLiteral("20240401090000")),
-                              t.arg(QStringLiteral("20240502233000"))));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"M_USER\" VALUES ('dc1', 'plain', NULL, 'a%1', '事務', 1, 0, 0, 0, 0,"
-            " '', %2, %3, %4, 'admin', NULL, NULL)")
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" VALUES ('admin', '%1', NULL, 'かんり', '管理者', 9, 1, 1, 1, 1,"
+                           " 'say \"hi\"〜', %2, %3, %4, 'setup', %5, 'boss')")
+                .arg(PasswordHash::hash(QStringLiteral("x")), t.arg(QStringLiteral("20000101000000")),
+                    t.arg(QStringLiteral("20991231000000")), t.arg(QStringLiteral("20240401090000")),
+                    t.arg(QStringLiteral("20240502233000"))));
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" VALUES ('dc1', 'plain', NULL, 'a%1', '事務', 1, 0, 0, 0, 0,"
+                                    " '', %2, %3, %4, 'admin', NULL, NULL)")
                          .arg(QString(32, QChar(0x3042)), t.arg(QStringLiteral("20240401000000")),
-                              t.arg(QStringLiteral("20250331000000")), t.arg(QStringLiteral("20240401000000"))));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"M_USER\" VALUES ('odd', 'plain', NULL, NULL, NULL, 5, NULL, NULL, NULL, 0,"
-            " NULL, %1, %2, %3, 'admin', %3, '  ')")
-                         .arg(t.arg(QStringLiteral("20000101000000")), t.arg(QStringLiteral("20991231000000")),
-                              t.arg(QStringLiteral("20240401120000"))));
+                             t.arg(QStringLiteral("20250331000000")), t.arg(QStringLiteral("20240401000000"))));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" VALUES ('odd', 'plain', NULL, NULL, NULL, 5, NULL, NULL, NULL, 0,"
+                           " NULL, %1, %2, %3, 'admin', %3, '  ')")
+                .arg(t.arg(QStringLiteral("20000101000000")), t.arg(QStringLiteral("20991231000000")),
+                    t.arg(QStringLiteral("20240401120000"))));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         SaveDialogRecorder dialog(path);
@@ -539,8 +555,9 @@ private slots:
             QTest::mouseClick(w.bbtnOut, Qt::LeftButton);
         }
         FileDlg::SetSavePresenter({});
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n𠮷"),
-                                           QStringLiteral("正常に出力しました。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{
+                QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n𠮷"), QStringLiteral("正常に出力しました。")}));
         QFile got(path);
         QVERIFY(got.open(QIODevice::ReadOnly));
         QVERIFY(got.readAll().contains(QByteArray("\"?\x93\x63\"")));

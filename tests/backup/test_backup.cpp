@@ -6,15 +6,15 @@
 #include "FrmBackUpU.h"
 #include "FrmMntHospU.h"
 #include "FrmRestoreU.h"
-#include "ProgressWatch.h"
 #include "FrmVerU.h"
 #include "HelpU.h"
-#include "KoruTestMain.h"
 #include "KoruQuery.h"
+#include "KoruTestMain.h"
 #include "MsgU.h"
 #include "NextModal.h"
 #include "PgCommand.h"
 #include "PgPassFile.h"
+#include "ProgressWatch.h"
 #include "Session.h"
 #include "TestDb.h"
 #include "UntDM.h"
@@ -22,20 +22,20 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QThread>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
-#include <QFileInfo>
-#include <QHash>
 #include <QtTest>
 
 #include <csignal>
@@ -66,10 +66,7 @@ int leftOverSchemas()
     return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname LIKE '%BEFORE_RESTORE%'")).toInt();
 }
 
-QString databaseName()
-{
-    return TestDb::Scalar(QStringLiteral("SELECT current_database()")).toString();
-}
+QString databaseName() { return TestDb::Scalar(QStringLiteral("SELECT current_database()")).toString(); }
 
 void fillConnection(TFrmPgTool& w, const QString& program)
 {
@@ -91,10 +88,7 @@ void changeRows()
     TestDb::Exec(QStringLiteral("UPDATE \"PAVO\".\"M_KANJA\" SET \"NAME\" = '変更後'"));
 }
 
-QStringList backupFiles(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral("KORU*.backup")}, QDir::Files);
-}
+QStringList backupFiles(const QString& folder) { return QDir(folder).entryList({QStringLiteral("KORU*.backup")}, QDir::Files); }
 
 // The question before a restore: the archive's database and time, then the
 // question itself.
@@ -152,9 +146,9 @@ class TestBackup : public QObject {
     Q_OBJECT
     QTemporaryDir m_out;
     QString m_archive; // a backup of the fixture
-    Sums m_atBackup;   // the checksums at that backup
+    Sums m_atBackup; // the checksums at that backup
     QString m_bulkArchive; // a backup with a large table, for the kill tests
-    Sums m_bulkSums;       // the checksums at that backup
+    Sums m_bulkSums; // the checksums at that backup
 
     // Runs a backup through the window; returns the file it made (empty when none).
     QString backUp()
@@ -218,8 +212,9 @@ private slots:
         m_atBackup = checksums();
         MessageRecorder rec;
         m_archive = backUp();
-        QVERIFY2(rec.texts() == QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}),
-                 qPrintable(rec.texts().join(QLatin1Char('\n'))));
+        QVERIFY2(rec.texts()
+                == QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}),
+            qPrintable(rec.texts().join(QLatin1Char('\n'))));
         QVERIFY(QFileInfo(m_archive).size() > 0);
     }
 
@@ -254,8 +249,7 @@ private slots:
     {
         const QFileDevice::Permissions p = QFileInfo(m_archive).permissions();
         QVERIFY(p & QFileDevice::ReadOwner);
-        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                       | QFileDevice::WriteOther)));
+        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     }
 
     // An archive of another database is named as such and asked about once
@@ -287,9 +281,10 @@ private slots:
         restore(archive);
         QCOMPARE(rec.texts().size(), 2);
         QCOMPARE(kRestoreQuestion.match(rec.texts()[0]).captured(1), other);
-        QCOMPARE(rec.texts()[1], QStringLiteral("このバックアップファイルは別のデータベース「%1」のものです。\r\n"
-                                                "データベース「%2」のデータを置き換えてよろしいですか？")
-                                     .arg(other, databaseName()));
+        QCOMPARE(rec.texts()[1],
+            QStringLiteral("このバックアップファイルは別のデータベース「%1」のものです。\r\n"
+                           "データベース「%2」のデータを置き換えてよろしいですか？")
+                .arg(other, databaseName()));
         QCOMPARE(checksums(), before);
     }
 
@@ -315,8 +310,8 @@ private slots:
         MessageRecorder rec;
         restore(file);
         QVERIFY2(rec.last().startsWith(QStringLiteral("バックアップファイルを読み込めません。データは変更していません。"))
-                     || rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。")),
-                 qPrintable(rec.last()));
+                || rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。")),
+            qPrintable(rec.last()));
         QCOMPARE(checksums(), before);
         QCOMPARE(leftOverSchemas(), 0);
     }
@@ -334,7 +329,8 @@ private slots:
         rec.clear();
         restore(archive);
         TestDb::Exec(QStringLiteral("DROP TABLE public.backup_clash"));
-        QVERIFY2(rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。\r\n")), qPrintable(rec.last()));
+        QVERIFY2(rec.last().startsWith(QStringLiteral("リストアーに失敗しました。データは元のままです。\r\n")),
+            qPrintable(rec.last()));
         QVERIFY2(rec.last().contains(QStringLiteral("backup_clash")), qPrintable(rec.last()));
         QCOMPARE(checksums(), before);
         QCOMPARE(leftOverSchemas(), 0);
@@ -370,8 +366,8 @@ private slots:
         changeRows();
         const Sums before = checksums();
         const QString passFile = m_out.filePath(QStringLiteral("runner/pgpass.conf"));
-        QVERIFY(PgPassFile::WriteEntry(passFile, QStringLiteral("127.0.0.1"), qEnvironmentVariable("KORU_PGPORT"),
-                                       databaseName(), QStringLiteral("postgres"), TestDb::Password()));
+        QVERIFY(PgPassFile::WriteEntry(passFile, QStringLiteral("127.0.0.1"), qEnvironmentVariable("KORU_PGPORT"), databaseName(),
+            QStringLiteral("postgres"), TestDb::Password()));
 
         // A reader of an old table holds the drop of the old schemas.
         const QString readerName = QStringLiteral("RESTORE_READER");
@@ -386,8 +382,8 @@ private slots:
         runner.setStandardOutputFile(m_out.filePath(QStringLiteral("runner.log")));
         runner.start(QStringLiteral(RESTORE_RUNNER), {m_bulkArchive, databaseName(), passFile});
         QVERIFY(runner.waitForStarted());
-        const QString point = atCommit ? QStringLiteral("wait_event_type = 'Lock'")
-                                       : QStringLiteral("query LIKE 'COPY %1%'").arg(kBulk);
+        const QString point
+            = atCommit ? QStringLiteral("wait_event_type = 'Lock'") : QStringLiteral("query LIKE 'COPY %1%'").arg(kBulk);
         const bool reached = waitUntil([&] { return restoreSessions(point) > 0; });
         if (victim == "client") {
             ::kill(pid_t(runner.processId()), SIGKILL);
@@ -483,7 +479,7 @@ private slots:
         w.edtOutPath->setText(out.path());
         QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
         QVERIFY2(rec.last().startsWith(QStringLiteral("バックアップ障害が発生しました。設定を確認してください。\r\n")),
-                 qPrintable(rec.last()));
+            qPrintable(rec.last()));
         QVERIFY2(rec.last().contains(why), qPrintable(rec.last()));
         QCOMPARE(backupFiles(out.path()), QStringList());
         QVERIFY(w.bbtnBackUp->isEnabled());
@@ -510,19 +506,18 @@ private slots:
     {
         const QString path = QDir(m_out.path()).filePath(QStringLiteral("pg/pgpass.conf"));
         QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral("db1"), QStringLiteral("5432"), QStringLiteral("koru"),
-                                       QStringLiteral("a:b\\c"), QStringLiteral("old")));
+            QStringLiteral("a:b\\c"), QStringLiteral("old")));
         QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral("db2"), QStringLiteral("5432"), QStringLiteral("koru"),
-                                       QStringLiteral("owner"), QStringLiteral("p2")));
+            QStringLiteral("owner"), QStringLiteral("p2")));
         QVERIFY(PgPassFile::WriteEntry(path, QStringLiteral(" db1 "), QStringLiteral("5432"), QStringLiteral("koru"),
-                                       QStringLiteral("a:b\\c"), QStringLiteral("new:pw\\")));
+            QStringLiteral("a:b\\c"), QStringLiteral("new:pw\\")));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral("db1:5432:koru:a\\:b\\\\c:new\\:pw\\\\\ndb2:5432:koru:owner:p2\n"));
+        QCOMPARE(
+            QString::fromUtf8(f.readAll()), QStringLiteral("db1:5432:koru:a\\:b\\\\c:new\\:pw\\\\\ndb2:5432:koru:owner:p2\n"));
         const auto perms = f.permissions();
         QVERIFY(perms & QFileDevice::ReadOwner);
-        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                           | QFileDevice::WriteOther)));
+        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     }
 
     void escapedPasswordReachesTheServer()
@@ -564,17 +559,21 @@ private slots:
         both("user empty", QStringLiteral("edtUser"), QString(), QStringLiteral("ユーザーIDが未入力です。"));
         both("password empty", QStringLiteral("edtPass"), QString(), QStringLiteral("パスワードが未入力です。"));
         QTest::newRow("backup: no program") << false << "edtExePath" << QString() << QStringLiteral("pg_dumpが未指定です。");
-        QTest::newRow("backup: wrong program") << false << "edtExePath" << missing << QStringLiteral("pg_dumpの指定が間違っています。");
-        QTest::newRow("backup: no folder") << false << "edtOutPath" << QString() << QStringLiteral("バックアップ保存先を指定してください。");
+        QTest::newRow("backup: wrong program")
+            << false << "edtExePath" << missing << QStringLiteral("pg_dumpの指定が間違っています。");
+        QTest::newRow("backup: no folder") << false << "edtOutPath" << QString()
+                                           << QStringLiteral("バックアップ保存先を指定してください。");
         // A file name is taken as one; its folder must exist.
-        QTest::newRow("backup: file in a missing folder") << false << "edtOutPath" << missing
-                                                       << QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n/no/such");
+        QTest::newRow("backup: file in a missing folder")
+            << false << "edtOutPath" << missing << QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n/no/such");
         QTest::newRow("backup: missing folder") << false << "edtOutPath" << QStringLiteral("/no/such/folder/")
                                                 << QStringLiteral("バックアップ保存先のフォルダが存在しません。\r\n/no/such");
         QTest::newRow("restore: no program") << true << "edtExePath" << QString() << QStringLiteral("pg_restoreが未指定です。");
         QTest::newRow("restore: wrong program") << true << "edtExePath" << missing << QString();
-        QTest::newRow("restore: no file") << true << "edtBackFile" << QStringLiteral("  ") << QStringLiteral("バックアップファイルが未指定です。");
-        QTest::newRow("restore: wrong file") << true << "edtBackFile" << missing << QStringLiteral("バックアップファイルの指定が間違っています。");
+        QTest::newRow("restore: no file") << true << "edtBackFile" << QStringLiteral("  ")
+                                          << QStringLiteral("バックアップファイルが未指定です。");
+        QTest::newRow("restore: wrong file")
+            << true << "edtBackFile" << missing << QStringLiteral("バックアップファイルの指定が間違っています。");
     }
     void fieldChecks()
     {
@@ -654,7 +653,8 @@ private slots:
         w.edtOutPath->setText(file);
         MessageRecorder rec;
         QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}));
+        QCOMPARE(
+            rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"), QStringLiteral("バックアップ終了しました。")}));
         const QFileInfo written(file);
         QVERIFY(written.size() > 0);
         QVERIFY(!(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
@@ -662,8 +662,9 @@ private slots:
         rec.clear();
         rec.answers = {true, false};
         QTest::mouseClick(w.bbtnBackUp, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList({QStringLiteral("実行してよろしいですか？"),
-                                           file + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？")}));
+        QCOMPARE(rec.texts(),
+            QStringList({QStringLiteral("実行してよろしいですか？"),
+                file + QStringLiteral("は既に存在します。\r\n上書きしてよろしいですか？")}));
         QCOMPARE(rec.harmlessAnswers.value(1), Msg::Harmless::No);
         QCOMPARE(QFileInfo(file).lastModified(), firstWrite);
         QFile::remove(file);

@@ -21,7 +21,10 @@ private slots:
         QTest::newRow("empty") << QString(QLatin1String("")) << L::Short;
         QTest::newRow("digits and colons") << QStringLiteral("12:34:~") << L::Short;
         QTest::newRow("tilde alone") << QStringLiteral("~") << L::Short;
-        QTest::newRow("separators and line breaks") << QStringLiteral("a\x1f" "b\x1e" "c\r\nd,\"e\"") << L::Short;
+        QTest::newRow("separators and line breaks") << QStringLiteral("a\x1f"
+                                                                      "b\x1e"
+                                                                      "c\r\nd,\"e\"")
+                                                    << L::Short;
         QTest::newRow("outside the BMP") << QStringLiteral("𠮷野家🍣と髙橋") << L::Short;
         QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ") << L::Short;
         // Longer than the driver's pieces of 8,190 characters, either way.
@@ -39,10 +42,10 @@ private slots:
                                               " TIMESTAMPTZ '2026-12-15 23:59:58', CAST(NULL AS TEXT)),"
                                               " (NULL, NULL, NULL, NULL, :T)");
         const QVector<TJoinedColumn> columns = {{QStringLiteral("T"), QStringLiteral("V.T"), TJoinedColumn::Text},
-                                                {QStringLiteral("I"), QStringLiteral("V.I"), TJoinedColumn::Int},
-                                                {QStringLiteral("L"), QStringLiteral("V.L"), TJoinedColumn::Int64},
-                                                {QStringLiteral("D"), QStringLiteral("V.D"), TJoinedColumn::DateTime},
-                                                {QStringLiteral("U"), QStringLiteral("V.U"), TJoinedColumn::Text}};
+            {QStringLiteral("I"), QStringLiteral("V.I"), TJoinedColumn::Int},
+            {QStringLiteral("L"), QStringLiteral("V.L"), TJoinedColumn::Int64},
+            {QStringLiteral("D"), QStringLiteral("V.D"), TJoinedColumn::DateTime},
+            {QStringLiteral("U"), QStringLiteral("V.U"), TJoinedColumn::Text}};
         const auto read = [&](bool joined) {
             TKoruQuery q;
             if (joined)
@@ -62,8 +65,7 @@ private slots:
             for (int c = 0; c < columns.size(); ++c) {
                 const QVariant a = joined.rows[r][c], b = plain.rows[r][c];
                 QVERIFY2(a.isNull() == b.isNull() && (a.isNull() || a == b),
-                         qPrintable(QStringLiteral("row %1 %2: %3 / %4").arg(r).arg(columns[c].name, a.toString(),
-                                                                                  b.toString())));
+                    qPrintable(QStringLiteral("row %1 %2: %3 / %4").arg(r).arg(columns[c].name, a.toString(), b.toString())));
             }
         QCOMPARE(joined.rows[0][0].toString(), text);
         QCOMPARE(joined.rows[0][3].toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 58)));
@@ -97,7 +99,7 @@ private slots:
     void allInOneKeepsTheOrder()
     {
         const QVector<TJoinedColumn> columns = {{QStringLiteral("N"), QStringLiteral("G.N"), TJoinedColumn::Int},
-                                                {QStringLiteral("T"), QStringLiteral("G.T"), TJoinedColumn::Text}};
+            {QStringLiteral("T"), QStringLiteral("G.T"), TJoinedColumn::Text}};
         const auto query = [&](TKoruQuery& q, bool joined, int rows) {
             if (joined)
                 q.AddJoinedSelect(columns, TKoruQuery::RowLength::ShortAllInOne);
@@ -135,7 +137,7 @@ private slots:
     {
         TKoruQuery q;
         q.AddJoinedSelect({{QStringLiteral("A"), QStringLiteral("'x:y'"), TJoinedColumn::Text},
-                           {QStringLiteral("B"), QStringLiteral("42"), TJoinedColumn::Int}});
+            {QStringLiteral("B"), QStringLiteral("42"), TJoinedColumn::Int}});
         q.Open();
         QCOMPARE(q.AsString(QStringLiteral("a")), QStringLiteral("x:y"));
         QCOMPARE(q.AsInteger(QStringLiteral("B")), 42);

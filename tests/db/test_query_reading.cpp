@@ -46,8 +46,7 @@ bool EndOwnSession()
     pid.Add(QStringLiteral("SELECT PG_BACKEND_PID() AS PID"));
     pid.Open();
     QSqlQuery other(QSqlDatabase::database(kOther));
-    const bool ended =
-        other.exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID"))));
+    const bool ended = other.exec(QStringLiteral("SELECT PG_TERMINATE_BACKEND(%1)").arg(pid.AsInteger(QStringLiteral("PID"))));
     pid.Close();
     QTest::qWait(100);
     return ended;
@@ -288,10 +287,9 @@ private slots:
     void textRowsComeBackWhole()
     {
         QFETCH(int, how);
-        const QString straddling =
-            QString(4094, QLatin1Char('a')) + QStringLiteral("𠮷") + QString(5000, QLatin1Char('b'));
+        const QString straddling = QString(4094, QLatin1Char('a')) + QStringLiteral("𠮷") + QString(5000, QLatin1Char('b'));
         const QVector<QVariant> expected = {QVariant(QMetaType(QMetaType::QString)), QString(QLatin1String("")),
-                                            QStringLiteral("髙橋　𠮷野🍣～"), straddling, QString(20000, QChar(0x9AD9))};
+            QStringLiteral("髙橋　𠮷野🍣～"), straddling, QString(20000, QChar(0x9AD9))};
         TKoruQuery q;
         q.Add(QStringLiteral("SELECT T FROM (VALUES (1, CAST(NULL AS TEXT)), (2, ''), (3, :J),"));
         q.Add(QStringLiteral(" (4, REPEAT('a', 4094) || :S || REPEAT('b', 5000)), (5, CAST(REPEAT(:K, 20000) AS VARCHAR)))"));

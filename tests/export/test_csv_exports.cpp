@@ -1,14 +1,14 @@
 // The summary, allergy and device CSV exports: what the files hold, read back
 // as a spreadsheet would, from a small hospital in a real database.
 #include "../summary/fixtures.h"
+#include "CsvU.h"
+#include "DbError.h"
 #include "FrmOutCsvRecordU.h"
 #include "FrmOutCsvU.h"
 #include "KoruWidgets.h"
 #include "ProgressWatch.h"
 #include "SummaryCsv.h"
 #include "TestDb.h"
-#include "CsvU.h"
-#include "DbError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,10 +83,10 @@ void hospital()
 {
     Base();
     TestDb::Truncate({QStringLiteral("M_NMAIN"), QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"),
-                      QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE")});
+        QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE")});
     Summary(1, 1,
-            QStringLiteral("\"NYUKEIKA\"=E'a,b\\r\\n', \"TAIHOU\"='彼は\"大丈夫\"と', \"NYURIYU\"='  ', ")
-                + Marks(QStringLiteral("WS")));
+        QStringLiteral("\"NYUKEIKA\"=E'a,b\\r\\n', \"TAIHOU\"='彼は\"大丈夫\"と', \"NYURIYU\"='  ', ")
+            + Marks(QStringLiteral("WS")));
     TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET \"WDTM\" = TO_TIMESTAMP('2024040912','YYYYMMDDHH24'),"
                                 " \"SDTM\" = TO_TIMESTAMP('2024040812','YYYYMMDDHH24') WHERE \"KNO\" = 1"));
     Summary(2, 1, QStringLiteral("\"TDTE\"=TO_TIMESTAMP('18991230','YYYYMMDD'),\"NDTE\"=TO_TIMESTAMP('20240501','YYYYMMDD')"));
@@ -107,9 +107,9 @@ void hospital()
     }
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"ADDDTE\",\"BKNO\",\"BYONM\","
                                 "\"DISTKBN\",\"HJIKI\",\"TENKI\",\"BIKO\",\"DELKBN\") VALUES ")
-                 + diseases.join(u','));
+        + diseases.join(u','));
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\",\"SNO1\",\"SNO2\") VALUES ")
-                 + links.join(u','));
+        + links.join(u','));
     TestDb::Exec(QStringLiteral(
         "INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"KCODE\",\"OPEDR1\",\"COMM\","
         "\"DELKBN\") VALUES (1001,1,1,TO_TIMESTAMP('20240405','YYYYMMDD'),'術\"A\"','K001','dr1','c,1',0),"
@@ -153,8 +153,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.csv"));
         MessageRecorder rec;
-        const QStringList lines = exportSummaries(
-            path, [](TFrmOutCsv& w) { w.dtpDate->SetDate(QDate(2024, 4, 20)); });
+        const QStringList lines = exportSummaries(path, [](TFrmOutCsv& w) { w.dtpDate->SetDate(QDate(2024, 4, 20)); });
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("2件出力しました。")});
         QCOMPARE(lines.size(), 14 + 2);
         QCOMPARE(lines[0], QStringLiteral("\"退院サマリ情報CSV\""));
@@ -183,8 +182,7 @@ private slots:
         // an unset mark is three empty quoted fields and two empty ones.
         QCOMPARE(one[column("記載完了まで経過日数")], QStringLiteral("0"));
         QCOMPARE(one[column("承認まで経過日数")], QStringLiteral("-1"));
-        QCOMPARE(one.mid(column("完成確認"), 5),
-                 (QStringList{"\"\"", "\"\"", "\"\"", QString(), QString()}));
+        QCOMPARE(one.mid(column("完成確認"), 5), (QStringList{"\"\"", "\"\"", "\"\"", QString(), QString()}));
         // Four of six diagnoses by "#" and sub-mark; two of three procedures.
         const int d = column("#1");
         QStringList marks;
@@ -210,8 +208,7 @@ private slots:
         QTest::addColumn<QStringList>("numbers"); // 管理番号 and Version of the data lines
         QTest::newRow("current only") << "" << QStringList{"2/1", "1/1"};
         QTest::newRow("with deleted and old versions") << "deleted" << QStringList{"3/2", "3/1", "2/1", "1/1"};
-        QTest::newRow("discharge range passes the empty discharge date")
-            << "discharge 2030" << QStringList{"2/1"};
+        QTest::newRow("discharge range passes the empty discharge date") << "discharge 2030" << QStringList{"2/1"};
         QTest::newRow("disease name, several matching diagnoses, one line") << "byonm 病名" << QStringList{"1/1"};
         QTest::newRow("ICD10 only among main diagnoses") << "icd K29 main" << QStringList{"1/1"};
         QTest::newRow("ICD10 of no main diagnosis") << "icd J18 main" << QStringList{};
@@ -224,23 +221,21 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.csv"));
         MessageRecorder rec;
-        const QStringList lines = exportSummaries(
-            path,
-            [setting](TFrmOutCsv& w) {
-                const QStringList s = setting.split(u' ');
-                if (s[0] == QLatin1String("deleted"))
-                    w.cbDispDel->setChecked(true);
-                if (s[0] == QLatin1String("discharge"))
-                    w.dtpTdteF->SetDate(QDate(2030, 1, 1));
-                if (s[0] == QLatin1String("byonm"))
-                    w.edtByonm->setText(s[1]);
-                if (s[0] == QLatin1String("icd")) {
-                    w.edtICD10->setText(s[1]);
-                    w.cbOnlySyu->setChecked(true);
-                }
-                if (s[0] == QLatin1String("completed"))
-                    w.cmbSts->setCurrentIndex(4);
-            });
+        const QStringList lines = exportSummaries(path, [setting](TFrmOutCsv& w) {
+            const QStringList s = setting.split(u' ');
+            if (s[0] == QLatin1String("deleted"))
+                w.cbDispDel->setChecked(true);
+            if (s[0] == QLatin1String("discharge"))
+                w.dtpTdteF->SetDate(QDate(2030, 1, 1));
+            if (s[0] == QLatin1String("byonm"))
+                w.edtByonm->setText(s[1]);
+            if (s[0] == QLatin1String("icd")) {
+                w.edtICD10->setText(s[1]);
+                w.cbOnlySyu->setChecked(true);
+            }
+            if (s[0] == QLatin1String("completed"))
+                w.cmbSts->setCurrentIndex(4);
+        });
         QFETCH(QStringList, numbers);
         if (numbers.isEmpty()) {
             QCOMPARE(rec.texts(), QStringList{QStringLiteral("対象となるデータは抽出されませんでした。")});
@@ -252,8 +247,9 @@ private slots:
             const QStringList f = fields(lines[i]);
             got << f[0] + u'/' + f[1];
             if (f[0] == QLatin1String("3"))
-                QCOMPARE(f.mid(3, 2), f[1] == QLatin1String("2") ? (QStringList{"\"旧Version\"", "\"削除済\""})
-                                                                 : (QStringList{"\"旧Version\"", "\"\""}));
+                QCOMPARE(f.mid(3, 2),
+                    f[1] == QLatin1String("2") ? (QStringList{"\"旧Version\"", "\"削除済\""})
+                                               : (QStringList{"\"旧Version\"", "\"\""}));
         }
         QCOMPARE(got, numbers);
     }
@@ -347,8 +343,7 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // 患者番号/管理連番
         QTest::newRow("allergies, current") << true << false << qint64(0) << QStringList{"1001/1", "1001/3", "1002/1"};
         QTest::newRow("allergies, one patient") << true << false << qint64(1002) << QStringList{"1002/1"};
-        QTest::newRow("allergies with deleted") << true << true << qint64(1001)
-                                                << QStringList{"1001/1", "1001/2", "1001/3"};
+        QTest::newRow("allergies with deleted") << true << true << qint64(1001) << QStringList{"1001/1", "1001/2", "1001/3"};
         QTest::newRow("devices with deleted") << false << true << qint64(0) << QStringList{"1001/1", "1001/2"};
     }
     void recordFiles()
@@ -381,7 +376,8 @@ private slots:
         w->bbtnCSV->click();
         QFETCH(QStringList, rows);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("%1件出力しました。").arg(rows.size())});
-        QCOMPARE(save.proposed, allergy ? QStringLiteral("患者アレルギー情報CSV.csv") : QStringLiteral("患者デバイス情報CSV.csv"));
+        QCOMPARE(
+            save.proposed, allergy ? QStringLiteral("患者アレルギー情報CSV.csv") : QStringLiteral("患者デバイス情報CSV.csv"));
         const QStringList lines = readLines(path);
         const int width = allergy ? 19 : 14;
         QCOMPARE(fields(lines[3]).size(), width);
@@ -392,17 +388,18 @@ private slots:
             got << f[0] + u'/' + f[3];
             if (!allergy || f[3] != QLatin1String("1") || f[0] != QLatin1String("1001"))
                 continue;
-            QCOMPARE(f.mid(4, 8), (QStringList{"\"あり\"", "2024/03/01", "\"卵\"", "\"発疹\"", "\"不明\"", "\"〇\"",
-                                               "\"〇\"", "\"一\\n二\\n三\""}));
-            QCOMPARE(f.mid(12), (QStringList{"\"\"", "2024/03/01 09:30:15", "\"dr1\"", "\"医師一\"", QString(), "\"\"",
-                                             "\"\""}));
+            QCOMPARE(f.mid(4, 8),
+                (QStringList{
+                    "\"あり\"", "2024/03/01", "\"卵\"", "\"発疹\"", "\"不明\"", "\"〇\"", "\"〇\"", "\"一\\n二\\n三\""}));
+            QCOMPARE(f.mid(12), (QStringList{"\"\"", "2024/03/01 09:30:15", "\"dr1\"", "\"医師一\"", QString(), "\"\"", "\"\""}));
         }
         QCOMPARE(got, Fetch<QStringList>("rows"));
         if (allergy && Fetch<bool>("withDeleted")) {
             const QStringList deleted = fields(lines[5]);
             QCOMPARE(deleted[6], QStringLiteral("\"\"\"乳\"\"\""));
-            QCOMPARE(deleted.mid(12), (QStringList{"\"削除済\"", "2024/03/02 00:00:00", "\"dr1\"", "\"医師一\"",
-                                                   "2024/03/03 10:10:10", "\"dr2\"", "\"医師二\""}));
+            QCOMPARE(deleted.mid(12),
+                (QStringList{"\"削除済\"", "2024/03/02 00:00:00", "\"dr1\"", "\"医師一\"", "2024/03/03 10:10:10", "\"dr2\"",
+                    "\"医師二\""}));
         }
     }
 };

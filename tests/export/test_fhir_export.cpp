@@ -44,23 +44,23 @@ void hospital()
 {
     Base();
     TestDb::Truncate({QStringLiteral("M_NMAIN"), QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"),
-                      QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_HOSP"),
-                      QStringLiteral("M_SYSTEM")});
+        QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_HOSP"), QStringLiteral("M_SYSTEM")});
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" (\"HOSPNO\",\"HOSPNM\",\"POSTCD\",\"HOSPADR\",\"TEL\",\"FAX\")"
                                 " VALUES (1,'コル総合病院','100-0001','東京都千代田区千代田1-1','03-1111-2222','03-1111-3333')"));
-    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\",\"STR1\",\"STR2\") VALUES (20,'%1','保険医療機関コード'),"
-                                "(22,'%2','手術Kコード体系URI')")
-                     .arg(kCode, kKCodeSystem));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\",\"STR1\",\"STR2\") VALUES (20,'%1','保険医療機関コード'),"
+                       "(22,'%2','手術Kコード体系URI')")
+            .arg(kCode, kKCodeSystem));
     TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"USERKANA\"='イシ イチ' WHERE \"USERID\" = 'dr1'"));
     TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJNAME\"='山田　花子',\"KNJKANA\"='ヤマダ　ハナコ',"
                                 "\"POSTCD\"='150-0001',\"ADR1\"='東京都渋谷区神宮前1-2-3',\"ADR2\"='コルハイツ101',"
                                 "\"TEL\"='03-9999-0000' WHERE \"ID\" = 1001"));
     Summary(1, 1,
-            QStringLiteral("\"TANDR1\"='dr2',\"NYURIYU\"='発熱と<咳>',"
-                           "\"NYUBEFKEIKA\"=E'3日前から発熱\\r\\n市販薬で改善せず',"
-                           "\"NYUKEIKA\"=E'抗菌薬 & 輸液で加療\\r\\n<b>軽快</b>',\"TAIJOUHO\"='独歩で退院',"
-                           "\"TAIYAKU\"=E'アモキシシリン 250mg\\n3回/日',\"TAIHOU\"='外来で経過観察',")
-                + Marks(QStringLiteral("WSK")));
+        QStringLiteral("\"TANDR1\"='dr2',\"NYURIYU\"='発熱と<咳>',"
+                       "\"NYUBEFKEIKA\"=E'3日前から発熱\\r\\n市販薬で改善せず',"
+                       "\"NYUKEIKA\"=E'抗菌薬 & 輸液で加療\\r\\n<b>軽快</b>',\"TAIJOUHO\"='独歩で退院',"
+                       "\"TAIYAKU\"=E'アモキシシリン 250mg\\n3回/日',\"TAIHOU\"='外来で経過観察',")
+            + Marks(QStringLiteral("WSK")));
     Summary(2, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240501','YYYYMMDD'),") + Marks(QStringLiteral("WS")));
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_NMAIN\" (\"BKNO\",\"BYONM\",\"ICD102013\",\"ICD102013H\") VALUES "
                                 "('20050001','胃癌','C16.9',''),('20050002','肺炎','J189','J17')"));
@@ -79,7 +79,8 @@ void hospital()
         "INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"KCODE\",\"OPEDR1\",\"JYO1\","
         "\"COMM\",\"DELKBN\") VALUES (1001,1,1,TO_TIMESTAMP('20240403','YYYYMMDD'),'腹腔鏡下胃切除術','K655-2 1',"
         "'dr1','dr2','',0)"));
-    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") VALUES (1,1,1,1,0)"));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") VALUES (1,1,1,1,0)"));
     TestDb::Exec(QStringLiteral(
         "INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"HANNOU\",\"HJIKI\",\"KAFAMY\","
         "\"KAHOSP\",\"COMM\",\"DELKBN\") VALUES (1001,1,1,TO_TIMESTAMP('20240301','YYYYMMDD'),'ペニシリン','発疹',"
@@ -96,10 +97,7 @@ QJsonObject exported(int kno = 1, int verno = 1, const FhirPayer& payer = kInsur
     return QJsonDocument::fromJson(out.json).object();
 }
 
-QString validator()
-{
-    return qEnvironmentVariable("KORU_SHARED_DIR") + QStringLiteral("/fhir/validate/validate.sh");
-}
+QString validator() { return qEnvironmentVariable("KORU_SHARED_DIR") + QStringLiteral("/fhir/validate/validate.sh"); }
 
 // Runs the shared validator on the document; its report when it fails.
 QString validationFailure(const QByteArray& json)
@@ -231,8 +229,10 @@ private slots:
     {
         const QJsonObject b = exported();
         const QJsonArray entries = b[QStringLiteral("entry")].toArray();
-        QCOMPARE(entries[0][QStringLiteral("resource")][QStringLiteral("resourceType")].toString(), QStringLiteral("Composition"));
-        QCOMPARE(b[QStringLiteral("identifier")][QStringLiteral("value")].toString(), kCode + QStringLiteral("^2024^DS-0000001001"));
+        QCOMPARE(
+            entries[0][QStringLiteral("resource")][QStringLiteral("resourceType")].toString(), QStringLiteral("Composition"));
+        QCOMPARE(
+            b[QStringLiteral("identifier")][QStringLiteral("value")].toString(), kCode + QStringLiteral("^2024^DS-0000001001"));
 
         const QJsonObject patient = resources(b, QStringLiteral("Patient")).value(0);
         QCOMPARE(patient[QStringLiteral("identifier")][1][QStringLiteral("value")].toString(), kInsurance.value);
@@ -256,7 +256,7 @@ private slots:
             QCOMPARE(codingCode(c[QStringLiteral("code")].toObject(), medis), keys[i]);
             QCOMPARE(codingCode(c[QStringLiteral("code")].toObject(), icd), icds[i]);
             QCOMPARE(c[QStringLiteral("verificationStatus")][QStringLiteral("coding")][0][QStringLiteral("code")].toString(),
-                     verification[i]);
+                verification[i]);
             QCOMPARE(c.contains(QStringLiteral("extension")), i == 0);
         }
         QCOMPARE(conditions[1][QStringLiteral("code")][QStringLiteral("coding")].toArray().size(), 3); // J189 and J17
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(!conditions[1].contains(QStringLiteral("onsetDateTime")));
         QCOMPARE(conditions[1][QStringLiteral("abatementDateTime")].toString(), QStringLiteral("2024-04-09"));
         QCOMPARE(narrativeText(section(b, QStringLiteral("344"))),
-                 QStringLiteral("#1 胃癌\n#2a 肺炎（疑い）\n#2b-1 右足の痛み & しびれ"));
+            QStringLiteral("#1 胃癌\n#2a 肺炎（疑い）\n#2b-1 右足の痛み & しびれ"));
 
         const QJsonObject encounter = resources(b, QStringLiteral("Encounter")).value(0);
         QCOMPARE(encounter[QStringLiteral("period")][QStringLiteral("end")].toString(), QStringLiteral("2024-04-10"));
@@ -274,9 +274,9 @@ private slots:
         const QJsonObject procedure = resources(b, QStringLiteral("Procedure")).value(0);
         QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("text")].toString(), QStringLiteral("腹腔鏡下胃切除術"));
         QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("coding")][0][QStringLiteral("code")].toString(),
-                 QStringLiteral("K655-2 1"));
-        QCOMPARE(procedure[QStringLiteral("code")][QStringLiteral("coding")][0][QStringLiteral("system")].toString(),
-                 kKCodeSystem);
+            QStringLiteral("K655-2 1"));
+        QCOMPARE(
+            procedure[QStringLiteral("code")][QStringLiteral("coding")][0][QStringLiteral("system")].toString(), kKCodeSystem);
         QCOMPARE(procedure[QStringLiteral("performer")].toArray().size(), 2);
         QCOMPARE(resources(b, QStringLiteral("Practitioner")).size(), 2); // dr1 and dr2, once each
         // A staff name without a blank goes as its text, not as a family name;
@@ -322,7 +322,8 @@ private slots:
         for (const QJsonObject& b : {first, second})
             for (const QJsonValue e : b[QStringLiteral("entry")].toArray())
                 urls << e[QStringLiteral("fullUrl")].toString();
-        static const QRegularExpression uuid(QStringLiteral("^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+        static const QRegularExpression uuid(
+            QStringLiteral("^urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
         for (const QString& u : urls)
             QVERIFY2(uuid.match(u).hasMatch(), qPrintable(u));
         QCOMPARE(QSet<QString>(urls.begin(), urls.end()).size(), urls.size());
@@ -330,33 +331,38 @@ private slots:
 
     void allergies_data()
     {
-        QTest::addColumn<QString>("rows");         // M_ALLERGY after the fixture's row is removed
+        QTest::addColumn<QString>("rows"); // M_ALLERGY after the fixture's row is removed
         QTest::addColumn<int>("resources");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("verification"); // of each resource
-        QTest::addColumn<QStringList>("substances");   // of each resource: substance/reaction
-        QTest::newRow("none recorded") << QString() << 0 << "notasked" << "記録なし" << QStringList() << QStringList();
-        QTest::newRow("なし") << "(1001,2,0,'','',0)" << 0 << "nilknown" << "なし" << QStringList() << QStringList();
-        QTest::newRow("不詳") << "(1001,2,2,'','',0)" << 0 << "unavailable" << "不詳" << QStringList() << QStringList();
+        QTest::addColumn<QStringList>("substances"); // of each resource: substance/reaction
+        QTest::newRow("none recorded") << QString() << 0 << "notasked"
+                                       << "記録なし" << QStringList() << QStringList();
+        QTest::newRow("なし") << "(1001,2,0,'','',0)" << 0 << "nilknown"
+                              << "なし" << QStringList() << QStringList();
+        QTest::newRow("不詳") << "(1001,2,2,'','',0)" << 0 << "unavailable"
+                              << "不詳" << QStringList() << QStringList();
         QTest::newRow("two present, one deleted")
-            << "(1001,2,1,'卵','',0),(1001,3,1,'そば','',0),(1001,4,1,'古い','',1)" << 2 << "" << "卵\nそば"
-            << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "そば/"};
+            << "(1001,2,1,'卵','',0),(1001,3,1,'そば','',0),(1001,4,1,'古い','',1)" << 2 << ""
+            << "卵\nそば" << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "そば/"};
         // A substance recorded as 不詳 is sent, not confirmed, with its reaction.
-        QTest::newRow("不詳 substance") << "(1001,2,2,'造影剤','蕁麻疹の疑い',0)" << 1 << "" << "造影剤：蕁麻疹の疑い（不詳）"
-                                        << QStringList{"unconfirmed"} << QStringList{"造影剤/蕁麻疹の疑い"};
+        QTest::newRow("不詳 substance") << "(1001,2,2,'造影剤','蕁麻疹の疑い',0)" << 1 << ""
+                                        << "造影剤：蕁麻疹の疑い（不詳）" << QStringList{"unconfirmed"}
+                                        << QStringList{"造影剤/蕁麻疹の疑い"};
         QTest::newRow("present and 不詳 substances")
-            << "(1001,2,1,'卵','',0),(1001,3,2,'造影剤','',0),(1001,4,2,'','',0)" << 2 << "" << "卵\n造影剤（不詳）"
-            << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "造影剤/"};
+            << "(1001,2,1,'卵','',0),(1001,3,2,'造影剤','',0),(1001,4,2,'','',0)" << 2 << ""
+            << "卵\n造影剤（不詳）" << QStringList{"confirmed", "unconfirmed"} << QStringList{"卵/", "造影剤/"};
     }
     void allergies()
     {
         QFETCH(QString, rows);
         TestDb::Truncate({QStringLiteral("M_ALLERGY")});
         if (!rows.isEmpty()) {
-            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ALLEHIN\",\"HANNOU\",\"DELKBN\") "
-                                        "VALUES ")
-                         + rows);
+            TestDb::Exec(
+                QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ALLEHIN\",\"HANNOU\",\"DELKBN\") "
+                               "VALUES ")
+                + rows);
             TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET \"KAHOSP\" = 1 WHERE \"ALLEHIN\" IN ('卵','造影剤')"));
             TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_ALLERGY\" SET \"ADDDTE\" = "
                                         "TO_TIMESTAMP('20240301','YYYYMMDD') + \"RNO\" * INTERVAL '1 day'"));
@@ -368,12 +374,13 @@ private slots:
         QTEST(narrativeText(section(b, QStringLiteral("510"))), "text");
         QStringList verification;
         for (const QJsonObject& a : resources(b, QStringLiteral("AllergyIntolerance")))
-            verification << a[QStringLiteral("verificationStatus")][QStringLiteral("coding")][0][QStringLiteral("code")].toString();
+            verification
+                << a[QStringLiteral("verificationStatus")][QStringLiteral("coding")][0][QStringLiteral("code")].toString();
         QTEST(verification, "verification");
         QStringList substances;
         for (const QJsonObject& a : resources(b, QStringLiteral("AllergyIntolerance")))
             substances << a[QStringLiteral("code")][QStringLiteral("text")].toString() + QLatin1Char('/')
-                              + a[QStringLiteral("reaction")][0][QStringLiteral("manifestation")][0][QStringLiteral("text")].toString();
+                    + a[QStringLiteral("reaction")][0][QStringLiteral("manifestation")][0][QStringLiteral("text")].toString();
         QTEST(substances, "substances");
         const QString failure = validationFailure(out.json);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -389,9 +396,8 @@ private slots:
                                        << QStringList{"完成確認済の退院サマリーではないため出力できません。"};
         QTest::newRow("superseded") << summary.arg(QStringLiteral("\"ACTKBN\"=0")) << kInsurance
                                     << QStringList{"削除済または旧バージョンの退院サマリーは出力できません。"};
-        QTest::newRow("no discharge date")
-            << summary.arg(QStringLiteral("\"TDTE\"=TO_TIMESTAMP('18991230','YYYYMMDD')")) << kInsurance
-            << QStringList{"次の項目がないため出力できません。", "退院日"};
+        QTest::newRow("no discharge date") << summary.arg(QStringLiteral("\"TDTE\"=TO_TIMESTAMP('18991230','YYYYMMDD')"))
+                                           << kInsurance << QStringList{"次の項目がないため出力できません。", "退院日"};
         QTest::newRow("no discharge diagnosis") << QStringLiteral("DELETE FROM \"KORU\".\"D_TAIBYO\"") << kInsurance
                                                 << QStringList{"次の項目がないため出力できません。", "退院時診断"};
         QTest::newRow("diagnosis whose disease was deleted")
@@ -399,42 +405,42 @@ private slots:
             << QStringList{"次の項目がないため出力できません。", "退院時診断"};
         QTest::newRow("no attending doctor") << summary.arg(QStringLiteral("\"SYUDR\"=''")) << kInsurance
                                              << QStringList{"次の項目がないため出力できません。", "主治医"};
-        QTest::newRow("all three missing")
-            << summary.arg(QStringLiteral("\"SYUDR\"='',\"TDTE\"=TO_TIMESTAMP('18991230','YYYYMMDD')")) + QStringLiteral(
-                   ";DELETE FROM \"KORU\".\"D_TAIBYO\"")
-            << kInsurance << QStringList{"次の項目がないため出力できません。", "退院日", "退院時診断", "主治医"};
+        QTest::newRow("all three missing") << summary.arg(
+                                                  QStringLiteral("\"SYUDR\"='',\"TDTE\"=TO_TIMESTAMP('18991230','YYYYMMDD')"))
+                + QStringLiteral(";DELETE FROM \"KORU\".\"D_TAIBYO\"")
+                                           << kInsurance
+                                           << QStringList{"次の項目がないため出力できません。", "退院日", "退院時診断", "主治医"};
         QTest::newRow("no institution code") << QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\"") << kInsurance
                                              << QStringList{"保険医療機関コード（10桁）が登録されていないため出力できません。",
-                                                            "施設情報メンテで登録してください。"};
+                                                    "施設情報メンテで登録してください。"};
         QTest::newRow("malformed institution code")
             << QStringLiteral("UPDATE \"KORU\".\"M_SYSTEM\" SET \"STR1\"='131234567X'") << kInsurance
             << QStringList{"施設情報の保険医療機関コード「131234567X」が正しくないため出力できません。",
-                           "施設情報メンテで10桁の保険医療機関コードを登録してください。"};
-        QTest::newRow("patient without address")
-            << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"ADR1\"='',\"ADR2\"=NULL") << kInsurance
-            << QStringList{"次の項目がないため出力できません。", "患者の住所"};
+                   "施設情報メンテで10桁の保険医療機関コードを登録してください。"};
+        QTest::newRow("patient without address") << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"ADR1\"='',\"ADR2\"=NULL")
+                                                 << kInsurance << QStringList{"次の項目がないため出力できません。", "患者の住所"};
         QTest::newRow("name without a blank")
             << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJNAME\"='山田花子'") << kInsurance
             << QStringList{"患者の次の項目が姓と名に分かれていないため出力できません。", "氏名「山田花子」",
-                           "患者登録で姓と名の間に空白を入れてください。"};
+                   "患者登録で姓と名の間に空白を入れてください。"};
         QTest::newRow("kana without a blank")
             << QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"KNJKANA\"='ﾔﾏﾀﾞﾊﾅｺ'") << kInsurance
             << QStringList{"患者の次の項目が姓と名に分かれていないため出力できません。", "フリガナ「ﾔﾏﾀﾞﾊﾅｺ」",
-                           "患者登録で姓と名の間に空白を入れてください。"};
-        QTest::newRow("insurer of six digits")
-            << QString() << FhirPayer{false, QStringLiteral("061399:1:2:")} << QStringList{"保険者番号は半角数字8桁で入力してください。"};
-        QTest::newRow("blank in the number")
-            << QString() << FhirPayer{false, QStringLiteral("06139999:1:2　3:")} << QStringList{"被保険者番号に空白は使えません。"};
-        QTest::newRow("caret in the symbol")
-            << QString() << FhirPayer{false, QStringLiteral("06139999:12^3:4567:")} << QStringList{"被保険者記号に「^」は使えません。"};
-        QTest::newRow("caret in the number")
-            << QString() << FhirPayer{false, QStringLiteral("06139999:123:45^67:")} << QStringList{"被保険者番号に「^」は使えません。"};
-        QTest::newRow("no-break space in the symbol")
-            << QString() << FhirPayer{false, QStringLiteral("06139999:12\u00a03:4567:")} << QStringList{"被保険者記号に空白は使えません。"};
-        QTest::newRow("branch of one digit")
-            << QString() << FhirPayer{false, QStringLiteral("06139999:1:23:1")} << QStringList{"枝番は半角数字2桁で入力してください。"};
-        QTest::newRow("public payer not 8 digits")
-            << QString() << FhirPayer{true, QStringLiteral("1234567")} << QStringList{"公費負担者番号は半角数字8桁で入力してください。"};
+                   "患者登録で姓と名の間に空白を入れてください。"};
+        QTest::newRow("insurer of six digits") << QString() << FhirPayer{false, QStringLiteral("061399:1:2:")}
+                                               << QStringList{"保険者番号は半角数字8桁で入力してください。"};
+        QTest::newRow("blank in the number") << QString() << FhirPayer{false, QStringLiteral("06139999:1:2　3:")}
+                                             << QStringList{"被保険者番号に空白は使えません。"};
+        QTest::newRow("caret in the symbol") << QString() << FhirPayer{false, QStringLiteral("06139999:12^3:4567:")}
+                                             << QStringList{"被保険者記号に「^」は使えません。"};
+        QTest::newRow("caret in the number") << QString() << FhirPayer{false, QStringLiteral("06139999:123:45^67:")}
+                                             << QStringList{"被保険者番号に「^」は使えません。"};
+        QTest::newRow("no-break space in the symbol") << QString() << FhirPayer{false, QStringLiteral("06139999:12\u00a03:4567:")}
+                                                      << QStringList{"被保険者記号に空白は使えません。"};
+        QTest::newRow("branch of one digit") << QString() << FhirPayer{false, QStringLiteral("06139999:1:23:1")}
+                                             << QStringList{"枝番は半角数字2桁で入力してください。"};
+        QTest::newRow("public payer not 8 digits") << QString() << FhirPayer{true, QStringLiteral("1234567")}
+                                                   << QStringList{"公費負担者番号は半角数字8桁で入力してください。"};
     }
     void refusals()
     {
@@ -450,11 +456,11 @@ private slots:
 
     void publicPayerIdentifier()
     {
-        const QJsonObject patient = resources(exported(1, 1, FhirSummary::PublicPayer(QStringLiteral(" 12345678 "))),
-                                              QStringLiteral("Patient"))
-                                        .value(0);
+        const QJsonObject patient
+            = resources(exported(1, 1, FhirSummary::PublicPayer(QStringLiteral(" 12345678 "))), QStringLiteral("Patient"))
+                  .value(0);
         QCOMPARE(patient[QStringLiteral("identifier")][1][QStringLiteral("system")].toString(),
-                 QStringLiteral("http://jpfhir.jp/fhir/clins/Idsystem/JP_PublicPayer_memberID"));
+            QStringLiteral("http://jpfhir.jp/fhir/clins/Idsystem/JP_PublicPayer_memberID"));
         QCOMPARE(patient[QStringLiteral("identifier")][1][QStringLiteral("value")].toString(), QStringLiteral("12345678"));
     }
 
@@ -463,11 +469,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QVariant>("stored"); // STR1 of code 20 afterwards; null: no row
-        QTest::newRow("valid") << "0113456789" << "更新しました。" << QVariant(QStringLiteral("0113456789"));
-        QTest::newRow("emptied") << "" << "更新しました。" << QVariant();
-        QTest::newRow("nine digits") << "131234567" << "保険医療機関コードは10桁の数字（都道府県2桁・点数表1桁・医療機関7桁）で入力してください。"
-                                     << QVariant(kCode);
-        QTest::newRow("kind 4") << "1342345678" << "保険医療機関コードは10桁の数字（都道府県2桁・点数表1桁・医療機関7桁）で入力してください。"
+        QTest::newRow("valid") << "0113456789"
+                               << "更新しました。" << QVariant(QStringLiteral("0113456789"));
+        QTest::newRow("emptied") << ""
+                                 << "更新しました。" << QVariant();
+        QTest::newRow("nine digits")
+            << "131234567"
+            << "保険医療機関コードは10桁の数字（都道府県2桁・点数表1桁・医療機関7桁）で入力してください。" << QVariant(kCode);
+        QTest::newRow("kind 4") << "1342345678"
+                                << "保険医療機関コードは10桁の数字（都道府県2桁・点数表1桁・医療機関7桁）で入力してください。"
                                 << QVariant(kCode);
     }
     void hospitalWindowKeepsTheInstitutionCode()
@@ -488,7 +498,7 @@ private slots:
         if (!stored.isNull()) {
             QCOMPARE(now.toString(), stored.toString());
             QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"STR2\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 20")).toString(),
-                     QStringLiteral("保険医療機関コード"));
+                QStringLiteral("保険医療機関コード"));
         }
     }
 
@@ -529,8 +539,9 @@ private slots:
             w.edtNumber->setText(QStringLiteral("4567"));
             w.bbtnOut->click();
             QCOMPARE(rec.messages.value(0).first, Msg::Kind::Question);
-            QCOMPARE(rec.messages.value(0).second, QStringLiteral("次の退院時診断は出力されません。\r\n") + omitted[0]
-                                                       + QStringLiteral("\r\nこのまま出力しますか？"));
+            QCOMPARE(rec.messages.value(0).second,
+                QStringLiteral("次の退院時診断は出力されません。\r\n") + omitted[0]
+                    + QStringLiteral("\r\nこのまま出力しますか？"));
             QCOMPARE(save.asked, yes);
             QCOMPARE(QFile::exists(path), yes);
         }
@@ -547,7 +558,7 @@ private slots:
                                            .value(0)[QStringLiteral("content")][0][QStringLiteral("attachment")]
                                            .toObject();
         QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(attachment[QStringLiteral("data")].toString().toLatin1())),
-                 QStringLiteral("記載なし"));
+            QStringLiteral("記載なし"));
         QCOMPARE(narrativeText(section(b, QStringLiteral("333"))), QStringLiteral("記載なし"));
         const QString failure = validationFailure(out.json);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -563,7 +574,9 @@ private slots:
         static const QRegularExpression uuid(QStringLiteral("urn:uuid:[0-9a-f-]{36}"));
         static const QRegularExpression stamp(QStringLiteral("\"(lastUpdated|timestamp)\": \"[^\"]*\""));
         const auto normalised = [](QByteArray json) {
-            return QString::fromUtf8(json).replace(uuid, QStringLiteral("urn:uuid:-")).replace(stamp, QStringLiteral("\"\\1\": \"-\""));
+            return QString::fromUtf8(json)
+                .replace(uuid, QStringLiteral("urn:uuid:-"))
+                .replace(stamp, QStringLiteral("\"\\1\": \"-\""));
         };
         QStringList documents;
         for (const QString& tz : {QStringLiteral("Asia/Tokyo"), QStringLiteral("UTC"), QStringLiteral("America/Los_Angeles")}) {
@@ -572,14 +585,17 @@ private slots:
             documents << normalised(run.file);
             if (tz == QLatin1String("UTC")) {
                 const QJsonObject b = QJsonDocument::fromJson(run.file).object();
-                QCOMPARE(b[QStringLiteral("identifier")][QStringLiteral("value")].toString(), kCode + QStringLiteral("^2025^DS-0000001001"));
+                QCOMPARE(b[QStringLiteral("identifier")][QStringLiteral("value")].toString(),
+                    kCode + QStringLiteral("^2025^DS-0000001001"));
                 QCOMPARE(b[QStringLiteral("entry")][0][QStringLiteral("resource")][QStringLiteral("date")].toString(),
-                         QStringLiteral("2025-01-01T08:30:00+09:00"));
+                    QStringLiteral("2025-01-01T08:30:00+09:00"));
                 QVERIFY(b[QStringLiteral("timestamp")].toString().endsWith(QStringLiteral("+09:00")));
                 QCOMPARE(resources(b, QStringLiteral("Patient")).value(0)[QStringLiteral("birthDate")].toString(),
-                         QStringLiteral("1950-03-01"));
-                QCOMPARE(resources(b, QStringLiteral("Encounter")).value(0)[QStringLiteral("period")][QStringLiteral("start")].toString(),
-                         QStringLiteral("2024-04-01"));
+                    QStringLiteral("1950-03-01"));
+                QCOMPARE(resources(b, QStringLiteral("Encounter"))
+                             .value(0)[QStringLiteral("period")][QStringLiteral("start")]
+                             .toString(),
+                    QStringLiteral("2024-04-01"));
                 const QString failure = validationFailure(run.file);
                 QVERIFY2(failure.isEmpty(), qPrintable(failure));
             }
@@ -595,15 +611,23 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QVariant>("storedZone"); // STR1 of code 21 afterwards; null: no row
         QTest::addColumn<QVariant>("storedSystem"); // STR1 of code 22 afterwards
-        const QString badZone = QStringLiteral("タイムゾーン「Mars/Olympus」は使えません。Asia/Tokyo のような地域名で入力してください。");
-        const QString badUri = QStringLiteral("手術Kコード体系URIは病院のドメインのURL（http://… または https://…）かurn:oid:… で入力してください。");
-        QTest::newRow("another zone, an oid") << "Asia/Seoul" << "urn:oid:1.2.392.999.1" << "更新しました。"
-                                             << QVariant(QStringLiteral("Asia/Seoul")) << QVariant(QStringLiteral("urn:oid:1.2.392.999.1"));
-        QTest::newRow("default zone, none") << "" << "" << "更新しました。" << QVariant() << QVariant();
-        QTest::newRow("unknown zone") << "Mars/Olympus" << "" << badZone << QVariant() << QVariant(kKCodeSystem);
-        QTest::newRow("not a uri") << "Asia/Tokyo" << "KCode" << badUri << QVariant() << QVariant(kKCodeSystem);
-        QTest::newRow("the guide's own space") << "Asia/Tokyo" << "ftp://jpfhir.jp/x" << badUri << QVariant()
-                                                << QVariant(kKCodeSystem);
+        const QString badZone
+            = QStringLiteral("タイムゾーン「Mars/Olympus」は使えません。Asia/Tokyo のような地域名で入力してください。");
+        const QString badUri = QStringLiteral(
+            "手術Kコード体系URIは病院のドメインのURL（http://… または https://…）かurn:oid:… で入力してください。");
+        QTest::newRow("another zone, an oid")
+            << "Asia/Seoul"
+            << "urn:oid:1.2.392.999.1"
+            << "更新しました。" << QVariant(QStringLiteral("Asia/Seoul")) << QVariant(QStringLiteral("urn:oid:1.2.392.999.1"));
+        QTest::newRow("default zone, none") << ""
+                                            << ""
+                                            << "更新しました。" << QVariant() << QVariant();
+        QTest::newRow("unknown zone") << "Mars/Olympus"
+                                      << "" << badZone << QVariant() << QVariant(kKCodeSystem);
+        QTest::newRow("not a uri") << "Asia/Tokyo"
+                                   << "KCode" << badUri << QVariant() << QVariant(kKCodeSystem);
+        QTest::newRow("the guide's own space") << "Asia/Tokyo"
+                                               << "ftp://jpfhir.jp/x" << badUri << QVariant() << QVariant(kKCodeSystem);
     }
     void hospitalWindowKeepsZoneAndCodeSystem()
     {
@@ -628,7 +652,8 @@ private slots:
         QCOMPARE(stored(21), storedZone);
         QCOMPARE(stored(22), storedSystem);
         // A new zone is the session's at once, without a new login.
-        QCOMPARE(dmMAIN->HospitalZone().id(), (storedZone.isNull() ? QStringLiteral("Asia/Tokyo") : storedZone.toString()).toLatin1());
+        QCOMPARE(
+            dmMAIN->HospitalZone().id(), (storedZone.isNull() ? QStringLiteral("Asia/Tokyo") : storedZone.toString()).toLatin1());
         TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 21"));
         dmMAIN->ApplyHospitalZone();
     }
@@ -646,7 +671,7 @@ private slots:
         // A summary completed elsewhere since the list was read is offered
         // once the list shows it; a refusal still names what is missing.
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET ") + Marks(QStringLiteral("K"))
-                     + QStringLiteral(" WHERE \"KNO\" = 2"));
+            + QStringLiteral(" WHERE \"KNO\" = 2"));
         m->RequeryAndLocate(2, 1);
         QVERIFY(m->mnuFhir->isEnabled());
         MessageRecorder rec;
@@ -681,36 +706,34 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject b = QJsonDocument::fromJson(f.readAll()).object();
-        QCOMPARE(resources(b, QStringLiteral("Patient")).value(0)[QStringLiteral("identifier")][1][QStringLiteral("value")]
-                     .toString(),
-                 QStringLiteral("06139999::4567:"));
+        QCOMPARE(
+            resources(b, QStringLiteral("Patient")).value(0)[QStringLiteral("identifier")][1][QStringLiteral("value")].toString(),
+            QStringLiteral("06139999::4567:"));
     }
 
     void cli_data()
     {
         QTest::addColumn<QStringList>("args"); // "{dsn}" the test data source, "{out}" the file
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("err");      // text standard error holds
-        QTest::newRow("current version") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--insurance",
-                                                        "06139999:123:4567:01", "-o", "{out}"}
-                                         << 0 << QString();
+        QTest::addColumn<QString>("err"); // text standard error holds
+        QTest::newRow("current version") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--insurance", "06139999:123:4567:01",
+            "-o", "{out}"} << 0 << QString();
         QTest::newRow("version, public payer")
             << QStringList{"--dsn", "{dsn}", "--summary", "1:1", "--public-payer", "12345678", "-o", "{out}"} << 0 << QString();
         QTest::newRow("not completed") << QStringList{"--dsn", "{dsn}", "--summary", "2", "--insurance",
-                                                      "06139999:123:4567:", "-o", "{out}"}
+            "06139999:123:4567:", "-o", "{out}"}
                                        << 1 << "完成確認済の退院サマリーではないため出力できません。";
         QTest::newRow("no such summary") << QStringList{"--dsn", "{dsn}", "--summary", "9:1", "--insurance",
-                                                        "06139999:123:4567:", "-o", "{out}"}
+            "06139999:123:4567:", "-o", "{out}"}
                                          << 1 << "退院サマリーが見つかりません。";
         QTest::newRow("bad insurer") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--insurance", "1:2:3:", "-o", "{out}"}
                                      << 1 << "保険者番号は半角数字8桁で入力してください。";
-        QTest::newRow("both payers") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--insurance", "06139999:1:2:",
-                                                    "--public-payer", "12345678", "-o", "{out}"}
+        QTest::newRow("both payers") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--insurance",
+            "06139999:1:2:", "--public-payer", "12345678", "-o", "{out}"}
                                      << 2 << "exactly one";
         QTest::newRow("no payer") << QStringList{"--dsn", "{dsn}", "--summary", "1", "-o", "{out}"} << 2 << "exactly one";
-        QTest::newRow("bad summary") << QStringList{"--dsn", "{dsn}", "--summary", "1:x", "--public-payer", "12345678",
-                                                    "-o", "{out}"}
-                                     << 2 << "KNO:VERNO";
+        QTest::newRow("bad summary") << QStringList{"--dsn", "{dsn}", "--summary", "1:x", "--public-payer", "12345678", "-o",
+            "{out}"} << 2 << "KNO:VERNO";
         QTest::newRow("no output") << QStringList{"--dsn", "{dsn}", "--summary", "1", "--public-payer", "12345678"} << 2
                                    << "--output is required.";
         QTest::newRow("unknown option") << QStringList{"--dsn", "{dsn}", "--bogus"} << 2 << "bogus";

@@ -4,8 +4,8 @@
 #include "../summary/fixtures.h"
 #include "../summary/windows.h"
 #include "DbError.h"
-#include "TestDb.h"
 #include "KoruQuery.h"
+#include "TestDb.h"
 #include "TransactionGuard.h"
 #include "UntDM.h"
 
@@ -114,8 +114,8 @@ private slots:
         env.insert(QStringLiteral("KORU_APP_PASSWORD"), appPassword);
         QProcess setup;
         setup.setProcessEnvironment(env);
-        setup.start(QStringLiteral(KORU_SETUP_CLI), {QStringLiteral("--dsn"), kDsn, QStringLiteral("--copy-departments"),
-                                                     QStringLiteral("no")});
+        setup.start(QStringLiteral(KORU_SETUP_CLI),
+            {QStringLiteral("--dsn"), kDsn, QStringLiteral("--copy-departments"), QStringLiteral("no")});
         QVERIFY(setup.waitForFinished(180000));
         const QString steps = QString::fromUtf8(setup.readAllStandardOutput());
         QCOMPARE(setup.exitCode(), 0);
@@ -130,9 +130,12 @@ private slots:
         TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"));
         Base();
         Summary(1, 1);
-        Summary(2, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240501','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240510','YYYYMMDD')"));
-        Summary(3, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240601','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240610','YYYYMMDD')"));
-        Summary(4, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240701','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240710','YYYYMMDD')"));
+        Summary(
+            2, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240501','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240510','YYYYMMDD')"));
+        Summary(
+            3, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240601','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240610','YYYYMMDD')"));
+        Summary(
+            4, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('20240701','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('20240710','YYYYMMDD')"));
     }
 
     void cleanupTestCase()
@@ -209,9 +212,10 @@ private slots:
         again->bbtnUpdate->click();
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(again->result(), int(QDialog::Accepted));
-        QCOMPARE(freshScalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 4 AND \"ACTKBN\" = 1"))
-                     .toString(),
-                 QStringLiteral("再起動後に入力"));
+        QCOMPARE(
+            freshScalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 4 AND \"ACTKBN\" = 1"))
+                .toString(),
+            QStringLiteral("再起動後に入力"));
     }
 
     // A save before the primary dies is kept; the save the editor holds
@@ -234,7 +238,8 @@ private slots:
 
         auto e = SummaryWindows::openEditor(2, 1);
         e->memNYUKEIKA->setPlainText(QStringLiteral("障害中に入力"));
-        const qint64 postmaster = readFile(m_run.filePath(QStringLiteral("pgdata/postmaster.pid"))).section(u'\n', 0, 0).toLongLong();
+        const qint64 postmaster
+            = readFile(m_run.filePath(QStringLiteral("pgdata/postmaster.pid"))).section(u'\n', 0, 0).toLongLong();
         QVERIFY(postmaster > 0);
         QCOMPARE(::kill(pid_t(postmaster), SIGKILL), 0);
         for (int i = 0; i < 100 && ::kill(pid_t(postmaster), 0) == 0; ++i)
@@ -254,7 +259,8 @@ private slots:
         QCOMPARE(clientServerPort(), standbyPort);
 
         const auto text = [this](int kno) {
-            return freshScalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = %1 AND \"ACTKBN\" = 1").arg(kno))
+            return freshScalar(
+                QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = %1 AND \"ACTKBN\" = 1").arg(kno))
                 .toString();
         };
         QCOMPARE(freshScalar(QStringLiteral("SELECT inet_server_port()")).toInt(), standbyPort);
@@ -267,8 +273,9 @@ private slots:
         QFile signal(m_run.filePath(QStringLiteral("pgdata/standby.signal")));
         QVERIFY(signal.open(QIODevice::WriteOnly));
         signal.close();
-        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("--reference=") + m_run.filePath(QStringLiteral("pgdata/PG_VERSION")),
-                                                            signal.fileName()}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"),
+                    {QStringLiteral("--reference=") + m_run.filePath(QStringLiteral("pgdata/PG_VERSION")), signal.fileName()})
+            == 0);
         const QString restarted = script(QStringLiteral("pg.sh"), {QStringLiteral("start"), QStringLiteral("Asia/Tokyo")});
         QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         TestDb::ConnectClient();

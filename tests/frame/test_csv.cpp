@@ -20,15 +20,22 @@ private slots:
         QTest::addColumn<QString>("written");
         const QString nl = QStringLiteral("\\n");
         QTest::newRow("field: trailing break trimmed, breaks and commas replaced")
-            << "field" << QStringLiteral(" a,b\r\nc\rd\ne\r\n") << (QStringLiteral("a") + nl + "b" + nl + "c" + nl + "d" + nl + "e");
+            << "field" << QStringLiteral(" a,b\r\nc\rd\ne\r\n")
+            << (QStringLiteral("a") + nl + "b" + nl + "c" + nl + "d" + nl + "e");
         QTest::newRow("field: quotes left for the quoting") << "field" << QStringLiteral("\"x\"") << QStringLiteral("\"x\"");
-        QTest::newRow("escape: only CR LF becomes a blank") << "escape" << QStringLiteral("a\r\nb\nc") << QStringLiteral("a b\nc");
+        QTest::newRow("escape: only CR LF becomes a blank")
+            << "escape" << QStringLiteral("a\r\nb\nc") << QStringLiteral("a b\nc");
         QTest::newRow("quoted: empty") << "quoted" << QString() << QStringLiteral("\"\"");
-        QTest::newRow("quoted: line break as stored") << "quoted" << QStringLiteral("a\r\n\"b\"") << QStringLiteral("\"a\r\n\"\"b\"\"\"");
-        QTest::newRow("quoted to 4 bytes: whole characters") << "quoted4" << QStringLiteral("あ\"い") << QStringLiteral("\"あ\"\"\"");
-        QTest::newRow("quoted to 4 bytes: mapped character as typed") << "quoted4" << QStringLiteral("〜〜〜") << QStringLiteral("\"〜〜\"");
-        QTest::newRow("escaped: every kind of break one blank") << "escaped" << QStringLiteral("x\ny\r\nz\rw") << QStringLiteral("\"x y z w\"");
-        QTest::newRow("escaped: quotes doubled, blanks kept") << "escaped" << QStringLiteral(" \"q\" ") << QStringLiteral("\" \"\"q\"\" \"");
+        QTest::newRow("quoted: line break as stored")
+            << "quoted" << QStringLiteral("a\r\n\"b\"") << QStringLiteral("\"a\r\n\"\"b\"\"\"");
+        QTest::newRow("quoted to 4 bytes: whole characters")
+            << "quoted4" << QStringLiteral("あ\"い") << QStringLiteral("\"あ\"\"\"");
+        QTest::newRow("quoted to 4 bytes: mapped character as typed")
+            << "quoted4" << QStringLiteral("〜〜〜") << QStringLiteral("\"〜〜\"");
+        QTest::newRow("escaped: every kind of break one blank")
+            << "escaped" << QStringLiteral("x\ny\r\nz\rw") << QStringLiteral("\"x y z w\"");
+        QTest::newRow("escaped: quotes doubled, blanks kept")
+            << "escaped" << QStringLiteral(" \"q\" ") << QStringLiteral("\" \"\"q\"\" \"");
         QTest::newRow("escaped: empty") << "escaped" << QString() << QStringLiteral("\"\"");
     }
     void fieldForms()
@@ -36,11 +43,11 @@ private slots:
         QFETCH(QString, form);
         QFETCH(QString, text);
         QFETCH(QString, written);
-        const QString got = form == "field"    ? CsvField(text, QStringLiteral("\\n"))
-            : form == "escape"                 ? CsvEscape(text)
-            : form == "quoted"                 ? CsvQuoted(text)
-            : form == "quoted4"                ? CsvQuoted(text, 4)
-                                               : CsvEscaped(text);
+        const QString got = form == "field" ? CsvField(text, QStringLiteral("\\n"))
+            : form == "escape"              ? CsvEscape(text)
+            : form == "quoted"              ? CsvQuoted(text)
+            : form == "quoted4"             ? CsvQuoted(text, 4)
+                                            : CsvEscaped(text);
         QCOMPARE(got, written);
     }
 
@@ -52,8 +59,7 @@ private slots:
         QTest::newRow("blank") << QStringLiteral(" \u3000\t");
         QTest::newRow("plain") << QStringLiteral("abc 123");
         QTest::newRow("quotes") << QStringLiteral("\"a\"\"b\"");
-        QTest::newRow("commas and every kind of break")
-            << QStringLiteral("a,b\r\nc\rd\ne\r\r\nf\n\rg,");
+        QTest::newRow("commas and every kind of break") << QStringLiteral("a,b\r\nc\rd\ne\r\r\nf\n\rg,");
         QTest::newRow("trimmed around breaks") << QStringLiteral("\u3000 \r\n退院,\"時\"\r\n ");
         QTest::newRow("outside the basic plane") << QStringLiteral("\U00020BB7野家,\U0001F600");
     }
@@ -65,8 +71,8 @@ private slots:
         line.Bare(QStringLiteral("x"));
         line.Clear();
         line.Quoted(text).QuotedField(text, nl).QuotedField(text, QStringLiteral("\"")).Bare(text);
-        const QStringList fields{CsvQuoted(text), CsvQuoted(CsvField(text, nl)),
-                                 CsvQuoted(CsvField(text, QStringLiteral("\""))), text};
+        const QStringList fields{
+            CsvQuoted(text), CsvQuoted(CsvField(text, nl)), CsvQuoted(CsvField(text, QStringLiteral("\""))), text};
         QCOMPARE(line.Fields(), fields);
         QCOMPARE(line.Text(), fields.join(QLatin1Char(',')));
     }
@@ -74,12 +80,18 @@ private slots:
     void lineNumbersAndDates()
     {
         TCsvLine line;
-        line.Number(0).Number(-1234567890123LL).Number(std::numeric_limits<qint64>::min()).Date(QDate())
-            .Date(QDate(1899, 12, 30)).Date(QDate(1900, 1, 1)).Date(QDate(2024, 2, 9)).Date(QDate(12345, 6, 7));
-        QCOMPARE(line.Fields(), (QStringList{QStringLiteral("0"), QStringLiteral("-1234567890123"),
-                                            QString::number(std::numeric_limits<qint64>::min()), QString(),
-                                            QString(), QStringLiteral("1900/01/01"), QStringLiteral("2024/02/09"),
-                                            DateText(QDate(12345, 6, 7))}));
+        line.Number(0)
+            .Number(-1234567890123LL)
+            .Number(std::numeric_limits<qint64>::min())
+            .Date(QDate())
+            .Date(QDate(1899, 12, 30))
+            .Date(QDate(1900, 1, 1))
+            .Date(QDate(2024, 2, 9))
+            .Date(QDate(12345, 6, 7));
+        QCOMPARE(line.Fields(),
+            (QStringList{QStringLiteral("0"), QStringLiteral("-1234567890123"),
+                QString::number(std::numeric_limits<qint64>::min()), QString(), QString(), QStringLiteral("1900/01/01"),
+                QStringLiteral("2024/02/09"), DateText(QDate(12345, 6, 7))}));
     }
 
     // Codes are kept once worked out; every character of the basic plane
@@ -109,8 +121,7 @@ private slots:
         QCOMPARE(Cp932::Encode(all, &bad), expected);
         QCOMPARE(bad, expectedBad);
         // Whole texts as before: ASCII, Japanese, mapped forms, pairs.
-        QCOMPARE(Cp932::Encode(QStringLiteral("A1,\"あ〜−\U00020BB7\r\n")),
-                 QByteArray("A1,\"\x82\xA0\x81\x60\x81\x7C?\r\n"));
+        QCOMPARE(Cp932::Encode(QStringLiteral("A1,\"あ〜−\U00020BB7\r\n")), QByteArray("A1,\"\x82\xA0\x81\x60\x81\x7C?\r\n"));
     }
 
     void fileIsLinesOfFieldsEachEndedByCrLf()
@@ -132,8 +143,8 @@ private slots:
         csv.AddRow({QStringLiteral("\U0001F600"), QStringLiteral("\U00020BB7")});
         csv.AddRow({QStringLiteral("\U0001F600")}, QStringLiteral("患者ID 1"));
         QCOMPARE(csv.Bytes(), QByteArray("???\r\na?\r\nok\r\n?,?\r\n?\r\n"));
-        QCOMPARE(csv.Unencodable(), (QStringList{QStringLiteral("患者ID 1: \U00020BB7\U0001F600"),
-                                                 QStringLiteral("\U00020BB7\U0001F600")}));
+        QCOMPARE(csv.Unencodable(),
+            (QStringList{QStringLiteral("患者ID 1: \U00020BB7\U0001F600"), QStringLiteral("\U00020BB7\U0001F600")}));
     }
 
     void writerSaysHowItWent_data()
@@ -143,8 +154,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString success = QStringLiteral("出力しました。");
         QTest::newRow("every character has a code") << QStringList{QStringLiteral("山田"), QStringLiteral("〜")}
-                                                    << QByteArray("1,\x8E\x52\x93\x63\r\n2,\x81\x60\r\n")
-                                                    << QStringList{success};
+                                                    << QByteArray("1,\x8E\x52\x93\x63\r\n2,\x81\x60\r\n") << QStringList{success};
         QStringList names;
         QByteArray bytes;
         QString listed = QStringLiteral("CSVに出力できない文字を「?」に置き換えました。");

@@ -1,5 +1,6 @@
 // Shared helpers, koru.ini, the data-source dialog and the list grid.
 #include "CommonU.h"
+#include "CsvU.h"
 #include "FrmDBSettingU.h"
 #include "FrmOBaseU.h"
 #include "IniFile.h"
@@ -131,8 +132,8 @@ private slots:
 
     void iniWriteFailureIsReported()
     {
-        QVERIFY(!IniFile::write(QStringLiteral("/nonexistent-folder/koru.ini"), QStringLiteral("A"),
-                                QStringLiteral("B"), QStringLiteral("C")));
+        QVERIFY(!IniFile::write(
+            QStringLiteral("/nonexistent-folder/koru.ini"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
     }
 
     void dbSettingDialogChecks_data()
@@ -141,9 +142,18 @@ private slots:
         QTest::addColumn<QString>("pass");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("blank source") << "   " << "pw" << "データソースが未設定です。" << "edtSource";
-        QTest::newRow("blank password") << "Koru" << "  " << "パスワードが未設定です。" << "edtPass";
-        QTest::newRow("accepted with blanks") << "Koru " << "pw " << "" << "";
+        QTest::newRow("blank source") << "   "
+                                      << "pw"
+                                      << "データソースが未設定です。"
+                                      << "edtSource";
+        QTest::newRow("blank password") << "Koru"
+                                        << "  "
+                                        << "パスワードが未設定です。"
+                                        << "edtPass";
+        QTest::newRow("accepted with blanks") << "Koru "
+                                              << "pw "
+                                              << ""
+                                              << "";
     }
     void dbSettingDialogChecks()
     {
@@ -208,7 +218,7 @@ private slots:
         auto* last = new QLineEdit(&w);
         auto* button = new QPushButton(&w);
         for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check), static_cast<QWidget*>(radio),
-                           static_cast<QWidget*>(date), static_cast<QWidget*>(last), static_cast<QWidget*>(button)})
+                 static_cast<QWidget*>(date), static_cast<QWidget*>(last), static_cast<QWidget*>(button)})
             w.Body()->addWidget(c);
         date->SetChecked(true);
         QSignalSpy pressed(button, &QPushButton::clicked);
@@ -305,12 +315,18 @@ private slots:
         QTest::addColumn<qint64>("maximum");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("32-bit column, too many digits") << qint64(0) << "99999999999" << "999999999";
-        QTest::newRow("32-bit column, highest value") << qint64(0) << "2147483647" << "2147483647";
-        QTest::newRow("32-bit column, one more") << qint64(0) << "2147483648" << "214748364";
-        QTest::newRow("patient number") << qint64(9999999999LL) << "123456789012" << "1234567890";
-        QTest::newRow("year") << qint64(9999) << "20261" << "2026";
-        QTest::newRow("no letters or signs") << qint64(0) << "-1a2" << "12";
+        QTest::newRow("32-bit column, too many digits") << qint64(0) << "99999999999"
+                                                        << "999999999";
+        QTest::newRow("32-bit column, highest value") << qint64(0) << "2147483647"
+                                                      << "2147483647";
+        QTest::newRow("32-bit column, one more") << qint64(0) << "2147483648"
+                                                 << "214748364";
+        QTest::newRow("patient number") << qint64(9999999999LL) << "123456789012"
+                                        << "1234567890";
+        QTest::newRow("year") << qint64(9999) << "20261"
+                              << "2026";
+        QTest::newRow("no letters or signs") << qint64(0) << "-1a2"
+                                             << "12";
     }
     void numberEditTakesOnlyWhatItsColumnHolds()
     {
@@ -330,13 +346,21 @@ private slots:
         QTest::addColumn<QString>("leading");
         QTest::addColumn<QString>("trailing");
         QTest::addColumn<bool>("blank");
-        QTest::newRow("blanks and controls") << " \r\n\t山田 \t\r\n" << "山田 \t\r\n" << " \r\n\t山田" << false;
-        QTest::newRow("full-width indent kept") << "　本文　" << "　本文　" << "　本文　" << false;
-        QTest::newRow("NUL and unit separator are controls") << QStringLiteral("\u0000\u001F本文\u0000")
-                                                             << QStringLiteral("本文\u0000") << QStringLiteral("\u0000\u001F本文")
-                                                             << false;
-        QTest::newRow("blank only") << "   " << "" << "" << true;
-        QTest::newRow("full-width blanks are kept but count as not entered") << " 　" << "　" << " 　" << true;
+        QTest::newRow("blanks and controls") << " \r\n\t山田 \t\r\n"
+                                             << "山田 \t\r\n"
+                                             << " \r\n\t山田" << false;
+        QTest::newRow("full-width indent kept") << "　本文　"
+                                                << "　本文　"
+                                                << "　本文　" << false;
+        QTest::newRow("NUL and unit separator are controls")
+            << QStringLiteral("\u0000\u001F本文\u0000") << QStringLiteral("本文\u0000") << QStringLiteral("\u0000\u001F本文")
+            << false;
+        QTest::newRow("blank only") << "   "
+                                    << ""
+                                    << "" << true;
+        QTest::newRow("full-width blanks are kept but count as not entered") << " 　"
+                                                                             << "　"
+                                                                             << " 　" << true;
     }
     void trimmingKeepsTheFullWidthIndent()
     {
@@ -416,7 +440,7 @@ private slots:
     {
         TKoruGrid grid;
         grid.SetColumns({{QStringLiteral("A"), QStringLiteral("A"), 50, Qt::AlignLeft},
-                         {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
+            {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
         TRowSet set;
         set.fields = {QStringLiteral("A"), QStringLiteral("B")};
         set.rows = {{2, QStringLiteral("x")}, {1, QStringLiteral("z")}, {3, QStringLiteral("y")}};
@@ -447,7 +471,7 @@ private slots:
     {
         TKoruGrid grid;
         grid.SetColumns({{QStringLiteral("A"), QStringLiteral("A"), 300, Qt::AlignLeft},
-                         {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
+            {QStringLiteral("B"), QStringLiteral("B"), 50, Qt::AlignLeft}});
         grid.FitFixed(1, 46, 100);
         grid.resize(200, 100);
         grid.show();

@@ -16,15 +16,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QPushButton>
-#include <QtTest>
-#include <sys/stat.h>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <algorithm>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +56,7 @@ public:
     ~ShortOfMemory() { setrlimit(RLIMIT_AS, &m_old); }
     ShortOfMemory(const ShortOfMemory&) = delete;
     ShortOfMemory& operator=(const ShortOfMemory&) = delete;
+
 private:
     rlimit m_old{};
 };
@@ -115,18 +116,25 @@ private slots:
             return QStringLiteral("本ユーザーは有効期間%1～%2のためログインできません。")
                 .arg(f.toString(QStringLiteral("yyyy/MM/dd")), t.toString(QStringLiteral("yyyy/MM/dd")));
         };
-        QTest::newRow("hashed") << "hashed" << "pw" << QStringList{} << true;
-        QTest::newRow("trimmed id and password") << "  hashed " << " pw " << QStringList{} << true;
-        QTest::newRow("plain stored value") << "plain" << "pw" << QStringList{} << true;
-        QTest::newRow("wrong password") << "hashed" << "PW" << QStringList{wrong} << false;
-        QTest::newRow("unknown user") << "nobody" << "pw" << QStringList{QStringLiteral("未登録ユーザーです。")} << false;
-        QTest::newRow("period ends today") << "endstoday" << "pw" << QStringList{} << true;
-        QTest::newRow("period ended") << "ended" << "pw"
-                                      << QStringList{period(QDate(2000, 1, 1), today.addDays(-1))} << false;
+        QTest::newRow("hashed") << "hashed"
+                                << "pw" << QStringList{} << true;
+        QTest::newRow("trimmed id and password") << "  hashed "
+                                                 << " pw " << QStringList{} << true;
+        QTest::newRow("plain stored value") << "plain"
+                                            << "pw" << QStringList{} << true;
+        QTest::newRow("wrong password") << "hashed"
+                                        << "PW" << QStringList{wrong} << false;
+        QTest::newRow("unknown user") << "nobody"
+                                      << "pw" << QStringList{QStringLiteral("未登録ユーザーです。")} << false;
+        QTest::newRow("period ends today") << "endstoday"
+                                           << "pw" << QStringList{} << true;
+        QTest::newRow("period ended") << "ended"
+                                      << "pw" << QStringList{period(QDate(2000, 1, 1), today.addDays(-1))} << false;
         QTest::newRow("period not begun, wrong password")
-            << "future" << "x" << QStringList{period(today.addDays(1), QDate(2099, 12, 31)), wrong} << false;
-        QTest::newRow("no end date") << "noend" << "pw"
-                                     << QStringList{period(QDate(2000, 1, 1), QDate(1899, 12, 30))} << false;
+            << "future"
+            << "x" << QStringList{period(today.addDays(1), QDate(2099, 12, 31)), wrong} << false;
+        QTest::newRow("no end date") << "noend"
+                                     << "pw" << QStringList{period(QDate(2000, 1, 1), QDate(1899, 12, 30))} << false;
     }
     void decisions()
     {
@@ -152,7 +160,8 @@ private slots:
             QCOMPARE(last, user.trimmed());
             // Whatever was stored, a successful login leaves only the hash.
             const QString stored = TestDb::Scalar(
-                QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = '%1'").arg(user.trimmed())).toString();
+                QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = '%1'").arg(user.trimmed()))
+                                       .toString();
             QVERIFY(PasswordHash::isHash(stored));
             QVERIFY(PasswordHash::matches(stored, QStringLiteral("pw")));
         } else {
@@ -255,10 +264,14 @@ private slots:
     {
         QTest::addColumn<QString>("stored"); // SQL value of PASSW
         QTest::addColumn<QString>("typed");
-        QTest::newRow("empty, nothing typed") << "''" << "";
-        QTest::newRow("empty, blanks typed") << "''" << "   ";
-        QTest::newRow("blanks, nothing typed") << "'   '" << "";
-        QTest::newRow("null, nothing typed") << "NULL" << "";
+        QTest::newRow("empty, nothing typed") << "''"
+                                              << "";
+        QTest::newRow("empty, blanks typed") << "''"
+                                             << "   ";
+        QTest::newRow("blanks, nothing typed") << "'   '"
+                                               << "";
+        QTest::newRow("null, nothing typed") << "NULL"
+                                             << "";
     }
     void emptyStoredPasswordNeverLogsIn()
     {
@@ -293,8 +306,9 @@ private slots:
         }
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(login.result(), int(QDialog::Accepted));
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'plain'")).toString(),
-                 QStringLiteral(" pw "));
+        QCOMPARE(
+            TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'plain'")).toString(),
+            QStringLiteral(" pw "));
     }
 
     // A refused login takes as long for an unknown user ID as for a known one,
@@ -321,7 +335,8 @@ private slots:
         };
         const qint64 known = median(QStringLiteral("hashed"));
         const qint64 unknown = median(QStringLiteral("nobody"));
-        QVERIFY2(unknown * 2 > known, qPrintable(QStringLiteral("unknown %1 ms, known %2 ms").arg(unknown / 1000000).arg(known / 1000000)));
+        QVERIFY2(unknown * 2 > known,
+            qPrintable(QStringLiteral("unknown %1 ms, known %2 ms").arg(unknown / 1000000).arg(known / 1000000)));
         QVERIFY(rec.texts().contains(QStringLiteral("未登録ユーザーです。")));
     }
 
@@ -346,8 +361,8 @@ private slots:
                                                "パスワードを設定し直す必要があります。\r\n"
                                                "次回の起動時に新しいパスワードを入力してください。");
         QTest::newRow("server down") << "KoruDown" << user << pass << QString() << false << failure;
-        QTest::newRow("server busy for the role") << TestDb::Dsn() << user << pass
-                                                  << QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2") << false << failure;
+        QTest::newRow("server busy for the role")
+            << TestDb::Dsn() << user << pass << QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2") << false << failure;
         QTest::newRow("wrong password") << TestDb::Dsn() << user << QStringLiteral("wrong") << QString() << true
                                         << refused.arg(user);
         QTest::newRow("unknown user") << TestDb::Dsn() << QStringLiteral("koru_nobody") << pass << QString() << true
@@ -411,9 +426,9 @@ private slots:
         const QFileInfo made(G().appDataFolder);
         G().appDataFolder = kept;
         QVERIFY(made.isDir());
-        QCOMPARE(made.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                         | QFile::WriteUser | QFile::ExeUser),
-                 QFile::Permissions());
+        QCOMPARE(made.permissions()
+                & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+            QFile::Permissions());
     }
 
     void firstStartConnectsFromTheDialog()
@@ -535,7 +550,8 @@ private slots:
         QTest::newRow("extra attribute in the source") << TestDb::Dsn() + QStringLiteral(";DATABASE=postgres") << user << pass;
         QTest::newRow("password closing the brace") << TestDb::Dsn() << user << QStringLiteral("x};PWD=") + pass;
         QTest::newRow("password adding an attribute") << TestDb::Dsn() << user << QStringLiteral("x;PWD=") + pass;
-        QTest::newRow("user adding an attribute") << TestDb::Dsn() << user + QStringLiteral(";PWD=") + pass << QStringLiteral("x");
+        QTest::newRow("user adding an attribute")
+            << TestDb::Dsn() << user + QStringLiteral(";PWD=") + pass << QStringLiteral("x");
         QTest::newRow("user closing the brace") << TestDb::Dsn() << user + QStringLiteral("};PWD=") + pass << QStringLiteral("x");
     }
     void attributesCannotBeSmuggledIntoTheConnection()
@@ -571,20 +587,31 @@ private slots:
         QTest::addColumn<bool>("refused");
         const QString at = QStringLiteral("[unixODBC]connection to server at \"db\" (10.0.0.1), port 5432 failed: ");
         const QString atJa = QStringLiteral("[unixODBC]\"db\"(10.0.0.1)、ポート5432のサーバーへの接続に失敗しました: ");
-        QTest::newRow("wrong password") << at + QStringLiteral("FATAL:  password authentication failed for user \"koru_app\"") << true;
-        QTest::newRow("no pg_hba.conf line")
-            << at + QStringLiteral("FATAL:  no pg_hba.conf entry for host \"10.0.0.2\", user \"x\", database \"koru\", no encryption") << true;
-        QTest::newRow("role may not log in") << at + QStringLiteral("FATAL:  role \"koru_app\" is not permitted to log in") << true;
+        QTest::newRow("wrong password") << at + QStringLiteral("FATAL:  password authentication failed for user \"koru_app\"")
+                                        << true;
+        QTest::newRow("no pg_hba.conf line") << at
+                + QStringLiteral(
+                    "FATAL:  no pg_hba.conf entry for host \"10.0.0.2\", user \"x\", database \"koru\", no encryption")
+                                             << true;
+        QTest::newRow("role may not log in")
+            << at + QStringLiteral("FATAL:  role \"koru_app\" is not permitted to log in") << true;
         QTest::newRow("role does not exist") << at + QStringLiteral("FATAL:  role \"x\" does not exist") << true;
         QTest::newRow("no password given") << at + QStringLiteral("fe_sendauth: no password supplied") << true;
-        QTest::newRow("wrong password, Japanese server") << atJa + QStringLiteral("FATAL:  ユーザー\"koru_app\"のパスワード認証に失敗しました") << true;
-        QTest::newRow("role does not exist, Japanese server") << atJa + QStringLiteral("FATAL:  ロール\"x\"は存在しません") << true;
-        QTest::newRow("server down") << at + QStringLiteral("Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?") << false;
+        QTest::newRow("wrong password, Japanese server")
+            << atJa + QStringLiteral("FATAL:  ユーザー\"koru_app\"のパスワード認証に失敗しました") << true;
+        QTest::newRow("role does not exist, Japanese server")
+            << atJa + QStringLiteral("FATAL:  ロール\"x\"は存在しません") << true;
+        QTest::newRow("server down") << at
+                + QStringLiteral("Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?")
+                                     << false;
         QTest::newRow("server starting") << at + QStringLiteral("FATAL:  the database system is starting up") << false;
         QTest::newRow("too many clients") << at + QStringLiteral("FATAL:  sorry, too many clients already") << false;
         QTest::newRow("database does not exist") << at + QStringLiteral("FATAL:  database \"koru\" does not exist") << false;
-        QTest::newRow("database does not exist, Japanese server") << atJa + QStringLiteral("FATAL:  データベース\"koru\"は存在しません") << false;
-        QTest::newRow("host unknown") << QStringLiteral("[unixODBC]could not translate host name \"db\" to address: Name or service not known") << false;
+        QTest::newRow("database does not exist, Japanese server")
+            << atJa + QStringLiteral("FATAL:  データベース\"koru\"は存在しません") << false;
+        QTest::newRow("host unknown") << QStringLiteral(
+            "[unixODBC]could not translate host name \"db\" to address: Name or service not known")
+                                      << false;
     }
     void credentialRefusals()
     {

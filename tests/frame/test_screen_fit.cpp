@@ -83,8 +83,8 @@ bool inRoom(const QWidget* w)
     const QRect frame = w->frameGeometry();
     const QRect contents = w->geometry();
     const int title = qMax(31, contents.top() - frame.top());
-    const QRect withTitle(frame.left(), frame.top(), frame.width(),
-                          title + contents.height() + frame.bottom() - contents.bottom());
+    const QRect withTitle(
+        frame.left(), frame.top(), frame.width(), title + contents.height() + frame.bottom() - contents.bottom());
     return ScreenRoom(w).contains(withTitle);
 }
 
@@ -120,9 +120,9 @@ QStringList cutTexts(const QWidget* window)
     return cut;
 }
 
-#define VERIFY_IN_ROOM(w)                                                                                             \
-    QVERIFY2(inRoom(w), qPrintable(QStringLiteral("frame %1, room %2")                                                \
-                                       .arg(describe((w)->frameGeometry()), describe(ScreenRoom(w)))))
+#define VERIFY_IN_ROOM(w)                                                                                                        \
+    QVERIFY2(                                                                                                                    \
+        inRoom(w), qPrintable(QStringLiteral("frame %1, room %2").arg(describe((w)->frameGeometry()), describe(ScreenRoom(w)))))
 }
 
 Q_DECLARE_METATYPE(Kind)
@@ -141,8 +141,8 @@ class TestScreenFit : public QObject {
         switch (kind) {
         case Kind::Editor: {
             auto e = std::make_unique<TFrmUpdTaiyou>();
-            e->_KNO = 0;
-            e->_VERNO = 1;
+            e->KNO = 0;
+            e->VERNO = 1;
             w = std::move(e);
             break;
         }
@@ -164,16 +164,18 @@ class TestScreenFit : public QObject {
     static const std::map<QString, std::function<QDialog*()>>& namedWindows()
     {
         static const std::map<QString, std::function<QDialog*()>> windows = {
-            {QStringLiteral("main"), [] {
-                 TFrmMain::LoginRunner() = [](QWidget*) { return true; };
-                 return new TFrmMain;
-             }},
-            {QStringLiteral("summary-editor"), [] {
-                 auto* e = new TFrmUpdTaiyou;
-                 e->_KNO = 1;
-                 e->_VERNO = 1;
-                 return e;
-             }},
+            {QStringLiteral("main"),
+                [] {
+                    TFrmMain::LoginRunner() = [](QWidget*) { return true; };
+                    return new TFrmMain;
+                }},
+            {QStringLiteral("summary-editor"),
+                [] {
+                    auto* e = new TFrmUpdTaiyou;
+                    e->KNO = 1;
+                    e->VERNO = 1;
+                    return e;
+                }},
             {QStringLiteral("data-source"), [] { return new TFrmDBSetting; }},
             {QStringLiteral("print-settings"), [] { return new TFrmDlgTyPrnSet; }},
             {QStringLiteral("users"), [] { return new TFrmMntUser; }},
@@ -227,19 +229,15 @@ private slots:
         TestDb::Init();
         TestDb::LoginAs(QStringLiteral("dr1"));
         QVERIFY(QDir().mkpath(AppDataFolder()));
-        qInfo("screen %dx%d", QGuiApplication::primaryScreen()->size().width(),
-              QGuiApplication::primaryScreen()->size().height());
+        qInfo(
+            "screen %dx%d", QGuiApplication::primaryScreen()->size().width(), QGuiApplication::primaryScreen()->size().height());
         m_document.SetTitle(QStringLiteral("退院サマリー印刷"));
         m_document.BeginDoc();
-        m_document.TextRect(170, 200, 1000, 250, QStringLiteral("退院時要約"), TplPrev::HAlign::Left,
-                            TplPrev::VAlign::Top);
+        m_document.TextRect(170, 200, 1000, 250, QStringLiteral("退院時要約"), TplPrev::HAlign::Left, TplPrev::VAlign::Top);
         m_document.EndDoc();
     }
 
-    void init()
-    {
-        QFile::remove(IniFilePath());
-    }
+    void init() { QFile::remove(IniFilePath()); }
 
     // Each window opens within the room the screen's task bar leaves, title
     // bar included; a maximised one returns, when un-maximised, to the whole
@@ -272,8 +270,8 @@ private slots:
         const QRect normal = w->normalGeometry();
         const QRect room = ContentRoom(w.get());
         QVERIFY2(normal.top() >= ScreenRoom(w.get()).top() && normal.bottom() <= room.bottom()
-                     && normal.width() >= room.width() * 95 / 100 && normal.height() >= room.height() * 95 / 100,
-                 qPrintable(QStringLiteral("restores to %1 in %2").arg(describe(normal), describe(room))));
+                && normal.width() >= room.width() * 95 / 100 && normal.height() >= room.height() * 95 / 100,
+            qPrintable(QStringLiteral("restores to %1 in %2").arg(describe(normal), describe(room))));
         if (kind == Kind::Editor)
             QVERIFY(normal.width() >= 1030 && normal.height() >= 542);
     }
@@ -298,8 +296,7 @@ private slots:
         w->showNormal();
         QTRY_VERIFY(!w->isMaximized());
         const QRect room = ContentRoom(w.get());
-        const QRect chosen(room.topLeft() + QPoint(30, 40),
-                           room.size() * 9 / 10);
+        const QRect chosen(room.topLeft() + QPoint(30, 40), room.size() * 9 / 10);
         w->setGeometry(chosen);
         QTRY_COMPARE(w->geometry(), chosen);
         if (leftMaximised)
@@ -316,8 +313,8 @@ private slots:
     {
         MessageRecorder rec;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        WriteWindowPlacement(QStringLiteral("FrmMntAllergy"),
-                             {QRect(screen.right() - 100, screen.bottom() - 50, 2400, 1400), false});
+        WriteWindowPlacement(
+            QStringLiteral("FrmMntAllergy"), {QRect(screen.right() - 100, screen.bottom() - 50, 2400, 1400), false});
         auto w = open(Kind::RecordList, true);
         QVERIFY(!w->isMaximized());
         VERIFY_IN_ROOM(w.get());
@@ -354,7 +351,6 @@ private slots:
         const QStringList cut = cutTexts(w.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
     }
-
 };
 
 KORU_TEST_MAIN(TestScreenFit)

@@ -47,100 +47,100 @@ const QVector<WindowCase>& windowCases()
 {
     static const QVector<WindowCase> cases = {
         {"summary editor", "主訴または入院理由", TextUse::Save,
-         [](const QString& bad) {
-             Summary(1, 1);
-             auto e = openEditor(1, 1);
-             e->edtNYURIYU->setText(bad);
-             e->bbtnUpdate->click();
-         }},
+            [](const QString& bad) {
+                Summary(1, 1);
+                auto e = openEditor(1, 1);
+                e->edtNYURIYU->setText(bad);
+                e->bbtnUpdate->click();
+            }},
         {"disease of the patient", "病名", TextUse::Save,
-         [](const QString& bad) {
-             TFrmUpdKanbyo e;
-             e.FID = 1001;
-             e.show();
-             QVERIFY(QTest::qWaitForWindowExposed(&e));
-             if (!e.cbFree->isChecked())
-                 QTest::mouseClick(e.cbFree, Qt::LeftButton);
-             e.edtBYONM->setText(bad);
-             e.onset->nedtHY->setText(QStringLiteral("2020"));
-             e.onset->cmbHM->setCurrentIndex(5);
-             e.onset->cmbHD->setCurrentIndex(3);
-             QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmUpdKanbyo e;
+                e.FID = 1001;
+                e.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&e));
+                if (!e.cbFree->isChecked())
+                    QTest::mouseClick(e.cbFree, Qt::LeftButton);
+                e.edtBYONM->setText(bad);
+                e.onset->nedtHY->setText(QStringLiteral("2020"));
+                e.onset->cmbHM->setCurrentIndex(5);
+                e.onset->cmbHD->setCurrentIndex(3);
+                QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+            }},
         {"device of the patient", "デバイス", TextUse::Save,
-         [](const QString& bad) {
-             TFrmUpdDevice e;
-             e.FID = 1001;
-             e.show();
-             QVERIFY(QTest::qWaitForWindowExposed(&e));
-             e.edtDEVICE->setText(bad);
-             QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmUpdDevice e;
+                e.FID = 1001;
+                e.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&e));
+                e.edtDEVICE->setText(bad);
+                QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
+            }},
         {"patient", "氏名", TextUse::Save,
-         [](const QString& bad) {
-             TFrmMntKanja w;
-             w.show();
-             w.nedtID->SetValue(5);
-             w.LoadPatient(5);
-             w.edtName->setText(bad);
-             w.pdeBirth->SetChecked(true);
-             w.pdeBirth->SetDate(QDate(1960, 1, 2));
-             QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmMntKanja w;
+                w.show();
+                w.nedtID->SetValue(5);
+                w.LoadPatient(5);
+                w.edtName->setText(bad);
+                w.pdeBirth->SetChecked(true);
+                w.pdeBirth->SetDate(QDate(1960, 1, 2));
+                QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            }},
         {"user", "氏名", TextUse::Save,
-         [](const QString& bad) {
-             TFrmMntUser w;
-             w.show();
-             QVERIFY(QTest::qWaitForWindowActive(&w));
-             w.edtID->setFocus();
-             QTRY_VERIFY(w.edtID->hasFocus());
-             w.edtID->clear();
-             QTest::keyClicks(w.edtID, QStringLiteral("nurse"));
-             QTest::keyClick(w.edtID, Qt::Key_Tab);
-             QTest::keyClicks(w.edtPass, QStringLiteral("s3cret"));
-             w.edtName->setText(bad);
-             // The fixture's users are no maintenance users: one must be.
-             w.cbMntFlg->setChecked(true);
-             QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmMntUser w;
+                w.show();
+                QVERIFY(QTest::qWaitForWindowActive(&w));
+                w.edtID->setFocus();
+                QTRY_VERIFY(w.edtID->hasFocus());
+                w.edtID->clear();
+                QTest::keyClicks(w.edtID, QStringLiteral("nurse"));
+                QTest::keyClick(w.edtID, Qt::Key_Tab);
+                QTest::keyClicks(w.edtPass, QStringLiteral("s3cret"));
+                w.edtName->setText(bad);
+                // The fixture's users are no maintenance users: one must be.
+                w.cbMntFlg->setChecked(true);
+                QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            }},
         {"message", "件名", TextUse::Save,
-         [](const QString& bad) {
-             TFrmUpdMess w;
-             w.show();
-             QVERIFY(w.dbgMei->Locate(QStringLiteral("USERID"), QStringLiteral("dr2")));
-             QTest::mouseClick(w.bbtnAdd, Qt::LeftButton);
-             w.edtKENMEI->setText(bad);
-             w.memNaiyo->setPlainText(QStringLiteral("本文"));
-             QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmUpdMess w;
+                w.show();
+                QVERIFY(w.dbgMei->Locate(QStringLiteral("USERID"), QStringLiteral("dr2")));
+                QTest::mouseClick(w.bbtnAdd, Qt::LeftButton);
+                w.edtKENMEI->setText(bad);
+                w.memNaiyo->setPlainText(QStringLiteral("本文"));
+                QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
+            }},
         {"summary list filter", "病名", TextUse::Search,
-         [](const QString& bad) {
-             auto m = openMain();
-             m->edtByonm->setText(bad);
-             QTest::mouseClick(m->bbtnFilter, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                auto m = openMain();
+                m->edtByonm->setText(bad);
+                QTest::mouseClick(m->bbtnFilter, Qt::LeftButton);
+            }},
         {"patient search", "住所", TextUse::Search,
-         [](const QString& bad) {
-             TFrmSrcKanja w;
-             w.show();
-             w.edtAdr->setText(bad);
-             QTest::mouseClick(w.bbtnSrc, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmSrcKanja w;
+                w.show();
+                w.edtAdr->setText(bad);
+                QTest::mouseClick(w.bbtnSrc, Qt::LeftButton);
+            }},
         {"login", "ユーザーID", TextUse::Login,
-         [](const QString& bad) {
-             TFrmLogin w;
-             w.show();
-             w.edtUser->setText(bad);
-             w.edtPass->setText(QStringLiteral("pw"));
-             QTest::mouseClick(w.Button1, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmLogin w;
+                w.show();
+                w.edtUser->setText(bad);
+                w.edtPass->setText(QStringLiteral("pw"));
+                QTest::mouseClick(w.Button1, Qt::LeftButton);
+            }},
         {"message list search", "内容", TextUse::Search,
-         [](const QString& bad) {
-             TFrmMailMain w;
-             w.show();
-             w.edtNAIYO->setText(bad);
-             QTest::mouseClick(w.bbtnSrc, Qt::LeftButton);
-         }},
+            [](const QString& bad) {
+                TFrmMailMain w;
+                w.show();
+                w.edtNAIYO->setText(bad);
+                QTest::mouseClick(w.bbtnSrc, Qt::LeftButton);
+            }},
     };
     return cases;
 }
@@ -227,8 +227,7 @@ private slots:
         QTest::addColumn<QString>("bad");
         for (int i = 0; i < windowCases().size(); ++i) {
             QTest::newRow(QByteArray(windowCases()[i].name).append(", NUL").constData()) << i << kNul;
-            QTest::newRow(QByteArray(windowCases()[i].name).append(", unpaired surrogate").constData())
-                << i << kLoneSurrogate;
+            QTest::newRow(QByteArray(windowCases()[i].name).append(", unpaired surrogate").constData()) << i << kLoneSurrogate;
         }
     }
     void everyWindowNamesTheField()
@@ -241,8 +240,7 @@ private slots:
         const QString expected = UnstorableTextMessage(QString::fromUtf8(c.label), c.use);
         QVERIFY2(rec.texts().contains(expected), qPrintable(rec.texts().join(QStringLiteral(" / "))));
         for (const QString& t : rec.texts())
-            QVERIFY2(!t.contains(QLatin1String("EDatabaseError")) && !t.contains(QStringLiteral("パラメータ")),
-                     qPrintable(t));
+            QVERIFY2(!t.contains(QLatin1String("EDatabaseError")) && !t.contains(QStringLiteral("パラメータ")), qPrintable(t));
         QVERIFY(!dmMAIN->inTransaction());
     }
 };

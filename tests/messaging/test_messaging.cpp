@@ -54,7 +54,7 @@ void baseFixture()
 }
 
 void message(int no, const QString& from, const QString& to, int kflg, const QString& subject = QStringLiteral("件名"),
-             const QString& body = QStringLiteral("本文"), int rdel = 0, int sdel = 0)
+    const QString& body = QStringLiteral("本文"), int rdel = 0, int sdel = 0)
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_MESS\" (\"MESSNO\",\"RUSERID\",\"SUSERID\",\"SDTM\",\"KENMEI\","
                                 "\"NAIYO\",\"LBLKBN\",\"KFLG\",\"RDELFLG\",\"SDELFLG\") VALUES (%1,'%2','%3',"
@@ -69,9 +69,9 @@ void message(int no, const QString& from, const QString& to, int kflg, const QSt
 // Every row as number|recipient|sender|read|recipient deleted|sender deleted.
 QString rows()
 {
-    return TestDb::Scalar(QStringLiteral(
-                              "SELECT COALESCE(STRING_AGG(CONCAT_WS('|',\"MESSNO\",\"RUSERID\",\"SUSERID\",\"KFLG\","
-                              "\"RDELFLG\",\"SDELFLG\"), ' ' ORDER BY \"MESSNO\",\"RUSERID\"), '') FROM \"KORU\".\"D_MESS\""))
+    return TestDb::Scalar(
+        QStringLiteral("SELECT COALESCE(STRING_AGG(CONCAT_WS('|',\"MESSNO\",\"RUSERID\",\"SUSERID\",\"KFLG\","
+                       "\"RDELFLG\",\"SDELFLG\"), ' ' ORDER BY \"MESSNO\",\"RUSERID\"), '') FROM \"KORU\".\"D_MESS\""))
         .toString();
 }
 
@@ -143,190 +143,198 @@ private slots:
         };
         const QVector<Case> cases = {
             {"three recipients share one number, the first number is 1",
-             [] {
-                 auto w = compose({QStringLiteral("dr2"), QStringLiteral("dr3"), QStringLiteral("dc1")}, QStringLiteral("件名"),
-                                  QStringLiteral("本文"));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 const QString sent = QString::number(w->FMESSNO) + (w->isVisible() ? " open" : " closed");
-                 auto outbox = openList(QStringLiteral("dr1"), true);
-                 auto inbox = openList(QStringLiteral("dr3"));
-                 return sent + " / " + QString::number(outbox->dbgMei->RowCount()) + " / " + listed(*inbox);
-             },
-             "1|dc1|dr1|0|0|0 1|dr2|dr1|0|0|0 1|dr3|dr1|0|0|0", {}, "1 closed / 3 / 1:医師一"},
+                [] {
+                    auto w = compose({QStringLiteral("dr2"), QStringLiteral("dr3"), QStringLiteral("dc1")},
+                        QStringLiteral("件名"), QStringLiteral("本文"));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    const QString sent = QString::number(w->FMESSNO) + (w->isVisible() ? " open" : " closed");
+                    auto outbox = openList(QStringLiteral("dr1"), true);
+                    auto inbox = openList(QStringLiteral("dr3"));
+                    return sent + " / " + QString::number(outbox->dbgMei->RowCount()) + " / " + listed(*inbox);
+                },
+                "1|dc1|dr1|0|0|0 1|dr2|dr1|0|0|0 1|dr3|dr1|0|0|0", {}, "1 closed / 3 / 1:医師一"},
             {"numbers go on from the highest stored",
-             [] {
-                 message(41, QStringLiteral("dr2"), QStringLiteral("dr3"), 1);
-                 auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("本文"));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return QString::number(w->FMESSNO);
-             },
-             "41|dr3|dr2|1|0|0 42|dr2|dr1|0|0|0", {}, "42"},
+                [] {
+                    message(41, QStringLiteral("dr2"), QStringLiteral("dr3"), 1);
+                    auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("本文"));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return QString::number(w->FMESSNO);
+                },
+                "41|dr3|dr2|1|0|0 42|dr2|dr1|0|0|0", {}, "42"},
             {"an unread outbox row is cancelled and leaves the recipient's count",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr3"), 0);
-                 auto w = openList(QStringLiteral("dr1"), true);
-                 selectNumber(*w, 1, QStringLiteral("dr2"));
-                 QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
-                 return listed(*w);
-             },
-             "1|dr3|dr1|0|0|0", {QStringLiteral("№:1「件名」を削除しますか？"), QStringLiteral("相手が既読前のため送信取消となります。")},
-             "1:医師三"},
+                [] {
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr3"), 0);
+                    auto w = openList(QStringLiteral("dr1"), true);
+                    selectNumber(*w, 1, QStringLiteral("dr2"));
+                    QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+                    return listed(*w);
+                },
+                "1|dr3|dr1|0|0|0",
+                {QStringLiteral("№:1「件名」を削除しますか？"), QStringLiteral("相手が既読前のため送信取消となります。")},
+                "1:医師三"},
             {"a read outbox row stays in the recipient's inbox",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1);
-                 auto w = openList(QStringLiteral("dr1"), true);
-                 QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
-                 auto inbox = openList(QStringLiteral("dr2"));
-                 return listed(*w) + " / " + listed(*inbox);
-             },
-             "1|dr2|dr1|1|0|1", {QStringLiteral("№:1「件名」を削除しますか？"), QStringLiteral("既に既読済みのため相手側は削除されません。")},
-             " / 1:医師一"},
+                [] {
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1);
+                    auto w = openList(QStringLiteral("dr1"), true);
+                    QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+                    auto inbox = openList(QStringLiteral("dr2"));
+                    return listed(*w) + " / " + listed(*inbox);
+                },
+                "1|dr2|dr1|1|0|1",
+                {QStringLiteral("№:1「件名」を削除しますか？"), QStringLiteral("既に既読済みのため相手側は削除されません。")},
+                " / 1:医師一"},
             {"deleted on both sides, the row keeps both flags",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1, QStringLiteral("件名"), QStringLiteral("本文"), 0, 1);
-                 auto w = openList(QStringLiteral("dr2"));
-                 QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
-                 return listed(*w);
-             },
-             "1|dr2|dr1|1|1|1", {QStringLiteral("№:1「件名」を削除しますか？")}, ""},
+                [] {
+                    message(
+                        1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1, QStringLiteral("件名"), QStringLiteral("本文"), 0, 1);
+                    auto w = openList(QStringLiteral("dr2"));
+                    QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+                    return listed(*w);
+                },
+                "1|dr2|dr1|1|1|1", {QStringLiteral("№:1「件名」を削除しますか？")}, ""},
             {"an unread inbox row cannot be deleted",
-             [] {
-                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
-                 auto w = openList(QStringLiteral("dr1"));
-                 QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
-                 return listed(*w);
-             },
-             "1|dr1|dr2|0|0|0", {QStringLiteral("受信後既読前のメッセージは削除できません。")}, "1:医師二"},
+                [] {
+                    message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
+                    auto w = openList(QStringLiteral("dr1"));
+                    QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+                    return listed(*w);
+                },
+                "1|dr1|dr2|0|0|0", {QStringLiteral("受信後既読前のメッセージは削除できません。")}, "1:医師二"},
             {"No to the question deletes nothing",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
-                 auto w = openList(QStringLiteral("dr1"), true);
-                 QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
-                 return listed(*w);
-             },
-             "1|dr2|dr1|0|0|0", {QStringLiteral("№:1「件名」を削除しますか？")}, "1:医師二", {false}},
+                [] {
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
+                    auto w = openList(QStringLiteral("dr1"), true);
+                    QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
+                    return listed(*w);
+                },
+                "1|dr2|dr1|0|0|0", {QStringLiteral("№:1「件名」を削除しますか？")}, "1:医師二", {false}},
             {"未読のみ表示 on the outbox lists what the recipients have not read",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1);
-                 message(2, QStringLiteral("dr1"), QStringLiteral("dr3"), 0);
-                 message(3, QStringLiteral("dr1"), QStringLiteral("dc1"), 0);
-                 message(4, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
-                 auto w = openList(QStringLiteral("dr1"), true);
-                 const QString all = listed(*w);
-                 w->cbMidoku->setChecked(true);
-                 return all + " / " + listed(*w);
-             },
-             "1|dr2|dr1|1|0|0 2|dr3|dr1|0|0|0 3|dc1|dr1|0|0|0 4|dr1|dr2|0|0|0", {},
-             "3:事務一 2:医師三 1:医師二 / 3:事務一 2:医師三"},
+                [] {
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 1);
+                    message(2, QStringLiteral("dr1"), QStringLiteral("dr3"), 0);
+                    message(3, QStringLiteral("dr1"), QStringLiteral("dc1"), 0);
+                    message(4, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
+                    auto w = openList(QStringLiteral("dr1"), true);
+                    const QString all = listed(*w);
+                    w->cbMidoku->setChecked(true);
+                    return all + " / " + listed(*w);
+                },
+                "1|dr2|dr1|1|0|0 2|dr3|dr1|0|0|0 3|dc1|dr1|0|0|0 4|dr1|dr2|0|0|0", {},
+                "3:事務一 2:医師三 1:医師二 / 3:事務一 2:医師三"},
             {"opening from the outbox leaves it unread, from the inbox marks it read",
-             [] {
-                 message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
-                 message(2, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
-                 auto out = openList(QStringLiteral("dr1"), true);
-                 openSelected(*out);
-                 const QString after = out->dbgMei->CurrentValue(QStringLiteral("SKEY")).toString();
-                 auto in = openList(QStringLiteral("dr1"));
-                 openSelected(*in);
-                 return after + " " + in->dbgMei->CurrentValue(QStringLiteral("KMK")).toString();
-             },
-             "1|dr2|dr1|0|0|0 2|dr1|dr2|1|0|0", {}, "000001dr2 既読"},
+                [] {
+                    message(1, QStringLiteral("dr1"), QStringLiteral("dr2"), 0);
+                    message(2, QStringLiteral("dr2"), QStringLiteral("dr1"), 0);
+                    auto out = openList(QStringLiteral("dr1"), true);
+                    openSelected(*out);
+                    const QString after = out->dbgMei->CurrentValue(QStringLiteral("SKEY")).toString();
+                    auto in = openList(QStringLiteral("dr1"));
+                    openSelected(*in);
+                    return after + " " + in->dbgMei->CurrentValue(QStringLiteral("KMK")).toString();
+                },
+                "1|dr2|dr1|0|0|0 2|dr1|dr2|1|0|0", {}, "000001dr2 既読"},
             {"no recipient: a warning, nothing sent, the window stays open",
-             [] {
-                 auto w = compose({}, QStringLiteral("件名"), QStringLiteral("本文"));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return QString(w->isVisible() ? "open" : "closed");
-             },
-             "", {QStringLiteral("送信先が登録されていません。")}, "open"},
+                [] {
+                    auto w = compose({}, QStringLiteral("件名"), QStringLiteral("本文"));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return QString(w->isVisible() ? "open" : "closed");
+                },
+                "", {QStringLiteral("送信先が登録されていません。")}, "open"},
             {"a body of blanks asks nothing and is stored empty",
-             [] {
-                 auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("  \n \t "));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return TestDb::Scalar(QStringLiteral("SELECT '[' || \"NAIYO\" || ']' FROM \"KORU\".\"D_MESS\"")).toString();
-             },
-             "1|dr2|dr1|0|0|0", {}, "[]"},
+                [] {
+                    auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("  \n \t "));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return TestDb::Scalar(QStringLiteral("SELECT '[' || \"NAIYO\" || ']' FROM \"KORU\".\"D_MESS\"")).toString();
+                },
+                "1|dr2|dr1|0|0|0", {}, "[]"},
             {"a body of lines is stored with CR LF",
-             [] {
-                 auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("一行目\n二行目"));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return TestDb::Scalar(QStringLiteral("SELECT REPLACE(REPLACE(\"NAIYO\", CHR(13), '<CR>'), CHR(10), '<LF>')"
-                                                      " FROM \"KORU\".\"D_MESS\""))
-                     .toString();
-             },
-             "1|dr2|dr1|0|0|0", {}, "一行目<CR><LF>二行目"},
+                [] {
+                    auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QStringLiteral("一行目\n二行目"));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return TestDb::Scalar(QStringLiteral("SELECT REPLACE(REPLACE(\"NAIYO\", CHR(13), '<CR>'), CHR(10), '<LF>')"
+                                                         " FROM \"KORU\".\"D_MESS\""))
+                        .toString();
+                },
+                "1|dr2|dr1|0|0|0", {}, "一行目<CR><LF>二行目"},
             {"the list shows the day and time sent",
-             [] {
-                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1);
-                 auto w = openList(QStringLiteral("dr1"));
-                 const int column = 6;
-                 return w->dbgMei->model()->headerData(column, Qt::Horizontal).toString() + " "
-                     + w->dbgMei->model()->index(0, column).data().toString();
-             },
-             "1|dr1|dr2|1|0|0", {}, "送信日時 2024/05/01 09:30"},
+                [] {
+                    message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1);
+                    auto w = openList(QStringLiteral("dr1"));
+                    const int column = 6;
+                    return w->dbgMei->model()->headerData(column, Qt::Horizontal).toString() + " "
+                        + w->dbgMei->model()->index(0, column).data().toString();
+                },
+                "1|dr1|dr2|1|0|0", {}, "送信日時 2024/05/01 09:30"},
             {"a body of lines shows its first line, the whole as a tooltip",
-             [] {
-                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("件名"),
-                         QStringLiteral("一行目' || CHR(13) || CHR(10) || '二行目"));
-                 auto w = openList(QStringLiteral("dr1"));
-                 const QModelIndex body = w->dbgMei->model()->index(0, 5);
-                 return body.data().toString() + " / " + body.data(Qt::ToolTipRole).toString().replace(u'\n', u'|');
-             },
-             "1|dr1|dr2|1|0|0", {}, "一行目… / 一行目|二行目"},
+                [] {
+                    message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("件名"),
+                        QStringLiteral("一行目' || CHR(13) || CHR(10) || '二行目"));
+                    auto w = openList(QStringLiteral("dr1"));
+                    const QModelIndex body = w->dbgMei->model()->index(0, 5);
+                    return body.data().toString() + " / " + body.data(Qt::ToolTipRole).toString().replace(u'\n', u'|');
+                },
+                "1|dr1|dr2|1|0|0", {}, "一行目… / 一行目|二行目"},
             {"an empty subject and body are asked about",
-             [] {
-                 auto w = compose({QStringLiteral("dr2")}, QString(), QString());
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return QString();
-             },
-             "1|dr2|dr1|0|0|0",
-             {QStringLiteral("件名が入力されていませんがよろしいですか？"), QStringLiteral("内容が入力されていませんがよろしいですか？")}, ""},
+                [] {
+                    auto w = compose({QStringLiteral("dr2")}, QString(), QString());
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return QString();
+                },
+                "1|dr2|dr1|0|0|0",
+                {QStringLiteral("件名が入力されていませんがよろしいですか？"),
+                    QStringLiteral("内容が入力されていませんがよろしいですか？")},
+                ""},
             {"a body of 600 characters is stored whole, 601 are refused",
-             [] {
-                 auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QString(601, QChar(0x3042)));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 const QString first = w->isVisible() ? "open" : "closed";
-                 w->memNaiyo->setPlainText(QString(600, QChar(0x3042)) + QStringLiteral("   "));
-                 QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-                 return first + " "
-                     + TestDb::Scalar(QStringLiteral("SELECT LENGTH(\"NAIYO\") FROM \"KORU\".\"D_MESS\"")).toString();
-             },
-             "1|dr2|dr1|0|0|0", {QStringLiteral("内容は600文字以内で入力してください。")}, "open 600"},
+                [] {
+                    auto w = compose({QStringLiteral("dr2")}, QStringLiteral("件名"), QString(601, QChar(0x3042)));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    const QString first = w->isVisible() ? "open" : "closed";
+                    w->memNaiyo->setPlainText(QString(600, QChar(0x3042)) + QStringLiteral("   "));
+                    QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
+                    return first + " "
+                        + TestDb::Scalar(QStringLiteral("SELECT LENGTH(\"NAIYO\") FROM \"KORU\".\"D_MESS\"")).toString();
+                },
+                "1|dr2|dr1|0|0|0", {QStringLiteral("内容は600文字以内で入力してください。")}, "open 600"},
             {"filters take % and _ as typed",
-             [] {
-                 message(1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("達成率100%"), QStringLiteral("a_b"));
-                 message(2, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("達成率1000"), QStringLiteral("axb"));
-                 auto w = openList(QStringLiteral("dr1"));
-                 w->edtKENMEI->setText(QStringLiteral(" 100% "));
-                 QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
-                 const QString subject = listed(*w);
-                 w->edtKENMEI->clear();
-                 w->edtNAIYO->setText(QStringLiteral("_"));
-                 QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
-                 return subject + " / " + listed(*w);
-             },
-             "1|dr1|dr2|1|0|0 2|dr1|dr2|1|0|0", {}, "1:医師二 / 1:医師二"},
+                [] {
+                    message(
+                        1, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("達成率100%"), QStringLiteral("a_b"));
+                    message(
+                        2, QStringLiteral("dr2"), QStringLiteral("dr1"), 1, QStringLiteral("達成率1000"), QStringLiteral("axb"));
+                    auto w = openList(QStringLiteral("dr1"));
+                    w->edtKENMEI->setText(QStringLiteral(" 100% "));
+                    QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
+                    const QString subject = listed(*w);
+                    w->edtKENMEI->clear();
+                    w->edtNAIYO->setText(QStringLiteral("_"));
+                    QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
+                    return subject + " / " + listed(*w);
+                },
+                "1|dr1|dr2|1|0|0 2|dr1|dr2|1|0|0", {}, "1:医師二 / 1:医師二"},
             {"the picker lists users valid today by job type and kana",
-             [] {
-                 auto w = compose({}, QString(), QString());
-                 QStringList out;
-                 for (int job : {1, 0}) {
-                     w->cmbJTYP->setCurrentIndex(job);
-                     w->edtKANA->setText(job == 0 ? QStringLiteral("じむ") : QString());
-                     QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
-                     QStringList ids;
-                     for (int r = 0; r < w->dbgMei->RowCount(); ++r)
-                         ids << w->dbgMei->RowSet().value(r, QStringLiteral("USERID")).toString();
-                     ids.sort();
-                     out << ids.join(QLatin1Char(','));
-                 }
-                 // No caption is cut by its column ("かな" was).
-                 QHeaderView* header = w->dbgMei->horizontalHeader();
-                 for (int c = 0; c < header->count(); ++c)
-                     if (w->dbgMei->columnWidth(c) < header->sectionSizeHint(c))
-                         out << QStringLiteral("cut: ") + w->dbgMei->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                 return out.join(QStringLiteral(" / "));
-             },
-             "", {}, "dr1,dr2,dr3 / dc1"},
+                [] {
+                    auto w = compose({}, QString(), QString());
+                    QStringList out;
+                    for (int job : {1, 0}) {
+                        w->cmbJTYP->setCurrentIndex(job);
+                        w->edtKANA->setText(job == 0 ? QStringLiteral("じむ") : QString());
+                        QTest::mouseClick(w->bbtnSrc, Qt::LeftButton);
+                        QStringList ids;
+                        for (int r = 0; r < w->dbgMei->RowCount(); ++r)
+                            ids << w->dbgMei->RowSet().value(r, QStringLiteral("USERID")).toString();
+                        ids.sort();
+                        out << ids.join(QLatin1Char(','));
+                    }
+                    // No caption is cut by its column ("かな" was).
+                    QHeaderView* header = w->dbgMei->horizontalHeader();
+                    for (int c = 0; c < header->count(); ++c)
+                        if (w->dbgMei->columnWidth(c) < header->sectionSizeHint(c))
+                            out << QStringLiteral("cut: ")
+                                    + w->dbgMei->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                    return out.join(QStringLiteral(" / "));
+                },
+                "", {}, "dr1,dr2,dr3 / dc1"},
         };
         for (const Case& c : cases) {
             baseFixture();
@@ -354,11 +362,13 @@ private slots:
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
         }
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('|',COUNT(*),COUNT(DISTINCT \"MESSNO\"),MAX(\"MESSNO\")) "
-                                               "FROM \"KORU\".\"D_MESS\"")).toString(),
-                 QStringLiteral("160|80|80"));
+                                               "FROM \"KORU\".\"D_MESS\""))
+                     .toString(),
+            QStringLiteral("160|80|80"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT \"MESSNO\" FROM \"KORU\".\"D_MESS\" "
-                                               "GROUP BY \"MESSNO\" HAVING COUNT(DISTINCT \"SUSERID\") > 1) X")).toInt(),
-                 0);
+                                               "GROUP BY \"MESSNO\" HAVING COUNT(DISTINCT \"SUSERID\") > 1) X"))
+                     .toInt(),
+            0);
     }
 
     // The recipient opens the message while the sender is asked whether to
@@ -371,13 +381,13 @@ private slots:
         auto w = openList(QStringLiteral("dr1"), true);
         MessageRecorder rec;
         OtherWorkstation recipient;
-        rec.whileAsking = [&] {
-            recipient.Exec(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET \"KFLG\" = 1 WHERE \"MESSNO\" = 1"));
-        };
+        rec.whileAsking
+            = [&] { recipient.Exec(QStringLiteral("UPDATE \"KORU\".\"D_MESS\" SET \"KFLG\" = 1 WHERE \"MESSNO\" = 1")); };
         QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
         QCOMPARE(rows(), QStringLiteral("1|dr2|dr1|1|0|1"));
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("№:1「件名」を削除しますか？"),
-                                           QStringLiteral("既に既読済みのため相手側は削除されません。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{
+                QStringLiteral("№:1「件名」を削除しますか？"), QStringLiteral("既に既読済みのため相手側は削除されません。")}));
         QCOMPARE(w->dbgMei->RowCount(), 0);
     }
 
@@ -400,7 +410,7 @@ private slots:
                 if (db.open() && db.transaction()) {
                     QSqlQuery q(db);
                     cancelled = q.exec(QStringLiteral("DELETE FROM \"KORU\".\"D_MESS\" WHERE \"MESSNO\" = 1 AND \"KFLG\" = 0"))
-                                && q.numRowsAffected() == 1;
+                        && q.numRowsAffected() == 1;
                     // Commits once a statement of the recipient waits for the row.
                     QElapsedTimer t;
                     t.start();
@@ -471,12 +481,11 @@ private slots:
         for (const auto& t : prev.TextRecords())
             if (t.page == 0 && t.rect.top() >= 180 && t.rect.top() < 490)
                 first << t.text;
-        QCOMPARE(first, (QStringList{QStringLiteral("№7"), QStringLiteral("[送信日時:2024/05/01 09:30:15]"),
-                                     QStringLiteral("至　急"), QStringLiteral("送信者"), QStringLiteral("ID"),
-                                     QStringLiteral("氏名"), QStringLiteral("dr1"), QStringLiteral("医師一"),
-                                     QStringLiteral("受信者"), QStringLiteral("ID"), QStringLiteral("氏名"),
-                                     QStringLiteral("dr2"), QStringLiteral("医師二"), QStringLiteral("件　名"),
-                                     QStringLiteral("検査結果")}));
+        QCOMPARE(first,
+            (QStringList{QStringLiteral("№7"), QStringLiteral("[送信日時:2024/05/01 09:30:15]"), QStringLiteral("至　急"),
+                QStringLiteral("送信者"), QStringLiteral("ID"), QStringLiteral("氏名"), QStringLiteral("dr1"),
+                QStringLiteral("医師一"), QStringLiteral("受信者"), QStringLiteral("ID"), QStringLiteral("氏名"),
+                QStringLiteral("dr2"), QStringLiteral("医師二"), QStringLiteral("件　名"), QStringLiteral("検査結果")}));
         QString printed;
         for (const auto& t : prev.TextRecords())
             if (t.rect.top() >= 490 || (t.page > 0 && t.rect.top() >= 180))

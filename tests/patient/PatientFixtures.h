@@ -1,5 +1,6 @@
 #pragma once
 // Fixture rows of the patient master, written as plain statements.
+#include "NextModal.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -47,8 +48,13 @@ inline void Insert(const Row& r)
         " \"BIRTH\", \"TEL\", \"KEITAI\", \"ADR1\", \"ADR2\", \"POSTCD\", \"INSUSERID\", \"INSDTM\")"
         " VALUES (%1, %2, %3, %4, %5, %6, %7, TO_TIMESTAMP('%8', 'YYYY-MM-DD'), %9, %10, %11, %12, %13, 'fixture',"
         " TO_TIMESTAMP('2024-01-02 03:04:05', 'YYYY-MM-DD HH24:MI:SS'))")
-                     .arg(r.id).arg(r.rno).arg(r.act).arg(r.del)
-                     .arg(lit(r.name), lit(r.kana)).arg(r.sex).arg(r.birth)
+                     .arg(r.id)
+                     .arg(r.rno)
+                     .arg(r.act)
+                     .arg(r.del)
+                     .arg(lit(r.name), lit(r.kana))
+                     .arg(r.sex)
+                     .arg(r.birth)
                      .arg(lit(r.tel), lit(r.keitai), lit(r.adr1), lit(r.adr2), lit(r.post)));
 }
 
@@ -59,38 +65,14 @@ inline int Count(const QString& where)
 
 inline QString Value(const QString& column, const QString& where)
 {
-    return TestDb::Scalar(QStringLiteral("SELECT \"%1\" FROM \"KORU\".\"M_KANJA\" WHERE %2").arg(column, where))
-        .toString();
-}
-
-// Runs `act` on the next modal window of type T once it shows.
-template <typename T>
-void OnNextModal(std::function<void(T*)> act)
-{
-    auto* poll = new QTimer;
-    auto* started = new QElapsedTimer;
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, act] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            delete started;
-            act(w);
-        } else if (started->elapsed() > 5000) {
-            poll->stop();
-            poll->deleteLater();
-            delete started;
-        }
-    });
-    poll->start(10);
+    return TestDb::Scalar(QStringLiteral("SELECT \"%1\" FROM \"KORU\".\"M_KANJA\" WHERE %2").arg(column, where)).toString();
 }
 
 // Another workstation registers a patient with `insert` in a transaction
 // of its own, and commits it only once a statement of this workstation waits
 // for it, while `act` runs here. `opened` and `committed` tell whether the
 // registration began and was committed.
-inline void RegisteredWhileWaitedFor(const QString& insert, const std::function<void()>& act, bool* opened,
-                                     bool* committed)
+inline void RegisteredWhileWaitedFor(const QString& insert, const std::function<void()>& act, bool* opened, bool* committed)
 {
     std::promise<bool> registering;
     *committed = false;

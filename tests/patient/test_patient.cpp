@@ -1,15 +1,15 @@
 // Patient registration with history, the search dialog, the history window
 // and the CSV export, on real windows against a real database.
-#include "TransactionGuard.h"
+#include "CommonU.h"
+#include "EraDate.h"
 #include "FrmMainU.h"
 #include "FrmMntKanjaU.h"
 #include "FrmOutKanjaU.h"
 #include "FrmReKanjaU.h"
 #include "FrmSrcKanjaU.h"
-#include "CommonU.h"
-#include "EraDate.h"
 #include "KoruWidgets.h"
 #include "PatientFixtures.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QButtonGroup>
@@ -39,10 +39,7 @@ void typePatient(TFrmMntKanja& w, qint64 id, const QString& name, const QDate& b
         w.pdeBirth->SetDate(birth);
 }
 
-void save(TFrmMntKanja& w)
-{
-    QTest::mouseClick(w.bbtnInsert, Qt::LeftButton);
-}
+void save(TFrmMntKanja& w) { QTest::mouseClick(w.bbtnInsert, Qt::LeftButton); }
 }
 
 class TestPatient : public QObject {
@@ -55,10 +52,7 @@ private slots:
         G().pavoLink = false;
     }
 
-    void init()
-    {
-        TestDb::Truncate({QStringLiteral("M_KANJA"), QStringLiteral("D_TAIYOU")});
-    }
+    void init() { TestDb::Truncate({QStringLiteral("M_KANJA"), QStringLiteral("D_TAIYOU")}); }
 
     void checkInput_data()
     {
@@ -69,11 +63,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("storedName"); // empty: nothing stored
-        QTest::newRow("no number") << qint64(0) << "山田" << true << true << "患者番号が未入力です。" << "nedtID" << "";
-        QTest::newRow("blank name") << qint64(5) << "  \t" << true << true << "氏名が未入力です。" << "edtName" << "";
-        QTest::newRow("no birth date") << qint64(5) << "山田" << false << true << "生年月日が未入力です。" << "pdeBirth" << "";
-        QTest::newRow("answered no") << qint64(5) << "山田" << true << false << kQuestionSave << "nedtID" << "";
-        QTest::newRow("leading blank kept") << qint64(5) << " 山田　 " << true << true << kQuestionSave << "nedtID" << " 山田　";
+        QTest::newRow("no number") << qint64(0) << "山田" << true << true << "患者番号が未入力です。"
+                                   << "nedtID"
+                                   << "";
+        QTest::newRow("blank name") << qint64(5) << "  \t" << true << true << "氏名が未入力です。"
+                                    << "edtName"
+                                    << "";
+        QTest::newRow("no birth date") << qint64(5) << "山田" << false << true << "生年月日が未入力です。"
+                                       << "pdeBirth"
+                                       << "";
+        QTest::newRow("answered no") << qint64(5) << "山田" << true << false << kQuestionSave << "nedtID"
+                                     << "";
+        QTest::newRow("leading blank kept") << qint64(5) << " 山田　 " << true << true << kQuestionSave << "nedtID"
+                                            << " 山田　";
     }
     void checkInput()
     {
@@ -95,7 +97,7 @@ private slots:
         QWidget* f = w.focusWidget();
         QVERIFY(f);
         QVERIFY2(f->objectName() == focus || (f->parentWidget() && f->parentWidget()->objectName() == focus),
-                 qPrintable(f->objectName()));
+            qPrintable(f->objectName()));
         QCOMPARE(Count(QStringLiteral("TRUE")), storedName.isEmpty() ? 0 : 1);
         if (!storedName.isEmpty())
             QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 5")), storedName);
@@ -113,7 +115,8 @@ private slots:
         QVERIFY(w.bbtnDelete->isEnabled());
         QCOMPARE(Count(QStringLiteral("\"ID\" = 9999999999 AND \"RNO\" = 1 AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"
                                       " AND \"INSUSERID\" = 'u1' AND \"POSTCD\" IS NULL AND \"KNJKANA\" IS NULL"
-                                      " AND \"UPDDTM\" IS NULL")), 1);
+                                      " AND \"UPDDTM\" IS NULL")),
+            1);
 
         // Unchanged: the question comes, nothing is written.
         save(w);
@@ -129,7 +132,8 @@ private slots:
         save(w);
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
         QCOMPARE(Count(QStringLiteral("\"RNO\" = 1 AND \"ACTKBN\" = 0 AND \"DELKBN\" = 0 AND \"UPDUSERID\" = 'u1'"
-                                      " AND \"UPDDTM\" IS NOT NULL AND \"KEITAI\" = '090-0000-0000'")), 1);
+                                      " AND \"UPDDTM\" IS NOT NULL AND \"KEITAI\" = '090-0000-0000'")),
+            1);
         QCOMPARE(Count(QStringLiteral("\"RNO\" = 2 AND \"ACTKBN\" = 1 AND \"KEITAI\" = '090-1111-1111'")), 1);
         QCOMPARE(w.edtKeitai->text(), QStringLiteral("090-1111-1111"));
         QCOMPARE(Value(QStringLiteral("BIRTH"), QStringLiteral("\"RNO\" = 2")).left(10), QStringLiteral("1950-03-05"));
@@ -140,9 +144,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("hiragana, full-width space") << "やまもと　たろう" << "ﾔﾏﾓﾄ ﾀﾛｳ";
-        QTest::newRow("katakana, voiced") << "ヤマダ　ジロウ" << "ﾔﾏﾀﾞ ｼﾞﾛｳ";
-        QTest::newRow("half-width, blanks around and between") << " ﾔﾏﾀﾞ  ﾊﾅｺ " << "ﾔﾏﾀﾞ ﾊﾅｺ";
+        QTest::newRow("hiragana, full-width space") << "やまもと　たろう"
+                                                    << "ﾔﾏﾓﾄ ﾀﾛｳ";
+        QTest::newRow("katakana, voiced") << "ヤマダ　ジロウ"
+                                          << "ﾔﾏﾀﾞ ｼﾞﾛｳ";
+        QTest::newRow("half-width, blanks around and between") << " ﾔﾏﾀﾞ  ﾊﾅｺ "
+                                                               << "ﾔﾏﾀﾞ ﾊﾅｺ";
     }
     void kanaStoredInItsNormalForm()
     {
@@ -248,7 +255,9 @@ private slots:
         QFETCH(int, del);
         Insert({.id = 2147483648LL});
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\", \"VERNO\", \"ID\", \"ACTKBN\", \"DELKBN\")"
-                                    " VALUES (1, 1, 2147483648, %1, %2)").arg(act).arg(del));
+                                    " VALUES (1, 1, 2147483648, %1, %2)")
+                         .arg(act)
+                         .arg(del));
         MessageRecorder rec;
         TFrmMntKanja w;
         w.show();
@@ -272,8 +281,9 @@ private slots:
         QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
         QCOMPARE(Count(QStringLiteral("\"DELKBN\" = 1")), 0);
         QTest::mouseClick(w.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("削除します。\r\nよろしいですか？"),
-                                           QStringLiteral("削除します。\r\nよろしいですか？")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{
+                QStringLiteral("削除します。\r\nよろしいですか？"), QStringLiteral("削除します。\r\nよろしいですか？")}));
         QCOMPARE(Count(QStringLiteral("\"RNO\" = 2 AND \"DELKBN\" = 1 AND \"ACTKBN\" = 0 AND \"UPDUSERID\" = 'u1'")), 1);
         QCOMPARE(Count(QStringLiteral("\"RNO\" = 1 AND \"DELKBN\" = 0 AND \"ACTKBN\" = 0")), 1);
         QCOMPARE(w.lblSts->text(), QStringLiteral("新　規"));
@@ -297,12 +307,14 @@ private slots:
         QTest::addColumn<QStringList>("meanwhile");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("reloaded");
-        QTest::newRow("changed") << QStringList{
-            QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0 WHERE \"ID\" = 10"),
+        QTest::newRow("changed") << QStringList{QStringLiteral(
+                                                    "UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0 WHERE \"ID\" = 10"),
             QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"DELKBN\", \"KNJNAME\")"
-                           " VALUES (10, 2, 1, 0, 'other')")} << 2 << "other";
+                           " VALUES (10, 2, 1, 0, 'other')")}
+                                 << 2 << "other";
         QTest::newRow("deleted") << QStringList{QStringLiteral(
-            "UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0, \"DELKBN\" = 1 WHERE \"ID\" = 10")} << 1 << "";
+            "UPDATE \"KORU\".\"M_KANJA\" SET \"ACTKBN\" = 0, \"DELKBN\" = 1 WHERE \"ID\" = 10")}
+                                 << 1 << "";
     }
     void saveRefusedWhenChangedMeanwhile()
     {
@@ -318,7 +330,9 @@ private slots:
             TestDb::Exec(sql);
         w.edtName->setText(QStringLiteral("mine"));
         save(w);
-        QCOMPARE(rec.texts(), (QStringList{kQuestionSave, QStringLiteral("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{kQuestionSave,
+                QStringLiteral("他の端末で患者情報が変更されたため、更新に失敗しました。\r\n患者番号を入力し直してください。")}));
         QCOMPARE(Count(QStringLiteral("TRUE")), rows);
         QCOMPARE(Count(QStringLiteral("\"KNJNAME\" = 'mine'")), 0);
         QCOMPARE(w.edtName->text(), QStringLiteral("mine"));
@@ -341,17 +355,20 @@ private slots:
         MessageRecorder rec;
         TFrmMntKanja w;
         w.show();
-        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
-                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
-                                 [&] {
-                                     typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
-                                     save(w);
-                                 },
-                                 &opened, &committed);
+        RegisteredWhileWaitedFor(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                           " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (12, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+            [&] {
+                typePatient(w, 12, QStringLiteral("mine"), QDate(1960, 1, 2));
+                save(w);
+            },
+            &opened, &committed);
         QVERIFY(opened);
         QVERIFY(committed);
-        QCOMPARE(rec.texts(), (QStringList{kQuestionSave, QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。"
-                                                                         "\r\n患者番号を入力し直してください。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{kQuestionSave,
+                QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。"
+                               "\r\n患者番号を入力し直してください。")}));
         QCOMPARE(Count(QStringLiteral("TRUE")), 1);
         QCOMPARE(Count(QStringLiteral("\"KNJNAME\" = '他端末の患者'")), 1);
         QVERIFY(!dmMAIN->inTransaction());
@@ -420,22 +437,49 @@ private slots:
         QTest::addColumn<QDate>("birth");
         QTest::addColumn<int>("sex");
         QTest::addColumn<QList<qint64>>("ids");
-        QTest::newRow("everything empty") << "" << "" << "" << QDate() << 0
-                                          << QList<qint64>{1, 2, 6, 7, 8, 2147483648LL, 9999999999LL};
-        QTest::newRow("kana contains") << " ﾀﾞ " << "" << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
-        QTest::newRow("telephone or mobile") << "" << "555" << "" << QDate() << 0 << QList<qint64>{2, 2147483648LL};
-        QTest::newRow("address 1 only") << "" << "" << "港区" << QDate() << 0 << QList<qint64>{2};
-        QTest::newRow("birth date") << "" << "" << "" << QDate(2001, 12, 31) << 0 << QList<qint64>{9999999999LL};
-        QTest::newRow("female") << "" << "" << "" << QDate() << 2 << QList<qint64>{2, 9999999999LL};
-        QTest::newRow("male and kana") << "ﾀﾞ" << "" << "" << QDate() << 1 << QList<qint64>{1};
+        QTest::newRow("everything empty") << ""
+                                          << ""
+                                          << "" << QDate() << 0 << QList<qint64>{1, 2, 6, 7, 8, 2147483648LL, 9999999999LL};
+        QTest::newRow("kana contains") << " ﾀﾞ "
+                                       << ""
+                                       << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
+        QTest::newRow("telephone or mobile") << ""
+                                             << "555"
+                                             << "" << QDate() << 0 << QList<qint64>{2, 2147483648LL};
+        QTest::newRow("address 1 only") << ""
+                                        << ""
+                                        << "港区" << QDate() << 0 << QList<qint64>{2};
+        QTest::newRow("birth date") << ""
+                                    << ""
+                                    << "" << QDate(2001, 12, 31) << 0 << QList<qint64>{9999999999LL};
+        QTest::newRow("female") << ""
+                                << ""
+                                << "" << QDate() << 2 << QList<qint64>{2, 9999999999LL};
+        QTest::newRow("male and kana") << "ﾀﾞ"
+                                       << ""
+                                       << "" << QDate() << 1 << QList<qint64>{1};
         // The reading in any of its written forms finds the patient.
-        QTest::newRow("kana as hiragana") << "だ" << "" << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
-        QTest::newRow("kana as katakana") << "ダイ" << "" << "" << QDate() << 0 << QList<qint64>{9999999999LL};
-        QTest::newRow("hiragana across the space") << "やまだ　はな" << "" << "" << QDate() << 0 << QList<qint64>{1};
-        QTest::newRow("quote is a value") << "'" << "" << "" << QDate() << 0 << QList<qint64>{};
-        QTest::newRow("percent as typed") << "" << "" << "%" << QDate() << 0 << QList<qint64>{7};
-        QTest::newRow("underscore as typed") << "" << "" << "1_" << QDate() << 0 << QList<qint64>{7};
-        QTest::newRow("backslash as typed") << "" << "\\" << "" << QDate() << 0 << QList<qint64>{7};
+        QTest::newRow("kana as hiragana") << "だ"
+                                          << ""
+                                          << "" << QDate() << 0 << QList<qint64>{1, 9999999999LL};
+        QTest::newRow("kana as katakana") << "ダイ"
+                                          << ""
+                                          << "" << QDate() << 0 << QList<qint64>{9999999999LL};
+        QTest::newRow("hiragana across the space") << "やまだ　はな"
+                                                   << ""
+                                                   << "" << QDate() << 0 << QList<qint64>{1};
+        QTest::newRow("quote is a value") << "'"
+                                          << ""
+                                          << "" << QDate() << 0 << QList<qint64>{};
+        QTest::newRow("percent as typed") << ""
+                                          << ""
+                                          << "%" << QDate() << 0 << QList<qint64>{7};
+        QTest::newRow("underscore as typed") << ""
+                                             << ""
+                                             << "1_" << QDate() << 0 << QList<qint64>{7};
+        QTest::newRow("backslash as typed") << ""
+                                            << "\\"
+                                            << "" << QDate() << 0 << QList<qint64>{7};
     }
     void search()
     {
@@ -445,12 +489,18 @@ private slots:
         QFETCH(QDate, birth);
         QFETCH(int, sex);
         QFETCH(QList<qint64>, ids);
-        Insert({.id = 9999999999LL, .name = QStringLiteral("鈴木"), .kana = QStringLiteral("ﾀﾞｲｽｹ"), .sex = 1,
-                .birth = QStringLiteral("2001-12-31")});
+        Insert({.id = 9999999999LL,
+            .name = QStringLiteral("鈴木"),
+            .kana = QStringLiteral("ﾀﾞｲｽｹ"),
+            .sex = 1,
+            .birth = QStringLiteral("2001-12-31")});
         Insert({.id = 1, .kana = QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"), .tel = QStringLiteral("03-1111")});
         Insert({.id = 2147483648LL, .tel = QStringLiteral("06-5555")});
-        Insert({.id = 2, .sex = 1, .keitai = QStringLiteral("090-555"), .adr1 = QStringLiteral("東京都港区"),
-                .adr2 = QStringLiteral("千代田")});
+        Insert({.id = 2,
+            .sex = 1,
+            .keitai = QStringLiteral("090-555"),
+            .adr1 = QStringLiteral("東京都港区"),
+            .adr2 = QStringLiteral("千代田")});
         Insert({.id = 3, .act = 0, .kana = QStringLiteral("ﾀﾞ")});
         Insert({.id = 4, .act = 0, .del = 1, .kana = QStringLiteral("ﾀﾞ")});
         Insert({.id = 6, .adr2 = QStringLiteral("港区")});
@@ -596,10 +646,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.nedtID->Value(), qint64(5));
         QCOMPARE(w.dbgMei->RowCount(), 3);
-        struct Expect { int rno; QColor colour; QString status; QString delnm; };
+        struct Expect {
+            int rno;
+            QColor colour;
+            QString status;
+            QString delnm;
+        };
         const QVector<Expect> expect = {{1, QColor(212, 212, 212), QStringLiteral("修正済"), QString()},
-                                        {2, KoruColor::Silver(), QStringLiteral("削除済"), QStringLiteral("○")},
-                                        {3, QColor(Qt::white), QString(), QString()}};
+            {2, KoruColor::Silver(), QStringLiteral("削除済"), QStringLiteral("○")},
+            {3, QColor(Qt::white), QString(), QString()}};
         for (int r = 0; r < 3; ++r) {
             w.dbgMei->SelectRow(r);
             const TRowSet& s = w.dbgMei->RowSet();
@@ -644,25 +699,39 @@ private slots:
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("adr");
         QTest::addColumn<QList<int>>("lines"); // lines of the expected file
-        QTest::newRow("defaults") << "" << "" << QList<int>{0, 1, 2, 3};
-        QTest::newRow("post code begins with") << " 123" << "" << QList<int>{0, 1};
-        QTest::newRow("part of address 1") << "" << "千代田" << QList<int>{0, 1};
-        QTest::newRow("long address, cut to its byte length") << "" << "ああ" << QList<int>{0, 3};
+        QTest::newRow("defaults") << ""
+                                  << "" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("post code begins with") << " 123"
+                                               << "" << QList<int>{0, 1};
+        QTest::newRow("part of address 1") << ""
+                                           << "千代田" << QList<int>{0, 1};
+        QTest::newRow("long address, cut to its byte length") << ""
+                                                              << "ああ" << QList<int>{0, 3};
     }
     void exportWritesCodePage932()
     {
         QFETCH(QString, post);
         QFETCH(QString, adr);
         QFETCH(QList<int>, lines);
-        Insert({.id = 1, .name = QStringLiteral("山田　太郎"), .kana = QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"),
-                .tel = QStringLiteral("03-1234-5678"), .adr1 = QStringLiteral("東京都千代田区1\u301C2"),
-                .post = QStringLiteral("123-4567")});
+        Insert({.id = 1,
+            .name = QStringLiteral("山田　太郎"),
+            .kana = QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"),
+            .tel = QStringLiteral("03-1234-5678"),
+            .adr1 = QStringLiteral("東京都千代田区1\u301C2"),
+            .post = QStringLiteral("123-4567")});
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"MAIL\" = 'a@example.jp',"
                                     " \"BIKO\" = E'メモ \"重要\"\\n次行' WHERE \"ID\" = 1"));
-        Insert({.id = 9999999999LL, .name = QStringLiteral("鈴木花子"), .sex = 1, .birth = QStringLiteral("2001-12-31"),
-                .tel = QStringLiteral("12\"3"), .adr1 = QString(31, QChar(0x3042))});
-        Insert({.id = 7, .name = QStringLiteral("不明 性別"), .sex = 2, .birth = QStringLiteral("1980-01-02"),
-                .keitai = QStringLiteral("090-1")});
+        Insert({.id = 9999999999LL,
+            .name = QStringLiteral("鈴木花子"),
+            .sex = 1,
+            .birth = QStringLiteral("2001-12-31"),
+            .tel = QStringLiteral("12\"3"),
+            .adr1 = QString(31, QChar(0x3042))});
+        Insert({.id = 7,
+            .name = QStringLiteral("不明 性別"),
+            .sex = 2,
+            .birth = QStringLiteral("1980-01-02"),
+            .keitai = QStringLiteral("090-1")});
         Insert({.id = 8, .act = 0, .del = 1});
         Insert({.id = 9, .birth = QStringLiteral("1899-12-30")});
         QFile expectedFile(QFINDTESTDATA("data/patients_expected.csv"));
@@ -708,8 +777,9 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray written = f.readAll();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n患者ID 3: \U00020BB7"),
-                                           QStringLiteral("%1件出力しました。").arg(written.count('\n') - 1)}));
+        QCOMPARE(rec.texts(),
+            (QStringList{QStringLiteral("CSVに出力できない文字を「?」に置き換えました。\r\n患者ID 3: \U00020BB7"),
+                QStringLiteral("%1件出力しました。").arg(written.count('\n') - 1)}));
         QVERIFY(written.contains(QByteArray("3,\"\",\"?\x96\xEC\",1950/03/05,")));
     }
 

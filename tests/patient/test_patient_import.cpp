@@ -32,19 +32,17 @@ using namespace PatientFixture;
 namespace {
 const QString kQuestion = QStringLiteral("実行します。よろしいですか？");
 // The end of a run that wrote `count` records.
-QString importDone(int count)
-{
-    return QStringLiteral("取込終了しました。\r\n取込件数：%1件").arg(count);
-}
+QString importDone(int count) { return QStringLiteral("取込終了しました。\r\n取込件数：%1件").arg(count); }
 QString errors(int imported, int skipped)
 {
-    return QStringLiteral("取込時にエラーがありました。エラーログを表示します。\r\n取込件数：%1件　エラーで取り込まなかった件数：%2件")
+    return QStringLiteral(
+        "取込時にエラーがありました。エラーログを表示します。\r\n取込件数：%1件　エラーで取り込まなかった件数：%2件")
         .arg(imported)
         .arg(skipped);
 }
 const QString kFailed = QStringLiteral("更新に失敗しました。");
-const QString kConflict =
-    QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。");
+const QString kConflict
+    = QStringLiteral("他の端末で患者情報が登録されたため、更新に失敗しました。\r\nもう一度取り込んでください。");
 
 enum class Enc { Cp932, Utf8Bom };
 
@@ -139,10 +137,7 @@ private slots:
         QFile::remove(IniFilePath());
     }
 
-    void cleanupTestCase()
-    {
-        FileDlg::SetOpenPresenter({});
-    }
+    void cleanupTestCase() { FileDlg::SetOpenPresenter({}); }
 
     // With the header ticked the first line fills the lists and is not
     // imported; the settings are kept and come back on reopening. Without
@@ -160,9 +155,9 @@ private slots:
             QCOMPARE(items(w.cmbFld[0]), QStringList{QStringLiteral("対象項目無し")});
             choose(w, path);
             QCOMPARE(w.edtPath->text(), path);
-            QCOMPARE(items(w.cmbFld[12]), (QStringList{QStringLiteral("対象項目無し"), QStringLiteral("番号"),
-                                                       QStringLiteral("氏名"), QStringLiteral("性別"),
-                                                       QStringLiteral("生年月日"), QStringLiteral("カナ")}));
+            QCOMPARE(items(w.cmbFld[12]),
+                (QStringList{QStringLiteral("対象項目無し"), QStringLiteral("番号"), QStringLiteral("氏名"),
+                    QStringLiteral("性別"), QStringLiteral("生年月日"), QStringLiteral("カナ")}));
             mapBasic(w);
             w.cmbFld[size_t(ImportField::Kana)]->setCurrentIndex(5);
             w.cbHead->setChecked(true);
@@ -170,11 +165,12 @@ private slots:
             QCOMPARE(rec.texts(), (QStringList{kQuestion, importDone(2)}));
         }
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
-        QCOMPARE(Count(patient(1, 1, QStringLiteral("\"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"SEX\" = 1"
-                                                     " AND \"KNJNAME\" = '山田　花子' AND \"KNJKANA\" = 'ﾔﾏﾀﾞ ﾊﾅｺ'"
-                                                     " AND \"INSUSERID\" = 'imp1' AND \"INSDTM\" IS NOT NULL"
-                                                     " AND \"UPDDTM\" IS NULL AND \"POSTCD\" IS NULL"))),
-                 1);
+        QCOMPARE(Count(patient(1, 1,
+                     QStringLiteral("\"ACTKBN\" = 1 AND \"DELKBN\" = 0 AND \"SEX\" = 1"
+                                    " AND \"KNJNAME\" = '山田　花子' AND \"KNJKANA\" = 'ﾔﾏﾀﾞ ﾊﾅｺ'"
+                                    " AND \"INSUSERID\" = 'imp1' AND \"INSDTM\" IS NOT NULL"
+                                    " AND \"UPDDTM\" IS NULL AND \"POSTCD\" IS NULL"))),
+            1);
         QCOMPARE(Value(QStringLiteral("BIRTH"), patient(1, 1)).left(10), QStringLiteral("1960-01-02"));
         QCOMPARE(Count(patient(2, 1, QStringLiteral("\"KNJNAME\" = '佐藤～一' AND \"SEX\" = 0 AND \"KNJKANA\" IS NULL"))), 1);
 
@@ -208,9 +204,14 @@ private slots:
         QTest::addColumn<QString>("female");
         QTest::addColumn<QString>("sexes"); // SEX of patients 1 and 2, "-" when refused
         QTest::addColumn<QString>("log");
-        QTest::newRow("as before, 0 and 1") << "0" << "1" << "1|-"
-                                           << "2件目の性別が0又は1ではありません。（2）";
-        QTest::newRow("1 男 and 2 女") << "1" << "2" << "0|1" << "3件目の性別が1又は2ではありません。（0）";
+        QTest::newRow("as before, 0 and 1") << "0"
+                                            << "1"
+                                            << "1|-"
+                                            << "2件目の性別が0又は1ではありません。（2）";
+        QTest::newRow("1 男 and 2 女") << "1"
+                                       << "2"
+                                       << "0|1"
+                                       << "3件目の性別が1又は2ではありません。（0）";
     }
     void otherSystemsCodes()
     {
@@ -265,9 +266,10 @@ private slots:
         QCOMPARE(Count(QStringLiteral("\"ID\" = 3")), versions);
         QCOMPARE(Count(QStringLiteral("\"ID\" = 3 AND \"ACTKBN\" = 1")), 1);
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 3 AND \"ACTKBN\" = 1")),
-                 versions == 2 ? QStringLiteral("後の名前") : QStringLiteral("前の名前"));
+            versions == 2 ? QStringLiteral("後の名前") : QStringLiteral("前の名前"));
         if (versions == 2)
-            QCOMPARE(Count(patient(3, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"UPDUSERID\" = 'imp1' AND \"UPDDTM\" IS NOT NULL"))), 1);
+            QCOMPARE(
+                Count(patient(3, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"UPDUSERID\" = 'imp1' AND \"UPDDTM\" IS NOT NULL"))), 1);
         QCOMPARE(Count(QStringLiteral("\"ID\" = 4")), 1);
     }
 
@@ -279,20 +281,22 @@ private slots:
         MessageRecorder rec;
         TFrmImpKanja w;
         w.show();
-        choose(w, writeCsv(QStringLiteral("番号,氏名,性別,生年月日\r\n"
-                                          "3,前の名前,1,1980/5/6\r\n"
-                                          "4,他,0,1990/1/1\r\n"
-                                          "3,後の名前,1,1980/5/6\r\n"
-                                          "x,誤り,0,1990/1/1\r\n"
-                                          "3,前の名前,1,1980/5/6\r\n"
-                                          "4,他,0,1990/1/1\r\n")));
+        choose(w,
+            writeCsv(QStringLiteral("番号,氏名,性別,生年月日\r\n"
+                                    "3,前の名前,1,1980/5/6\r\n"
+                                    "4,他,0,1990/1/1\r\n"
+                                    "3,後の名前,1,1980/5/6\r\n"
+                                    "x,誤り,0,1990/1/1\r\n"
+                                    "3,前の名前,1,1980/5/6\r\n"
+                                    "4,他,0,1990/1/1\r\n")));
         mapBasic(w);
         w.cbHead->setChecked(true);
         rec.clear();
-        QCOMPARE(importShowingLog(w), QStringLiteral("3件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
-                                                     "4件目の患者番号が数値ではありません。（x）\n"
-                                                     "5件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
-                                                     "6件目の患者番号は同じファイルの2件目と重複しています。（4）"));
+        QCOMPARE(importShowingLog(w),
+            QStringLiteral("3件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
+                           "4件目の患者番号が数値ではありません。（x）\n"
+                           "5件目の患者番号は同じファイルの1件目と重複しています。（3）\n"
+                           "6件目の患者番号は同じファイルの2件目と重複しています。（4）"));
         QCOMPARE(rec.texts(), (QStringList{kQuestion, errors(2, 4)}));
         QCOMPARE(Count(QStringLiteral("TRUE")), 2);
         QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 3")), QStringLiteral("前の名前"));
@@ -349,8 +353,8 @@ private slots:
             QCOMPARE(done.log, QStringList());
             QCOMPARE(done.counts.inserted, kRows);
             QCOMPARE(done.counts.superseded, 2);
-            QCOMPARE(Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 2 AND \"ACTKBN\" = 1")),
-                     QStringLiteral("患者50003"));
+            QCOMPARE(
+                Value(QStringLiteral("KNJNAME"), QStringLiteral("\"ID\" = 2 AND \"ACTKBN\" = 1")), QStringLiteral("患者50003"));
             QCOMPARE(Count(patient(2, 1, QStringLiteral("\"ACTKBN\" = 0 AND \"KNJNAME\" = '患者2'"))), 1);
             QCOMPARE(Count(patient(50005, 2, QStringLiteral("\"ACTKBN\" = 1 AND \"KNJNAME\" = '患者50005'"))), 1);
         } else {
@@ -435,10 +439,11 @@ private slots:
     {
         bool opened = false, committed = false;
         MessageRecorder rec;
-        RegisteredWhileWaitedFor(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
-                                                " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
-                                 [&] { importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec); },
-                                 &opened, &committed);
+        RegisteredWhileWaitedFor(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJNAME\","
+                           " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (5, 1, 1, '他端末の患者', 0, '1950-01-01', 0)"),
+            [&] { importFile(writeCsv(QStringLiteral("4,四,0,1950/3/5\r\n5,五,0,1950/3/5\r\n")), false, rec); }, &opened,
+            &committed);
         QVERIFY(opened);
         QVERIFY(committed);
         QCOMPARE(rec.texts(), (QStringList{kQuestion, kConflict}));
@@ -463,7 +468,7 @@ private slots:
         MessageRecorder rec;
         importFile(writeCsv(QStringLiteral("1,新しい名前,0,1950/3/5\r\n2,二,0,1950/3/5\r\n3,三,0,1950/3/5\r\n"
                                            "4,四,0,1950/3/5\r\n")),
-                   true, rec);
+            true, rec);
         TestDb::Exec(QStringLiteral("DROP TRIGGER \"FAIL_AT_3\" ON \"KORU\".\"M_KANJA\""));
         TestDb::Exec(QStringLiteral("DROP FUNCTION \"KORU\".\"FAIL_AT_3\"()"));
         QCOMPARE(rec.texts(), (QStringList{kQuestion, kFailed}));
@@ -514,7 +519,8 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << false << -1 << true << "CSVファイルが指定されていません。";
-        QTest::newRow("number not mapped") << true << int(ImportField::Id) << true << "必須項目未選択です。項目を選択してください。";
+        QTest::newRow("number not mapped") << true << int(ImportField::Id) << true
+                                           << "必須項目未選択です。項目を選択してください。";
         QTest::newRow("birth not mapped") << true << int(ImportField::Birth) << true
                                           << "必須項目未選択です。項目を選択してください。";
         QTest::newRow("answered no") << true << -1 << false << kQuestion;
@@ -581,7 +587,8 @@ private slots:
         mapBasic(w);
         QVERIFY(QFile::remove(path) && QFile::copy(broken, path));
         QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion, QStringLiteral("CSVファイルに文字として読めないデータがあります。（2行目）")}));
+        QCOMPARE(
+            rec.texts(), (QStringList{kQuestion, QStringLiteral("CSVファイルに文字として読めないデータがあります。（2行目）")}));
         QCOMPARE(Count(QStringLiteral("TRUE")), 0);
         QCOMPARE(LoadImportSettings().file, QString());
     }
@@ -591,7 +598,7 @@ private slots:
     // be written to is named in the message.
     void errorLogSaveNamesItsFile_data()
     {
-        QTest::addColumn<QString>("typed");   // relative to the test folder
+        QTest::addColumn<QString>("typed"); // relative to the test folder
         QTest::addColumn<QString>("written"); // empty when nothing can be written
         QTest::newRow("name without extension") << "log"
                                                 << "log.txt";
@@ -630,10 +637,10 @@ private slots:
         MessageRecorder rec;
         importFile(path, false, rec);
         QCOMPARE(Count(QStringLiteral("TRUE")), 1);
-        QCOMPARE(rec.texts(), (QStringList{kQuestion,
-                                           QStringLiteral("取込設定を保存できませんでした。\r\n")
-                                               + QDir::toNativeSeparators(IniFilePath()),
-                                           importDone(1)}));
+        QCOMPARE(rec.texts(),
+            (QStringList{kQuestion,
+                QStringLiteral("取込設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(IniFilePath()),
+                importDone(1)}));
     }
 
     void errorLogShowsAndSaves_data()

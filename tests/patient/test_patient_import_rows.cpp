@@ -1,7 +1,7 @@
 // Reading the patient CSV import without a window: the file's encodings and
 // lines, the splitting of a line, and the checks of the rows.
-#include "CsvReadU.h"
 #include "Cp932.h"
+#include "CsvReadU.h"
 #include "PatientImport.h"
 
 #include <QFile>
@@ -21,9 +21,9 @@ TImportMapping allMapped()
 QStringList validFields()
 {
     return {QStringLiteral("5"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("山田　太郎"), QStringLiteral("1"),
-            QStringLiteral("1950/3/5"), QStringLiteral("123-4567"), QStringLiteral("東京都港区"), QStringLiteral("１－２"),
-            QStringLiteral("03-1111-2222"), QStringLiteral("090-1111-2222"), QStringLiteral("03-3333-4444"),
-            QStringLiteral("a@example.jp"), QStringLiteral("備考")};
+        QStringLiteral("1950/3/5"), QStringLiteral("123-4567"), QStringLiteral("東京都港区"), QStringLiteral("１－２"),
+        QStringLiteral("03-1111-2222"), QStringLiteral("090-1111-2222"), QStringLiteral("03-3333-4444"),
+        QStringLiteral("a@example.jp"), QStringLiteral("備考")};
 }
 
 // A valid line with field `column` (from 1) replaced.
@@ -102,12 +102,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("broken code page 932 in line 2")
-            << QByteArray("1,a\r\n2,\x81\x20\r\n") << QStringLiteral("CSVファイルに文字として読めないデータがあります。（2行目）");
-        QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBF" "1,\xC3\x28\n")
+        QTest::newRow("broken code page 932 in line 2") << QByteArray(
+            "1,a\r\n2,\x81\x20\r\n") << QStringLiteral("CSVファイルに文字として読めないデータがあります。（2行目）");
+        QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                                    "1,\xC3\x28\n")
                                       << QStringLiteral("CSVファイルに文字として読めないデータがあります。（1行目）");
-        QTest::newRow("UTF-16 without mark") << QByteArray("1\0,\0a\0", 6)
-                                             << QStringLiteral("CSVファイルに文字として読めないデータがあります。（1行目）");
+        QTest::newRow("UTF-16 without mark")
+            << QByteArray("1\0,\0a\0", 6) << QStringLiteral("CSVファイルに文字として読めないデータがあります。（1行目）");
     }
     void unreadableFilesAreRefused()
     {
@@ -142,8 +143,7 @@ private slots:
         const QString split = QString(kBlockChars - 1, 'a') + QStringLiteral("\r\nb\rc");
         QByteArray utf16Split("\xFF\xFE");
         utf16Split.append(reinterpret_cast<const char*>(split.utf16()), split.size() * 2);
-        QTest::newRow("UTF-16, CR LF across blocks") << utf16Split
-                                                     << QStringList{QString(kBlockChars - 1, 'a'), "b", "c"};
+        QTest::newRow("UTF-16, CR LF across blocks") << utf16Split << QStringList{QString(kBlockChars - 1, 'a'), "b", "c"};
         // A surrogate pair across blocks.
         const QString pair = QString(kBlockChars - 1, 'a') + QString::fromUcs4(U"\U00020BB7") + QStringLiteral("\n2");
         QByteArray utf16Pair("\xFF\xFE");
@@ -199,13 +199,13 @@ private slots:
         QTest::addColumn<QString>("log"); // empty: the row passes
         const QString x51 = QString(51, QChar(0x3042));
         QTest::newRow("valid") << lineWith(1, "5") << "";
-        QTest::newRow("fewer fields than mapped") << QStringLiteral("5,ｱ,山田,1,1950/3/5,,,,,,,")
-                                                  << "1件目の項目数が足りません。（12）";
+        QTest::newRow("fewer fields than mapped")
+            << QStringLiteral("5,ｱ,山田,1,1950/3/5,,,,,,,") << "1件目の項目数が足りません。（12）";
         QTest::newRow("number not numeric") << lineWith(1, "12a") << "1件目の患者番号が数値ではありません。（12a）";
         QTest::newRow("number above 32 bits") << lineWith(1, "2147483648") << "";
         QTest::newRow("number of ten digits") << lineWith(1, "9999999999") << "";
-        QTest::newRow("number of eleven digits") << lineWith(1, "10000000000")
-                                                 << "1件目の患者番号が10桁を超えています。（10000000000）";
+        QTest::newRow("number of eleven digits")
+            << lineWith(1, "10000000000") << "1件目の患者番号が10桁を超えています。（10000000000）";
         QTest::newRow("number 0") << lineWith(1, "0") << "1件目の患者番号が1未満です。（0）";
         QTest::newRow("number negative") << lineWith(1, " -3 ") << "1件目の患者番号が1未満です。（-3）";
         QTest::newRow("kana too long") << lineWith(2, x51) << "1件目のかなが長すぎます。（" + x51 + "）";
@@ -228,13 +228,14 @@ private slots:
         QTest::newRow("mobile too long") << lineWith(10, QString(21, '2'))
                                          << "1件目の携帯番号が長すぎます。（" + QString(21, '2') + "）";
         QTest::newRow("fax too long") << lineWith(11, QString(21, '3')) << "1件目のFAXが長すぎます。（" + QString(21, '3') + "）";
-        QTest::newRow("mail too long") << lineWith(12, QString(51, 'm')) << "1件目のMAILが長すぎます。（" + QString(51, 'm') + "）";
+        QTest::newRow("mail too long") << lineWith(12, QString(51, 'm'))
+                                       << "1件目のMAILが長すぎます。（" + QString(51, 'm') + "）";
         QTest::newRow("remarks too long") << lineWith(13, QString(129, 'r'))
                                           << "1件目の備考が長すぎます。（" + QString(129, 'r') + "）";
         QTest::newRow("first failure only") << QStringLiteral("x,ｱ,,2,,,,,,,,,") << "1件目の患者番号が数値ではありません。（x）";
         // A value of megabytes is quoted only to a readable length.
-        QTest::newRow("remarks of 5,000,000 characters") << lineWith(13, QString(5000000, 'r'))
-                                                         << "1件目の備考が長すぎます。（" + QString(200, 'r') + "…）";
+        QTest::newRow("remarks of 5,000,000 characters")
+            << lineWith(13, QString(5000000, 'r')) << "1件目の備考が長すぎます。（" + QString(200, 'r') + "…）";
         QTest::newRow("201 characters cut") << lineWith(7, QString(201, 'a'))
                                             << "1件目の住所１が長すぎます。（" + QString(200, 'a') + "…）";
         QTest::newRow("sex of megabytes") << lineWith(4, QString(1000000, '9'))
@@ -251,8 +252,8 @@ private slots:
 
     void recordTakesTrimmedTexts()
     {
-        const TImportRows rows = ReadImportRows({lineWith(3, QStringLiteral(" 山田　太郎　 ")) + QStringLiteral(",extra")},
-                                                allMapped(), false);
+        const TImportRows rows
+            = ReadImportRows({lineWith(3, QStringLiteral(" 山田　太郎　 ")) + QStringLiteral(",extra")}, allMapped(), false);
         QCOMPARE(rows.records.size(), 1);
         const TPatient& p = rows.records.first();
         QCOMPARE(p.id, qint64(5));

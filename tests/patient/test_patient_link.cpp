@@ -10,27 +10,35 @@
 #include "KoruWidgets.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace PatientFixture;
 
 namespace {
 void insertSource(qint64 id, const QString& name, int act = 1, int del = 0)
 {
-    TestDb::Exec(QStringLiteral(
-        "INSERT INTO \"PAVO\".\"M_KANJA\" (\"ID\", \"ACTKBN\", \"DELKBN\", \"KANA\", \"NAME\", \"SEX\", \"BIRTH\","
-        " \"POSTCD\", \"ADR1\", \"ADR2\", \"TEL\", \"FAX\", \"MAIL\", \"BIKO\")"
-        " VALUES (%1, %2, %3, 'ｶﾝｼﾞｬ', %4, 1, '1950-03-05', '100-0001', '東京都', '', '03-1', NULL, NULL, '')")
-                     .arg(id).arg(act).arg(del).arg(lit(name)));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"PAVO\".\"M_KANJA\" (\"ID\", \"ACTKBN\", \"DELKBN\", \"KANA\", \"NAME\", \"SEX\", \"BIRTH\","
+                       " \"POSTCD\", \"ADR1\", \"ADR2\", \"TEL\", \"FAX\", \"MAIL\", \"BIKO\")"
+                       " VALUES (%1, %2, %3, 'ｶﾝｼﾞｬ', %4, 1, '1950-03-05', '100-0001', '東京都', '', '03-1', NULL, NULL, '')")
+            .arg(id)
+            .arg(act)
+            .arg(del)
+            .arg(lit(name)));
 }
 
 // The local copy of the source row above.
 Row localCopy(qint64 id, const QString& name)
 {
-    return {.id = id, .name = name, .kana = QStringLiteral("ｶﾝｼﾞｬ"), .sex = 1, .tel = QStringLiteral("03-1"),
-            .adr1 = QStringLiteral("東京都"), .post = QStringLiteral("100-0001")};
+    return {.id = id,
+        .name = name,
+        .kana = QStringLiteral("ｶﾝｼﾞｬ"),
+        .sex = 1,
+        .tel = QStringLiteral("03-1"),
+        .adr1 = QStringLiteral("東京都"),
+        .post = QStringLiteral("100-0001")};
 }
 
 void load(qint64 id)
@@ -51,11 +59,11 @@ private slots:
         TestDb::Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"PAVO\" CASCADE"));
         TestDb::Exec(QStringLiteral("CREATE SCHEMA \"PAVO\""));
         // The nursing-care system's own types: a plain date and texts.
-        TestDb::Exec(QStringLiteral(
-            "CREATE TABLE \"PAVO\".\"M_KANJA\" (\"ID\" bigint NOT NULL, \"RNO\" integer DEFAULT 1,"
-            " \"ACTKBN\" integer, \"DELKBN\" integer, \"KANA\" varchar(50), \"NAME\" varchar(50), \"SEX\" integer,"
-            " \"BIRTH\" date, \"POSTCD\" varchar(10), \"ADR1\" varchar(60), \"ADR2\" varchar(60),"
-            " \"TEL\" varchar(20), \"FAX\" varchar(20), \"MAIL\" varchar(50), \"BIKO\" varchar(128))"));
+        TestDb::Exec(
+            QStringLiteral("CREATE TABLE \"PAVO\".\"M_KANJA\" (\"ID\" bigint NOT NULL, \"RNO\" integer DEFAULT 1,"
+                           " \"ACTKBN\" integer, \"DELKBN\" integer, \"KANA\" varchar(50), \"NAME\" varchar(50), \"SEX\" integer,"
+                           " \"BIRTH\" date, \"POSTCD\" varchar(10), \"ADR1\" varchar(60), \"ADR2\" varchar(60),"
+                           " \"TEL\" varchar(20), \"FAX\" varchar(20), \"MAIL\" varchar(50), \"BIKO\" varchar(128))"));
         // The client's role reads PAVO as the setup tool lets it.
         TestDb::GrantClientRights();
     }
@@ -94,7 +102,8 @@ private slots:
         QCOMPARE(Count(QStringLiteral("\"ID\" = 9999999999 AND \"RNO\" = 1 AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"
                                       " AND \"SEX\" = 1 AND \"INSUSERID\" = 'u1' AND \"INSDTM\" IS NOT NULL"
                                       " AND \"KEITAI\" IS NULL AND \"ADR2\" IS NULL AND \"FAX\" IS NULL"
-                                      " AND \"BIKO\" IS NULL AND \"POSTCD\" = '100-0001'")), 1);
+                                      " AND \"BIKO\" IS NULL AND \"POSTCD\" = '100-0001'")),
+            1);
         QCOMPARE(Value(QStringLiteral("BIRTH"), QStringLiteral("TRUE")).left(10), QStringLiteral("1950-03-05"));
     }
 
@@ -124,7 +133,8 @@ private slots:
         load(5);
         QCOMPARE(Count(QStringLiteral("TRUE")), 1);
         QCOMPARE(Count(QStringLiteral("\"RNO\" = 2 AND \"ACTKBN\" = 1 AND \"KNJNAME\" = '新しい名前'"
-                                      " AND \"KEITAI\" IS NULL AND \"UPDUSERID\" = 'u1' AND \"UPDDTM\" IS NOT NULL")), 1);
+                                      " AND \"KEITAI\" IS NULL AND \"UPDUSERID\" = 'u1' AND \"UPDDTM\" IS NOT NULL")),
+            1);
     }
 
     void equalPatientIsLeftAlone()
@@ -180,7 +190,8 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{});
         QVERIFY(!dmMAIN->inTransaction());
         QCOMPARE(Count(QStringLiteral("TRUE")), 0);
-        TestDb::Exec(QStringLiteral("ALTER TABLE \"PAVO\".\"M_KANJA\" ALTER \"BIKO\" TYPE varchar(128) USING LEFT(\"BIKO\", 128)"));
+        TestDb::Exec(
+            QStringLiteral("ALTER TABLE \"PAVO\".\"M_KANJA\" ALTER \"BIKO\" TYPE varchar(128) USING LEFT(\"BIKO\", 128)"));
     }
 
     void menuItemSwitchesTheStoredFlag()
@@ -193,12 +204,12 @@ private slots:
         QVERIFY(!G().pavoLink);
         w.mnuPavo->trigger();
         QVERIFY(G().pavoLink);
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("今後PAVOと患者情報連携しません。"),
-                                           QStringLiteral("今後PAVOと患者情報連携します。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{QStringLiteral("今後PAVOと患者情報連携しません。"), QStringLiteral("今後PAVOと患者情報連携します。")}));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toInt(), 1);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toInt(), 1);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toString(),
-                 QStringLiteral("PAVO患者属性連携フラグ"));
+            QStringLiteral("PAVO患者属性連携フラグ"));
         PAVOLinkClick(false);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toInt(), 0);
     }

@@ -6,8 +6,8 @@
 #include "PatientCsv.h"
 #include "PatientRecord.h"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestPatientRules : public QObject {
@@ -18,15 +18,24 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("era");
         QTest::addColumn<QString>("withEra");
-        QTest::newRow("showa") << QDate(1950, 3, 5) << "昭和25年3月5日" << "1950/3/5 (昭和25年3月5日)";
-        QTest::newRow("last day of taisho") << QDate(1926, 12, 24) << "大正15年12月24日" << "1926/12/24 (大正15年12月24日)";
-        QTest::newRow("first day of showa") << QDate(1926, 12, 25) << "昭和1年12月25日" << "1926/12/25 (昭和1年12月25日)";
-        QTest::newRow("last day of showa") << QDate(1989, 1, 7) << "昭和64年1月7日" << "1989/1/7 (昭和64年1月7日)";
-        QTest::newRow("heisei") << QDate(1989, 1, 8) << "平成1年1月8日" << "1989/1/8 (平成1年1月8日)";
-        QTest::newRow("reiwa") << QDate(2019, 5, 1) << "令和1年5月1日" << "2019/5/1 (令和1年5月1日)";
-        QTest::newRow("meiji") << QDate(1900, 1, 1) << "明治33年1月1日" << "1900/1/1 (明治33年1月1日)";
-        QTest::newRow("empty date") << QDate(1899, 12, 30) << "" << "";
-        QTest::newRow("invalid") << QDate() << "" << "";
+        QTest::newRow("showa") << QDate(1950, 3, 5) << "昭和25年3月5日"
+                               << "1950/3/5 (昭和25年3月5日)";
+        QTest::newRow("last day of taisho") << QDate(1926, 12, 24) << "大正15年12月24日"
+                                            << "1926/12/24 (大正15年12月24日)";
+        QTest::newRow("first day of showa") << QDate(1926, 12, 25) << "昭和1年12月25日"
+                                            << "1926/12/25 (昭和1年12月25日)";
+        QTest::newRow("last day of showa") << QDate(1989, 1, 7) << "昭和64年1月7日"
+                                           << "1989/1/7 (昭和64年1月7日)";
+        QTest::newRow("heisei") << QDate(1989, 1, 8) << "平成1年1月8日"
+                                << "1989/1/8 (平成1年1月8日)";
+        QTest::newRow("reiwa") << QDate(2019, 5, 1) << "令和1年5月1日"
+                               << "2019/5/1 (令和1年5月1日)";
+        QTest::newRow("meiji") << QDate(1900, 1, 1) << "明治33年1月1日"
+                               << "1900/1/1 (明治33年1月1日)";
+        QTest::newRow("empty date") << QDate(1899, 12, 30) << ""
+                                    << "";
+        QTest::newRow("invalid") << QDate() << ""
+                                 << "";
     }
     void eraDates()
     {
@@ -41,12 +50,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("half");
-        QTest::newRow("hiragana") << "やまだ" << "ﾔﾏﾀﾞ";
-        QTest::newRow("katakana with marks") << "パーティー" << "ﾊﾟｰﾃｨｰ";
-        QTest::newRow("small and special") << "ぢゃっゔゎゐゑをん" << "ﾁﾞｬｯｳﾞﾜｲｴｦﾝ";
-        QTest::newRow("ヶ and ヵ") << "ヶヵ" << "ｹｶ";
-        QTest::newRow("other kept") << "A1漢" << "A1漢";
-        QTest::newRow("full-width space") << "や　ま" << "ﾔ ﾏ";
+        QTest::newRow("hiragana") << "やまだ"
+                                  << "ﾔﾏﾀﾞ";
+        QTest::newRow("katakana with marks") << "パーティー"
+                                             << "ﾊﾟｰﾃｨｰ";
+        QTest::newRow("small and special") << "ぢゃっゔゎゐゑをん"
+                                           << "ﾁﾞｬｯｳﾞﾜｲｴｦﾝ";
+        QTest::newRow("ヶ and ヵ") << "ヶヵ"
+                                   << "ｹｶ";
+        QTest::newRow("other kept") << "A1漢"
+                                    << "A1漢";
+        QTest::newRow("full-width space") << "や　ま"
+                                          << "ﾔ ﾏ";
     }
     void halfWidthKatakana()
     {
@@ -87,7 +102,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("wave dash") << QStringLiteral("1\u301C2") << QByteArray("1\x81\x60" "2");
+        QTest::newRow("wave dash") << QStringLiteral("1\u301C2")
+                                   << QByteArray("1\x81\x60"
+                                                 "2");
         QTest::newRow("full-width tilde") << QStringLiteral("\uFF5E") << QByteArray("\x81\x60");
         QTest::newRow("minus") << QStringLiteral("\u2212") << QByteArray("\x81\x7C");
         QTest::newRow("double bar") << QStringLiteral("\u2016") << QByteArray("\x81\x61");
@@ -165,7 +182,7 @@ private slots:
         p.tel = QStringLiteral("1\"2");
         p.biko = QStringLiteral("x\ny\r\nz");
         QCOMPARE(PatientCsvLine(p).join(QLatin1Char(',')),
-                 QStringLiteral("9999999999,\"\",\"A\"\"B\",,\"不明\",\"\",\"\",\"\",\"1\"\"2\",\"\",\"\",\"\",\"x y z\""));
+            QStringLiteral("9999999999,\"\",\"A\"\"B\",,\"不明\",\"\",\"\",\"\",\"1\"\"2\",\"\",\"\",\"\",\"x y z\""));
     }
 };
 

@@ -22,7 +22,7 @@ namespace {
 const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 const QString kMonoMincho = QStringLiteral("ＭＳ 明朝"); // every full-width character 1 em wide
 
-int PdfPageCount(const QString &path)
+int PdfPageCount(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -35,16 +35,16 @@ int PdfPageCount(const QString &path)
     return count;
 }
 
-QString RowsOf(const QList<WrappedRow> &rows)
+QString RowsOf(const QList<WrappedRow>& rows)
 {
     QStringList texts;
-    for (const WrappedRow &row : rows)
+    for (const WrappedRow& row : rows)
         texts.append(row.text);
     return texts.join(u'|');
 }
 
 // A small document of three pages using both fonts and every kind of drawing.
-void ComposeThreePages(TplPrev &prev)
+void ComposeThreePages(TplPrev& prev)
 {
     prev.SetTitle(QStringLiteral("退院サマリー印刷"));
     prev.BeginDoc();
@@ -128,7 +128,8 @@ void TestPrint::wrapLine_data()
     QTest::newRow("prolonged sound not first") << QStringLiteral("あいコー") << 3 << QStringLiteral("あい|コー");
     QTest::newRow("comma not first") << QStringLiteral("あいう、えお") << 3 << QStringLiteral("あい|う、え|お");
     QTest::newRow("full stop not first") << QStringLiteral("あいう。えお") << 3 << QStringLiteral("あい|う。え|お");
-    QTest::newRow("full stop and bracket not first") << QStringLiteral("あいう。」えお") << 3 << QStringLiteral("あい|う。」|えお");
+    QTest::newRow("full stop and bracket not first")
+        << QStringLiteral("あいう。」えお") << 3 << QStringLiteral("あい|う。」|えお");
     QTest::newRow("closing bracket not first") << QStringLiteral("あい「うえ」お") << 5 << QStringLiteral("あい「う|え」お");
     QTest::newRow("opening bracket not last") << QStringLiteral("あいう「えお」") << 4 << QStringLiteral("あいう|「えお」");
     QTest::newRow("fullwidth tilde not first") << QStringLiteral("あいう～か") << 3 << QStringLiteral("あい|う～か");
@@ -148,7 +149,7 @@ void TestPrint::wrapLine()
     QFETCH(int, characters);
     QFETCH(QString, rows);
 
-    const QList<WrappedRow> wrapped = WrapLine(line, characters * 10, [](const QString &t) { return t.size() * 10.0; });
+    const QList<WrappedRow> wrapped = WrapLine(line, characters * 10, [](const QString& t) { return t.size() * 10.0; });
 
     QCOMPARE(RowsOf(wrapped), rows);
     for (qsizetype i = 0; i < wrapped.size(); ++i) {
@@ -175,7 +176,7 @@ void TestPrint::shrinkToFit()
     QFETCH(int, width);
     QFETCH(int, startSize);
     QFETCH(int, size);
-    QCOMPARE(ShrinkToFitSize(width, QStringLiteral("x"), startSize, [](const QString &, int s) { return s * 10.0; }), size);
+    QCOMPARE(ShrinkToFitSize(width, QStringLiteral("x"), startSize, [](const QString&, int s) { return s * 10.0; }), size);
 }
 
 void TestPrint::shrinkToFitMeasuresThePageFont()
@@ -236,10 +237,10 @@ void TestPrint::printLinesKeepsTheRestForTheNextPage()
 
 void TestPrint::printLinesWrapsJapaneseProseWithinTheBox()
 {
-    const QString text = QStringLiteral(
-        "２０２４年４月１日、胸部不快感（労作時）を主訴に当院を受診した。心電図でＳＴ上昇を認め、"
-        "緊急カテーテル検査を施行したところ、左前下行枝に９９％狭窄を認めたため、ステント留置術を行った。"
-        "術後経過は良好で、リハビリテーションを継続し「独歩で退院可能」と判断した。");
+    const QString text
+        = QStringLiteral("２０２４年４月１日、胸部不快感（労作時）を主訴に当院を受診した。心電図でＳＴ上昇を認め、"
+                         "緊急カテーテル検査を施行したところ、左前下行枝に９９％狭窄を認めたため、ステント留置術を行った。"
+                         "術後経過は良好で、リハビリテーションを継続し「独歩で退院可能」と判断した。");
     TplPrev prev;
     prev.BeginDoc();
     prev.SetFontName(kMincho);
@@ -253,7 +254,7 @@ void TestPrint::printLinesWrapsJapaneseProseWithinTheBox()
     QCOMPARE(bottom, 500 + 32 * int(rows.size()));
     QString joined;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString &row = rows[i].text;
+        const QString& row = rows[i].text;
         const qreal natural = prev.TextWidthF(row);
         QVERIFY2(natural <= 600, qPrintable(row));
         QVERIFY2(!IsLineStartForbidden(row.front().unicode()), qPrintable(row));
@@ -336,15 +337,13 @@ void TestPrint::previewWindowPagesZoomsAndSavesPdf()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto *page = window.findChild<QLabel *>(QStringLiteral("lblPage"));
-    auto click = [&window](const char *name) {
-        auto *button = window.findChild<QPushButton *>(QString::fromLatin1(name));
+    auto* page = window.findChild<QLabel*>(QStringLiteral("lblPage"));
+    auto click = [&window](const char* name) {
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
         QVERIFY2(button && button->isEnabled(), name);
         QTest::mouseClick(button, Qt::LeftButton);
     };
-    auto enabled = [&window](const char *name) {
-        return window.findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled();
-    };
+    auto enabled = [&window](const char* name) { return window.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled(); };
     QCOMPARE(page->text(), QStringLiteral("1 / 3"));
     QVERIFY(!enabled("btnFirst") && !enabled("btnPrior"));
     click("btnNext");
@@ -357,8 +356,8 @@ void TestPrint::previewWindowPagesZoomsAndSavesPdf()
     click("btnFirst");
     QCOMPARE(window.CurrentPage(), 0);
 
-    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("scrollPage"));
-    QWidget *sheet = scroll->widget();
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("scrollPage"));
+    QWidget* sheet = scroll->widget();
     QVERIFY(sheet->height() <= scroll->viewport()->height());
     const qreal whole = window.Scale();
     click("btnZoomIn");
@@ -375,7 +374,7 @@ void TestPrint::previewWindowPagesZoomsAndSavesPdf()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preview.pdf"));
     QString suggested;
-    const PdfPathAsker previous = SetPdfPathAsker([&](QWidget *, const QString &suggestedPath) {
+    const PdfPathAsker previous = SetPdfPathAsker([&](QWidget*, const QString& suggestedPath) {
         suggested = suggestedPath;
         return path;
     });
@@ -396,14 +395,14 @@ void TestPrint::showPreviewIsModalWithTheTitleAsCaption()
     QTimer closer;
     closer.setInterval(20);
     connect(&closer, &QTimer::timeout, [&caption, &closer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
             closer.stop();
             caption = modal->windowTitle();
             modal->close();
         }
     });
     closer.start();
-    prev.ShowPreview();
+    koru::print::ShowPreview(prev);
     QCOMPARE(caption, QStringLiteral("退院サマリー印刷"));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "NextModal.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@
 // Fixtures of the clinical-record tests: patients, users and a way to drive
 // the modal windows a click opens.
 namespace RecordFixtures {
-inline void Patient(qint64 id, const QString& name = QStringLiteral("記録　太郎"), int sex = 0,
-                    const QString& birth = QStringLiteral("19500305"))
+inline void Patient(
+    qint64 id, const QString& name = QStringLiteral("記録　太郎"), int sex = 0, const QString& birth = QStringLiteral("19500305"))
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\", \"RNO\", \"ACTKBN\", \"KNJKANA\", \"KNJNAME\","
                                 " \"SEX\", \"BIRTH\", \"DELKBN\") VALUES (%1, 1, 1, 'きろく　たろう', '%2', %3,"
@@ -39,41 +40,14 @@ inline int Count(const QString& table, const QString& where)
     return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"%1\" WHERE %2").arg(table, where)).toInt();
 }
 
-// Runs `act` on the next modal window of type T once it is shown.
-template <class T>
-void WhenModal(std::function<void(T*)> act)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *poll = [poll, tries, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            *poll = nullptr;
-            act(w);
-            // A failed check inside `act` returns early: never leave the
-            // window waiting for an answer.
-            if (w->isVisible())
-                w->reject();
-            return;
-        }
-        if (++*tries < 500)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 }
 
 namespace RecordFixtures {
 // Clicks `button`, which opens an edit window of type T modally; `act` works
 // in it, and the window is closed when `act` left it open.
-template <class T>
-void ViaButton(QPushButton* button, std::function<void(T*)> act)
+template <class T> void ViaButton(QPushButton* button, std::function<void(T*)> act)
 {
-    WhenModal<T>([act](T* e) {
-        act(e);
-        if (e->isVisible())
-            e->reject();
-    });
+    OnNextModal<T>(act, 5000, AfterAct::Reject);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 }

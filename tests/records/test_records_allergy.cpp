@@ -27,24 +27,26 @@ const qint64 kPatient = 3003;
 
 void allergy(int rno, int hkbn, const QString& date, const QString& allehin, int delkbn = 0)
 {
-    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\", \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\","
-                                " \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\", \"DELKBN\") VALUES (%1, %2, %3,"
-                                " TO_TIMESTAMP('%4', 'YYYYMMDD'), '%5', '', CASE WHEN %3 = 0 THEN '' ELSE '20200500' END, 1, 0, '', %6)")
-                     .arg(kPatient)
-                     .arg(rno)
-                     .arg(hkbn)
-                     .arg(date, allehin)
-                     .arg(delkbn));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\", \"RNO\", \"HKBN\", \"ADDDTE\", \"ALLEHIN\","
+                       " \"HANNOU\", \"HJIKI\", \"KAFAMY\", \"KAHOSP\", \"COMM\", \"DELKBN\") VALUES (%1, %2, %3,"
+                       " TO_TIMESTAMP('%4', 'YYYYMMDD'), '%5', '', CASE WHEN %3 = 0 THEN '' ELSE '20200500' END, 1, 0, '', %6)")
+            .arg(kPatient)
+            .arg(rno)
+            .arg(hkbn)
+            .arg(date, allehin)
+            .arg(delkbn));
 }
 
 void device(int rno, const QString& name, int delkbn = 0)
 {
-    TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\", \"RNO\", \"ADDDTE\", \"DEVICE\", \"COMM\", \"DELKBN\")"
-                                " VALUES (%1, %2, TO_TIMESTAMP('20230401', 'YYYYMMDD'), '%3', '旧', %4)")
-                     .arg(kPatient)
-                     .arg(rno)
-                     .arg(name)
-                     .arg(delkbn));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\", \"RNO\", \"ADDDTE\", \"DEVICE\", \"COMM\", \"DELKBN\")"
+                       " VALUES (%1, %2, TO_TIMESTAMP('20230401', 'YYYYMMDD'), '%3', '旧', %4)")
+            .arg(kPatient)
+            .arg(rno)
+            .arg(name)
+            .arg(delkbn));
 }
 
 // Current rows as "RNO:HKBN" in RNO order, and every row as "RNO/DELKBN".
@@ -53,8 +55,8 @@ QString current(const QString& table = QStringLiteral("M_ALLERGY"))
     QStringList out;
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST")));
     q.exec(table == QLatin1String("M_ALLERGY")
-               ? QStringLiteral("SELECT \"RNO\", \"HKBN\" FROM \"KORU\".\"M_ALLERGY\" WHERE \"DELKBN\" = 0 ORDER BY \"RNO\"")
-               : QStringLiteral("SELECT \"RNO\", 0 FROM \"KORU\".\"M_DEVICE\" WHERE \"DELKBN\" = 0 ORDER BY \"RNO\""));
+            ? QStringLiteral("SELECT \"RNO\", \"HKBN\" FROM \"KORU\".\"M_ALLERGY\" WHERE \"DELKBN\" = 0 ORDER BY \"RNO\"")
+            : QStringLiteral("SELECT \"RNO\", 0 FROM \"KORU\".\"M_DEVICE\" WHERE \"DELKBN\" = 0 ORDER BY \"RNO\""));
     while (q.next())
         out << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).toInt());
     return out.join(QLatin1Char(' '));
@@ -89,8 +91,8 @@ private slots:
 
     void init()
     {
-        TestDb::Truncate({QStringLiteral("M_KANJA"), QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"),
-                          QStringLiteral("M_USER")});
+        TestDb::Truncate(
+            {QStringLiteral("M_KANJA"), QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_USER")});
         Patient(kPatient);
     }
 
@@ -110,23 +112,24 @@ private slots:
         const QDate d1(2024, 1, 10), d2(2024, 3, 1);
         const QString two = QStringLiteral("1:1:20240110:卵;2:2:20240110:牛乳");
         const QString none = QStringLiteral("1:0:20240110:");
-        QTest::newRow("なし over two allergies, Yes") << two << 0 << "" << d1 << QVector<bool>{true} << QStringList{loss} << "3:0";
-        QTest::newRow("なし over two allergies, No") << two << 0 << "" << d1 << QVector<bool>{false} << QStringList{loss}
-                                                   << "1:1 2:2";
+        QTest::newRow("なし over two allergies, Yes")
+            << two << 0 << "" << d1 << QVector<bool>{true} << QStringList{loss} << "3:0";
+        QTest::newRow("なし over two allergies, No")
+            << two << 0 << "" << d1 << QVector<bool>{false} << QStringList{loss} << "1:1 2:2";
         QTest::newRow("あり over なし, Yes") << none << 1 << "蕎麦" << d1 << QVector<bool>{true} << QStringList{replace} << "2:1";
         QTest::newRow("不詳 over なし, No") << none << 2 << "蕎麦" << d1 << QVector<bool>{false} << QStringList{replace} << "1:0";
-        QTest::newRow("なし again, same date") << none << 0 << "" << d1 << QVector<bool>{}
-                                            << QStringList{"既に同一登録日でアレルギーなし登録された情報があります。"} << "1:0";
-        QTest::newRow("なし again, other date") << none << 0 << "" << d2 << QVector<bool>{true}
-                                             << QStringList{Allergy::ReplaceNoneQuestion(d1, d2)} << "2:0";
-        QTest::newRow("不詳 without substance") << "" << 2 << "" << d1 << QVector<bool>{}
-                                             << QStringList{"対象食品・薬品等未入力です。"} << "";
-        QTest::newRow("same substance, No") << two << 1 << "卵" << d1 << QVector<bool>{false} << QStringList{same}
-                                           << "1:1 2:2";
+        QTest::newRow("なし again, same date")
+            << none << 0 << "" << d1 << QVector<bool>{} << QStringList{"既に同一登録日でアレルギーなし登録された情報があります。"}
+            << "1:0";
+        QTest::newRow("なし again, other date")
+            << none << 0 << "" << d2 << QVector<bool>{true} << QStringList{Allergy::ReplaceNoneQuestion(d1, d2)} << "2:0";
+        QTest::newRow("不詳 without substance")
+            << "" << 2 << "" << d1 << QVector<bool>{} << QStringList{"対象食品・薬品等未入力です。"} << "";
+        QTest::newRow("same substance, No") << two << 1 << "卵" << d1 << QVector<bool>{false} << QStringList{same} << "1:1 2:2";
         QTest::newRow("once なし, now allergies") << QStringLiteral("1:0:20230101:#;2:1:20240110:卵") << 1 << "蕎麦" << d1
-                                                << QVector<bool>{} << QStringList{} << "2:1 3:1";
-        QTest::newRow("no kind") << "" << -1 << "" << d1 << QVector<bool>{}
-                                 << QStringList{"アレルギー・不適応反応未選択です。"} << "";
+                                                  << QVector<bool>{} << QStringList{} << "2:1 3:1";
+        QTest::newRow("no kind") << "" << -1 << "" << d1 << QVector<bool>{} << QStringList{"アレルギー・不適応反応未選択です。"}
+                                 << "";
     }
     void rulesBetweenNoneAndTheOthers()
     {
@@ -141,7 +144,7 @@ private slots:
             const QStringList f = r.split(QLatin1Char(':'));
             // "#" marks a history row.
             allergy(f[0].toInt(), f[1].toInt(), f[2], f[3] == QLatin1String("#") ? QString() : f[3],
-                    f[3] == QLatin1String("#") ? 1 : 0);
+                f[3] == QLatin1String("#") ? 1 : 0);
         }
         MessageRecorder rec;
         rec.answers = answers;
@@ -186,8 +189,9 @@ private slots:
         rec.clear();
         rec.answers = {true};
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
-                                                         "「アレルギーなし」を削除してよろしいですか？")});
+        QCOMPARE(rec.texts(),
+            QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
+                                       "「アレルギーなし」を削除してよろしいですか？")});
         QVERIFY(!list.lblAlle->isVisible());
         QCOMPARE(current(), QString());
     }
@@ -221,7 +225,8 @@ private slots:
         }
         QCOMPARE(rec.texts(), QStringList{});
         QCOMPARE(current(), QStringLiteral("2:1 4:2 7:1"));
-        QCOMPARE(Count(QStringLiteral("M_ALLERGY"), QStringLiteral("\"RNO\" = 6 AND \"DELKBN\" = 1 AND \"DELUSERID\" = 'ns1'")), 1);
+        QCOMPARE(
+            Count(QStringLiteral("M_ALLERGY"), QStringLiteral("\"RNO\" = 6 AND \"DELKBN\" = 1 AND \"DELUSERID\" = 'ns1'")), 1);
     }
 
     void changedToNoneKeepsNoDetails()
@@ -238,7 +243,7 @@ private slots:
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('/', \"ALLEHIN\", \"HANNOU\", \"HJIKI\", \"KAFAMY\","
                                                " \"KAHOSP\", \"COMM\") FROM \"KORU\".\"M_ALLERGY\" WHERE \"RNO\" = 2"))
                      .toString(),
-                 QStringLiteral("///0/0/"));
+            QStringLiteral("///0/0/"));
     }
 
     void unchangedAllergyWritesNothing()
@@ -287,13 +292,15 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{});
         QCOMPARE(current(QStringLiteral("M_DEVICE")), QStringLiteral("8:0"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT TO_CHAR(\"ADDDTE\", 'YYYYMMDD') || \"DEVICE\" || \"COMM\""
-                                               " FROM \"KORU\".\"M_DEVICE\" WHERE \"RNO\" = 8")).toString(),
-                 QStringLiteral("20230401ペースメーカー4電池交換済"));
+                                               " FROM \"KORU\".\"M_DEVICE\" WHERE \"RNO\" = 8"))
+                     .toString(),
+            QStringLiteral("20230401ペースメーカー4電池交換済"));
         QCOMPARE(list.dbgMei->CurrentValue(QStringLiteral("RNO")).toInt(), 8);
         rec.answers = {true};
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
-                                                         "「ペースメーカー4」を削除してよろしいですか？")});
+        QCOMPARE(rec.texts(),
+            QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
+                                       "「ペースメーカー4」を削除してよろしいですか？")});
         QCOMPARE(current(QStringLiteral("M_DEVICE")), QString());
         QCOMPARE(list.dbgMei->RowCount(), 0);
     }
@@ -304,9 +311,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty name") << 0 << "" << "デバイス未入力です。" << "";
-        QTest::newRow("name of blanks is saved empty") << 0 << "   " << "" << "[]";
-        QTest::newRow("no change") << 1 << "ステント" << "変更された項目がありません。" << "";
+        QTest::newRow("empty name") << 0 << ""
+                                    << "デバイス未入力です。"
+                                    << "";
+        QTest::newRow("name of blanks is saved empty") << 0 << "   "
+                                                       << ""
+                                                       << "[]";
+        QTest::newRow("no change") << 1 << "ステント"
+                                   << "変更された項目がありません。"
+                                   << "";
     }
     void deviceChecks()
     {
@@ -325,8 +338,10 @@ private slots:
         QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
         QCOMPARE(rec.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         if (!stored.isEmpty())
-            QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT '[' || \"DEVICE\" || ']' FROM \"KORU\".\"M_DEVICE\" WHERE \"RNO\" = 2")).toString(),
-                     stored);
+            QCOMPARE(
+                TestDb::Scalar(QStringLiteral("SELECT '[' || \"DEVICE\" || ']' FROM \"KORU\".\"M_DEVICE\" WHERE \"RNO\" = 2"))
+                    .toString(),
+                stored);
         else
             QCOMPARE(Count(QStringLiteral("M_DEVICE"), QStringLiteral("TRUE")), 1);
     }
@@ -342,13 +357,14 @@ private slots:
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("full-width indent kept") << " \t" << "　ステント" << " \t　ステント" << "";
+        QTest::newRow("full-width indent kept") << " \t"
+                                                << "　ステント"
+                                                << " \t　ステント"
+                                                << "";
         QTest::newRow("last of 50 characters outside the basic plane")
             << QString(49, QChar(0x3042)) << emoji << QString(49, QChar(0x3042)) + emoji << "";
-        QTest::newRow("51st character refused whole")
-            << QString(50, QChar(0x3042)) << emoji << QString(50, QChar(0x3042)) << "";
-        QTest::newRow("NUL refused") << "ステ" << QStringLiteral("ン\u0000ト") << QStringLiteral("ステン\u0000ト")
-                                     << refused;
+        QTest::newRow("51st character refused whole") << QString(50, QChar(0x3042)) << emoji << QString(50, QChar(0x3042)) << "";
+        QTest::newRow("NUL refused") << "ステ" << QStringLiteral("ン\u0000ト") << QStringLiteral("ステン\u0000ト") << refused;
         QTest::newRow("lone surrogate refused") << "ステ" << QString(QChar(0xD83D)) + QStringLiteral("ト")
                                                 << QStringLiteral("ステ") + QChar(0xD83D) + QStringLiteral("ト") << refused;
     }

@@ -1,6 +1,5 @@
 // A patient's diseases: list, edit window and the disease-name search,
 // against the real database.
-#include "TransactionGuard.h"
 #include "FrmMntAllergyU.h"
 #include "FrmMntDeviceU.h"
 #include "FrmMntKanbyoU.h"
@@ -9,12 +8,13 @@
 #include "FrmUpdKanbyoU.h"
 #include "OnsetEdit.h"
 #include "RecordFixtures.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -70,7 +70,8 @@ QString rows(const QString& where = QStringLiteral("TRUE"))
     QStringList out;
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST")));
     q.exec(QStringLiteral("SELECT \"BNO\", \"RNO\", \"DELKBN\" FROM \"KORU\".\"D_KANBYO\" WHERE %1"
-                          " ORDER BY \"BNO\", \"RNO\"").arg(where));
+                          " ORDER BY \"BNO\", \"RNO\"")
+               .arg(where));
     while (q.next())
         out << QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
     return out.join(QLatin1Char(' '));
@@ -86,10 +87,7 @@ void openDisease(TFrmUpdKanbyo& e, int bno, int rno)
     QVERIFY(QTest::qWaitForWindowExposed(&e));
 }
 
-void viaList(QPushButton* button, std::function<void(TFrmUpdKanbyo*)> act)
-{
-    ViaButton<TFrmUpdKanbyo>(button, act);
-}
+void viaList(QPushButton* button, std::function<void(TFrmUpdKanbyo*)> act) { ViaButton<TFrmUpdKanbyo>(button, act); }
 }
 
 class TestRecordsKanbyo : public QObject {
@@ -104,7 +102,7 @@ private slots:
     void init()
     {
         TestDb::Truncate({QStringLiteral("M_KANJA"), QStringLiteral("D_KANBYO"), QStringLiteral("M_NMAIN"),
-                          QStringLiteral("D_TAIYOU"), QStringLiteral("D_TAIBYO"), QStringLiteral("M_USER")});
+            QStringLiteral("D_TAIYOU"), QStringLiteral("D_TAIBYO"), QStringLiteral("M_USER")});
         Patient(kPatient);
         Doctor(QStringLiteral("dr1"), QStringLiteral("医師一"), QStringLiteral("20000101"), QStringLiteral("20991231"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_NMAIN\" (\"BKNO\", \"BYONM\", \"BYOKANA\", \"ICD102013\","
@@ -135,8 +133,9 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{});
         QCOMPARE(rows(), QStringLiteral("1/1/0"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"BYONM\" || '|' || \"BKNO\" || '|' || \"HJIKI\" || '|' ||"
-                                               " \"INSUSERID\" FROM \"KORU\".\"D_KANBYO\"")).toString(),
-                 QStringLiteral("胃潰瘍||20200503|dr1"));
+                                               " \"INSUSERID\" FROM \"KORU\".\"D_KANBYO\""))
+                     .toString(),
+            QStringLiteral("胃潰瘍||20200503|dr1"));
         QCOMPARE(list.dbgMei->RowCount(), 1);
         QCOMPARE(list.dbgMei->CurrentValue(QStringLiteral("HJIKINM")).toString(), QStringLiteral("2020年05月03日"));
         QCOMPARE(list.dbgMei->CurrentValue(QStringLiteral("INSUNM")).toString(), QStringLiteral("医師一"));
@@ -163,8 +162,10 @@ private slots:
             QCOMPARE(list.dbgMei->CurrentValue(QStringLiteral("RNO")).toInt(), i + 2);
         }
         QCOMPARE(rows(), QStringLiteral("1/1/1 1/2/1 1/3/0 2/1/0"));
-        QCOMPARE(Count(QStringLiteral("D_KANBYO"), QStringLiteral("\"DELKBN\" = 1 AND \"DELUSERID\" = 'dr1'"
-                                                                 " AND \"DELDTM\" IS NOT NULL")), 2);
+        QCOMPARE(Count(QStringLiteral("D_KANBYO"),
+                     QStringLiteral("\"DELKBN\" = 1 AND \"DELUSERID\" = 'dr1'"
+                                    " AND \"DELDTM\" IS NOT NULL")),
+            2);
         // Delete disease 2; the next new disease still takes number 3.
         list.dbgMei->Locate(QStringLiteral("BNO"), 2);
         rec.answers = {true};
@@ -185,8 +186,8 @@ private slots:
         rec.clear();
         QTest::mouseClick(list.bbtnUpdate, Qt::LeftButton);
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("履歴情報は修正できません。"),
-                                          QStringLiteral("履歴情報は削除できません。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{QStringLiteral("履歴情報は修正できません。"), QStringLiteral("履歴情報は削除できません。")}));
     }
 
     void newDiseaseNumberCountsDeletedRows()
@@ -213,12 +214,14 @@ private slots:
             e.show();
             QVERIFY(QTest::qWaitForWindowExposed(&e));
             QVERIFY(e.edtBYONM->isReadOnly());
-            WhenModal<TFrmSrcByo>([](TFrmSrcByo* s) {
-                s->edtICD10->setText(QStringLiteral("A00"));
-                QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
-                QCOMPARE(s->dbgMei->RowCount(), 1);
-                QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-            });
+            OnNextModal<TFrmSrcByo>(
+                [](TFrmSrcByo* s) {
+                    s->edtICD10->setText(QStringLiteral("A00"));
+                    QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
+                    QCOMPARE(s->dbgMei->RowCount(), 1);
+                    QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
+                },
+                5000, AfterAct::Reject);
             QTest::mouseClick(e.sbSrcByo, Qt::LeftButton);
             QCOMPARE(e.edtBYONM->text(), QStringLiteral("コレラ"));
             QCOMPARE(e.lblICD10->text(), QStringLiteral("A009"));
@@ -236,10 +239,13 @@ private slots:
             QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
             QCOMPARE(e.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"BKNO\" || '|' || \"HJIKI\" FROM \"KORU\".\"D_KANBYO\" WHERE \"BNO\" = 1")).toString(),
-                 QStringLiteral("20050001|00000000"));
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT '[' || \"BKNO\" || ']' FROM \"KORU\".\"D_KANBYO\" WHERE \"BNO\" = 2")).toString(),
-                 QStringLiteral("[]"));
+        QCOMPARE(
+            TestDb::Scalar(QStringLiteral("SELECT \"BKNO\" || '|' || \"HJIKI\" FROM \"KORU\".\"D_KANBYO\" WHERE \"BNO\" = 1"))
+                .toString(),
+            QStringLiteral("20050001|00000000"));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT '[' || \"BKNO\" || ']' FROM \"KORU\".\"D_KANBYO\" WHERE \"BNO\" = 2"))
+                     .toString(),
+            QStringLiteral("[]"));
         // Reopened: the free-text one is free with no code; the master one
         // shows the master's current code without a new disease row.
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_NMAIN\" SET \"ICD102013\" = 'A001' WHERE \"BKNO\" = '20050001'"));
@@ -274,8 +280,9 @@ private slots:
         QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList{});
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"BYONM\" || '[' || \"BKNO\" || ']' FROM \"KORU\".\"D_KANBYO\""
-                                               " WHERE \"DELKBN\" = 0")).toString(),
-                 QStringLiteral("コレラ疑い[]"));
+                                               " WHERE \"DELKBN\" = 0"))
+                     .toString(),
+            QStringLiteral("コレラ疑い[]"));
     }
 
     void checks_data()
@@ -365,8 +372,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         e.cmbTENKI->setCurrentIndex(1);
         QTest::mouseClick(e.bbtnInsert, Qt::LeftButton);
-        const QString question = QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
-                                                "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？");
+        const QString question
+            = QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
+                             "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？");
         QCOMPARE(rec.texts(), asked ? QStringList{question} : QStringList{});
         QCOMPARE(rows(), after);
     }
@@ -388,8 +396,8 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(),
-                 QStringList{QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:42]")});
+        QCOMPARE(
+            rec.texts(), QStringList{QStringLiteral("本病名を使用して作成した退院サマリがあるため削除できません[管理番号:42]")});
         QCOMPARE(rows(), QStringLiteral("1/1/0"));
     }
 
@@ -418,8 +426,8 @@ private slots:
             list.dbgMei->setFocus();
             otherSaves();
             QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("「胃炎」を削除してよろしいですか？"),
-                                              RecordHistory::StaleDeleteMessage()}));
+            QCOMPARE(rec.texts(),
+                (QStringList{QStringLiteral("「胃炎」を削除してよろしいですか？"), RecordHistory::StaleDeleteMessage()}));
         } else {
             viaList(list.bbtnUpdate, [&](TFrmUpdKanbyo* e) {
                 otherSaves();
@@ -523,11 +531,13 @@ private slots:
     {
         QFETCH(QString, kind);
         bool seen = false;
-        WhenModal<TRecordListBase>([&](TRecordListBase* w) {
-            seen = w->objectName() == kind && w->nedtID->Value() == kPatient && w->isMaximized()
-                && w->lblKNJNAME->text() == QStringLiteral("記録　太郎");
-            w->close();
-        });
+        OnNextModal<TRecordListBase>(
+            [&](TRecordListBase* w) {
+                seen = w->objectName() == kind && w->nedtID->Value() == kPatient && w->isMaximized()
+                    && w->lblKNJNAME->text() == QStringLiteral("記録　太郎");
+                w->close();
+            },
+            5000, AfterAct::Reject);
         if (kind == QLatin1String("FrmMntKanbyo"))
             TFrmMntKanbyo::ShowFor(nullptr, kPatient);
         else if (kind == QLatin1String("FrmMntKanope"))
@@ -561,11 +571,21 @@ private slots:
         QTest::addColumn<QString>("kana");
         QTest::addColumn<QString>("icd");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("all, by kana") << "" << "" << "" << QStringList{"コレラ", "腸チフス", "疱疹"};
-        QTest::newRow("icd A0 begins") << "" << "" << "A0" << QStringList{"コレラ", "腸チフス"};
-        QTest::newRow("icd 09 is not a beginning") << "" << "" << "09" << QStringList{};
-        QTest::newRow("kana anywhere") << "" << "チフ" << "" << QStringList{"腸チフス"};
-        QTest::newRow("name anywhere") << "疹" << "" << "" << QStringList{"疱疹"};
+        QTest::newRow("all, by kana") << ""
+                                      << ""
+                                      << "" << QStringList{"コレラ", "腸チフス", "疱疹"};
+        QTest::newRow("icd A0 begins") << ""
+                                       << ""
+                                       << "A0" << QStringList{"コレラ", "腸チフス"};
+        QTest::newRow("icd 09 is not a beginning") << ""
+                                                   << ""
+                                                   << "09" << QStringList{};
+        QTest::newRow("kana anywhere") << ""
+                                       << "チフ"
+                                       << "" << QStringList{"腸チフス"};
+        QTest::newRow("name anywhere") << "疹"
+                                       << ""
+                                       << "" << QStringList{"疱疹"};
     }
     void searchFilters()
     {

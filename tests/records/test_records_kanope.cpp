@@ -76,7 +76,7 @@ private slots:
     void init()
     {
         TestDb::Truncate({QStringLiteral("M_KANJA"), QStringLiteral("D_KANOPE"), QStringLiteral("M_KCODE"),
-                          QStringLiteral("M_USER"), QStringLiteral("M_KA"), QStringLiteral("M_DRKA")});
+            QStringLiteral("M_USER"), QStringLiteral("M_KA"), QStringLiteral("M_DRKA")});
         Patient(kPatient, QStringLiteral("手術　花子"), 1, QStringLiteral("19890108"));
         Doctor(QStringLiteral("dr1"), QStringLiteral("医師一"), QStringLiteral("20000101"), QStringLiteral("20991231"));
         Doctor(QStringLiteral("dr2"), QStringLiteral("医師二"), QStringLiteral("20000101"), QStringLiteral("20240630"));
@@ -133,9 +133,11 @@ private slots:
         QCOMPARE(e.result(), int(QDialog::Accepted));
         QCOMPARE(e.FONO, 1);
         QCOMPARE(e.FRNO, 2);
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"OPEDR1\" || '|' || \"OPEDR2\" || '|' || \"COMM\" FROM \"KORU\".\"D_KANOPE\""
-                                               " WHERE \"DELKBN\" = 0")).toString(),
-                 QStringLiteral("dr1||コメント"));
+        QCOMPARE(
+            TestDb::Scalar(QStringLiteral("SELECT \"OPEDR1\" || '|' || \"OPEDR2\" || '|' || \"COMM\" FROM \"KORU\".\"D_KANOPE\""
+                                          " WHERE \"DELKBN\" = 0"))
+                .toString(),
+            QStringLiteral("dr1||コメント"));
         QCOMPARE(Count(QStringLiteral("D_KANOPE"), QStringLiteral("\"RNO\" = 1 AND \"DELKBN\" = 1")), 1);
     }
 
@@ -189,9 +191,18 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("kana");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("assistant 2") << "BitBtn2" << "cmbJYO2" << "医師一" << "dr1";
-        QTest::newRow("surgeon 2") << "bbtnSrcDr2" << "cmbOPEDR2" << "医師一" << "dr1";
-        QTest::newRow("doctor outside the period") << "BitBtn1" << "cmbJYO1" << "医師二" << "";
+        QTest::newRow("assistant 2") << "BitBtn2"
+                                     << "cmbJYO2"
+                                     << "医師一"
+                                     << "dr1";
+        QTest::newRow("surgeon 2") << "bbtnSrcDr2"
+                                   << "cmbOPEDR2"
+                                   << "医師一"
+                                   << "dr1";
+        QTest::newRow("doctor outside the period") << "BitBtn1"
+                                                   << "cmbJYO1"
+                                                   << "医師二"
+                                                   << "";
     }
     void doctorSearchFillsItsList()
     {
@@ -203,13 +214,15 @@ private slots:
         TFrmUpdKanope e;
         openEditor(e);
         changeDate(e, QDate(2024, 8, 1));
-        WhenModal<TFrmSrcDr>([kana](TFrmSrcDr* s) {
-            QCOMPARE(s->cmbKA->currentText(), QStringLiteral("全て"));
-            s->edtKana->setText(kana);
-            QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
-            QCOMPARE(s->dbgMei->RowCount(), 1);
-            QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-        });
+        OnNextModal<TFrmSrcDr>(
+            [kana](TFrmSrcDr* s) {
+                QCOMPARE(s->cmbKA->currentText(), QStringLiteral("全て"));
+                s->edtKana->setText(kana);
+                QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
+                QCOMPARE(s->dbgMei->RowCount(), 1);
+                QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(e.findChild<QPushButton*>(button), Qt::LeftButton);
         QCOMPARE(e.DoctorOf(e.findChild<QComboBox*>(list)), expected);
         QCOMPARE(rec.texts(), QStringList{});
@@ -217,7 +230,8 @@ private slots:
 
     void doctorSearchByDepartment()
     {
-        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"DSPKBN\") VALUES (1, '外科', 0), (2, '内科', 0)"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"DSPKBN\") VALUES (1, '外科', 0), (2, '内科', 0)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_DRKA\" (\"USERID\", \"KACD\") VALUES ('dr3', 2), ('dr2', 1)"));
         TFrmSrcDr s;
         s.show();
@@ -240,9 +254,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kcode");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("K00 begins") << "" << "K00" << QStringList{"K000 1", "K001"};
-        QTest::newRow("100 is not a beginning") << "" << "100" << QStringList{};
-        QTest::newRow("name anywhere") << "切" << "" << QStringList{"K001", "K718"};
+        QTest::newRow("K00 begins") << ""
+                                    << "K00" << QStringList{"K000 1", "K001"};
+        QTest::newRow("100 is not a beginning") << ""
+                                                << "100" << QStringList{};
+        QTest::newRow("name anywhere") << "切"
+                                       << "" << QStringList{"K001", "K718"};
     }
     void operationSearch()
     {
@@ -251,18 +268,20 @@ private slots:
         QFETCH(QStringList, codes);
         TFrmUpdKanope e;
         openEditor(e);
-        WhenModal<TFrmSrcOpe>([name, kcode, codes](TFrmSrcOpe* s) {
-            s->edtName->setText(name);
-            s->edtKCODE->setText(kcode);
-            QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
-            QStringList got;
-            for (int r = 0; r < s->dbgMei->RowCount(); ++r)
-                got << s->dbgMei->RowSet().value(r, QStringLiteral("KCODE")).toString();
-            got.sort();
-            QCOMPARE(got, codes);
-            QCOMPARE(s->bbtnOk->isEnabled(), true);
-            QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
-        });
+        OnNextModal<TFrmSrcOpe>(
+            [name, kcode, codes](TFrmSrcOpe* s) {
+                s->edtName->setText(name);
+                s->edtKCODE->setText(kcode);
+                QTest::mouseClick(s->bbtnSrc, Qt::LeftButton);
+                QStringList got;
+                for (int r = 0; r < s->dbgMei->RowCount(); ++r)
+                    got << s->dbgMei->RowSet().value(r, QStringLiteral("KCODE")).toString();
+                got.sort();
+                QCOMPARE(got, codes);
+                QCOMPARE(s->bbtnOk->isEnabled(), true);
+                QTest::mouseClick(s->bbtnOk, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(e.sbSrcOpe, Qt::LeftButton);
         if (!codes.isEmpty()) {
             QVERIFY(codes.contains(e.edtKCODE->text()));
@@ -294,10 +313,12 @@ private slots:
         QCOMPARE(list.dbgMei->CurrentValue(QStringLiteral("COMM")).toString(), QStringLiteral("術後経過良好"));
         rec.answers = {true};
         QTest::mouseClick(list.bbtnDelete, Qt::LeftButton);
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
-                                                         "「虫垂切除術」を削除してよろしいですか？")});
+        QCOMPARE(rec.texts(),
+            QStringList{QStringLiteral("削除前に印刷した退院サマリがあった場合、今後の印刷と差異が出てしまいます。\r\n"
+                                       "「虫垂切除術」を削除してよろしいですか？")});
         QCOMPARE(Count(QStringLiteral("D_KANOPE"), QStringLiteral("\"DELKBN\" = 0")), 1);
-        QCOMPARE(Count(QStringLiteral("D_KANOPE"), QStringLiteral("\"ONO\" = 1 AND \"DELKBN\" = 1 AND \"DELUSERID\" = 'dr1'")), 2);
+        QCOMPARE(
+            Count(QStringLiteral("D_KANOPE"), QStringLiteral("\"ONO\" = 1 AND \"DELKBN\" = 1 AND \"DELUSERID\" = 'dr1'")), 2);
         QCOMPARE(list.dbgMei->RowCount(), 1);
     }
 };

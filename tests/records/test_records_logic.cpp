@@ -26,12 +26,18 @@ private slots:
         QTest::addColumn<OnsetInput>("input");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown") << OnsetInput{true, 2020, 5, 3} << "00000000" << "不明";
-        QTest::newRow("year only") << OnsetInput{false, 2020, 0, -1} << "20200000" << "2020年頃";
-        QTest::newRow("day ignored under 頃 month") << OnsetInput{false, 2020, 0, 7} << "20200000" << "2020年頃";
-        QTest::newRow("year and month") << OnsetInput{false, 2020, 5, 0} << "20200500" << "2020年05月頃";
-        QTest::newRow("full date") << OnsetInput{false, 2020, 5, 3} << "20200503" << "2020年05月03日";
-        QTest::newRow("december 31") << OnsetInput{false, 1999, 12, 31} << "19991231" << "1999年12月31日";
+        QTest::newRow("unknown") << OnsetInput{true, 2020, 5, 3} << "00000000"
+                                 << "不明";
+        QTest::newRow("year only") << OnsetInput{false, 2020, 0, -1} << "20200000"
+                                   << "2020年頃";
+        QTest::newRow("day ignored under 頃 month") << OnsetInput{false, 2020, 0, 7} << "20200000"
+                                                    << "2020年頃";
+        QTest::newRow("year and month") << OnsetInput{false, 2020, 5, 0} << "20200500"
+                                        << "2020年05月頃";
+        QTest::newRow("full date") << OnsetInput{false, 2020, 5, 3} << "20200503"
+                                   << "2020年05月03日";
+        QTest::newRow("december 31") << OnsetInput{false, 1999, 12, 31} << "19991231"
+                                     << "1999年12月31日";
     }
     void onsetEncodingAndText()
     {
@@ -111,8 +117,8 @@ private slots:
         QFETCH(QString, key);
         QCOMPARE(RecordHistory::SKey(number, rno), key);
         TKoruQuery q;
-        q.Add(QStringLiteral("SELECT %1 AS \"K\"").arg(RecordHistory::SKeySql(QStringLiteral("CAST(:N AS INTEGER)"),
-                                                                              QStringLiteral("CAST(:R AS INTEGER)"))));
+        q.Add(QStringLiteral("SELECT %1 AS \"K\"")
+                  .arg(RecordHistory::SKeySql(QStringLiteral("CAST(:N AS INTEGER)"), QStringLiteral("CAST(:R AS INTEGER)"))));
         q.ParamInt(QStringLiteral("N"), number);
         q.ParamInt(QStringLiteral("R"), rno);
         q.Open();
@@ -157,14 +163,14 @@ private slots:
         QTest::newRow("first あり") << QVector<Row>{} << 1 << d1 << false << false << int(N::NoOther) << QVector<int>{};
         QTest::newRow("あり over なし") << QVector<Row>{none} << 1 << d1 << true << false << int(N::NoOther) << QVector<int>{1};
         QTest::newRow("不詳 over なし") << QVector<Row>{none} << 2 << d1 << true << false << int(N::NoOther) << QVector<int>{1};
-        QTest::newRow("なし over allergies") << QVector<Row>{egg, milk} << 0 << d1 << false << true << int(N::NoOther)
-                                          << QVector<int>{2, 3};
-        QTest::newRow("なし over なし, same date") << QVector<Row>{none} << 0 << d1 << false << false << int(N::SameDate)
-                                                << QVector<int>{1};
-        QTest::newRow("なし over なし, other date") << QVector<Row>{none} << 0 << d2 << false << false << int(N::OtherDate)
-                                                 << QVector<int>{1};
-        QTest::newRow("あり over allergies") << QVector<Row>{egg, milk} << 1 << d1 << false << false << int(N::NoOther)
-                                          << QVector<int>{};
+        QTest::newRow("なし over allergies")
+            << QVector<Row>{egg, milk} << 0 << d1 << false << true << int(N::NoOther) << QVector<int>{2, 3};
+        QTest::newRow("なし over なし, same date")
+            << QVector<Row>{none} << 0 << d1 << false << false << int(N::SameDate) << QVector<int>{1};
+        QTest::newRow("なし over なし, other date")
+            << QVector<Row>{none} << 0 << d2 << false << false << int(N::OtherDate) << QVector<int>{1};
+        QTest::newRow("あり over allergies")
+            << QVector<Row>{egg, milk} << 1 << d1 << false << false << int(N::NoOther) << QVector<int>{};
     }
     void allergyRules()
     {
@@ -240,19 +246,18 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, number);
         QFETCH(int, rno);
-        const RecordKind& k = kind == QLatin1String("D_KANBYO")    ? RecordKinds::Disease()
-                              : kind == QLatin1String("D_KANOPE")  ? RecordKinds::Operation()
-                              : kind == QLatin1String("M_ALLERGY") ? RecordKinds::Allergy()
-                                                                   : RecordKinds::Device();
+        const RecordKind& k = kind == QLatin1String("D_KANBYO") ? RecordKinds::Disease()
+            : kind == QLatin1String("D_KANOPE")                 ? RecordKinds::Operation()
+            : kind == QLatin1String("M_ALLERGY")                ? RecordKinds::Allergy()
+                                                                : RecordKinds::Device();
         const auto insertSql = [&k](const RecordKey& key) {
-            return k.HasNumber()
-                       ? QStringLiteral("INSERT INTO %1 (\"ID\", \"%2\", \"RNO\", \"DELKBN\") VALUES (7, %3, %4, 0)")
-                             .arg(RecordHistory::Table(k), k.numberField)
-                             .arg(key.number)
-                             .arg(key.rno)
-                       : QStringLiteral("INSERT INTO %1 (\"ID\", \"RNO\", \"DELKBN\") VALUES (7, %2, 0)")
-                             .arg(RecordHistory::Table(k))
-                             .arg(key.rno);
+            return k.HasNumber() ? QStringLiteral("INSERT INTO %1 (\"ID\", \"%2\", \"RNO\", \"DELKBN\") VALUES (7, %3, %4, 0)")
+                                       .arg(RecordHistory::Table(k), k.numberField)
+                                       .arg(key.number)
+                                       .arg(key.rno)
+                                 : QStringLiteral("INSERT INTO %1 (\"ID\", \"RNO\", \"DELKBN\") VALUES (7, %2, 0)")
+                                       .arg(RecordHistory::Table(k))
+                                       .arg(key.rno);
         };
         TestDb::Truncate({kind});
         TestDb::Exec(insertSql(RecordKey{k.HasNumber() ? 1 : 0, 1}));
@@ -282,12 +287,24 @@ private slots:
         QTest::addColumn<QString>("kana");
         QTest::addColumn<QString>("icd");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("no condition") << "" << "" << "" << QStringList{"A00", "A09", "B00", "XA0"};
-        QTest::newRow("icd begins with A0") << "" << "" << "A0" << QStringList{"A00", "A09"};
-        QTest::newRow("icd lower case") << "" << "" << " a0 " << QStringList{"A00", "A09"};
-        QTest::newRow("kana anywhere") << "" << "レラ" << "" << QStringList{"A00", "XA0"};
-        QTest::newRow("name and icd") << "腸炎" << "" << "A" << QStringList{"A09"};
-        QTest::newRow("quote taken literally") << "'%" << "" << "" << QStringList{"B00"};
+        QTest::newRow("no condition") << ""
+                                      << ""
+                                      << "" << QStringList{"A00", "A09", "B00", "XA0"};
+        QTest::newRow("icd begins with A0") << ""
+                                            << ""
+                                            << "A0" << QStringList{"A00", "A09"};
+        QTest::newRow("icd lower case") << ""
+                                        << ""
+                                        << " a0 " << QStringList{"A00", "A09"};
+        QTest::newRow("kana anywhere") << ""
+                                       << "レラ"
+                                       << "" << QStringList{"A00", "XA0"};
+        QTest::newRow("name and icd") << "腸炎"
+                                      << ""
+                                      << "A" << QStringList{"A09"};
+        QTest::newRow("quote taken literally") << "'%"
+                                               << ""
+                                               << "" << QStringList{"B00"};
     }
     void masterFilter()
     {
@@ -298,9 +315,9 @@ private slots:
         TRowSet master;
         master.fields = {QStringLiteral("BYONM"), QStringLiteral("BYOKANA"), QStringLiteral("ICD102013")};
         master.rows = {{QStringLiteral("コレラ"), QStringLiteral("コレラ"), QStringLiteral("A00")},
-                       {QStringLiteral("感染性腸炎"), QStringLiteral("カンセンセイチョウエン"), QStringLiteral("A09")},
-                       {QStringLiteral("疱疹'%"), QStringLiteral("ホウシン"), QStringLiteral("B00")},
-                       {QStringLiteral("仮コレラ"), QStringLiteral("カリコレラ"), QStringLiteral("XA0")}};
+            {QStringLiteral("感染性腸炎"), QStringLiteral("カンセンセイチョウエン"), QStringLiteral("A09")},
+            {QStringLiteral("疱疹'%"), QStringLiteral("ホウシン"), QStringLiteral("B00")},
+            {QStringLiteral("仮コレラ"), QStringLiteral("カリコレラ"), QStringLiteral("XA0")}};
         const TRowSet out = MasterFilter::FilterDiseases(master, name, kana, icd);
         QStringList got;
         for (int r = 0; r < out.rowCount(); ++r)

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -74,10 +74,10 @@ private:
         QSettings ini(QString::fromLocal8Bit(qgetenv("ODBCINI")), QSettings::IniFormat);
         ini.beginGroup(TestDb::Dsn());
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kOther);
-        other.setDatabaseName(QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=postgres")
-                                  .arg(ini.value(QStringLiteral("Driver")).toString(),
-                                       ini.value(QStringLiteral("Servername")).toString(),
-                                       ini.value(QStringLiteral("Port")).toString()));
+        other.setDatabaseName(
+            QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=postgres")
+                .arg(ini.value(QStringLiteral("Driver")).toString(), ini.value(QStringLiteral("Servername")).toString(),
+                    ini.value(QStringLiteral("Port")).toString()));
         other.setUserName(QStringLiteral("postgres"));
         if (!TestDb::Password().isEmpty())
             other.setPassword(TdmMAIN::QuoteOdbcValue(TestDb::Password()));
@@ -101,7 +101,7 @@ QStringList Shown(const MessageRecorder& rec)
     QStringList out;
     for (const auto& [kind, text] : rec.messages) {
         const QString name = kind == Msg::Kind::Warning ? QStringLiteral("warning")
-                             : kind == Msg::Kind::Error ? QStringLiteral("error")
+            : kind == Msg::Kind::Error                  ? QStringLiteral("error")
                                                         : QStringLiteral("other");
         out << name + QLatin1Char(' ') + text.section(QStringLiteral("\r\n"), 0, 0);
     }

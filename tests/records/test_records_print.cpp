@@ -15,10 +15,10 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -99,10 +99,12 @@ int Count(const QStringList& texts, const QString& text) { return int(texts.coun
 // Runs the preview's `act` once it shows, then closes it.
 void WhenPreview(std::function<void(koru::print::PreviewWindow*)> act)
 {
-    WhenModal<koru::print::PreviewWindow>([act](koru::print::PreviewWindow* w) {
-        act(w);
-        w->accept();
-    });
+    OnNextModal<koru::print::PreviewWindow>(
+        [act](koru::print::PreviewWindow* w) {
+            act(w);
+            w->accept();
+        },
+        5000, AfterAct::Reject);
 }
 
 std::unique_ptr<TRecordListBase> ListWindow(const QString& kind)
@@ -169,15 +171,15 @@ void RecordsOfEachKind()
         "INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"KCODE\",\"OPEDR1\",\"DELKBN\")"
         " VALUES (1001,1,1,TO_TIMESTAMP('20240110','YYYYMMDD'),'旧術式','',NULL,1),"
         "(1001,1,2,TO_TIMESTAMP('20240110','YYYYMMDD'),'虫垂切除術','K718','dr1',0)"));
-    TestDb::Exec(QStringLiteral(
-        "INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"HANNOU\",\"HJIKI\","
-        "\"KAFAMY\",\"KAHOSP\",\"COMM\",\"DELKBN\") VALUES "
-        "(1001,1,1,TO_TIMESTAMP('20240110','YYYYMMDD'),'旧品','','',0,0,'',1),"
-        "(1001,2,1,TO_TIMESTAMP('20240111','YYYYMMDD'),'ペニシリン','発疹','20230500',1,0,'',0)"));
-    TestDb::Exec(QStringLiteral(
-        "INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\",\"RNO\",\"ADDDTE\",\"DEVICE\",\"COMM\",\"DELKBN\") VALUES "
-        "(1001,1,TO_TIMESTAMP('20240110','YYYYMMDD'),'旧装置','',1),"
-        "(1001,2,TO_TIMESTAMP('20240111','YYYYMMDD'),'ペースメーカー','左胸部',0)"));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"HANNOU\",\"HJIKI\","
+                       "\"KAFAMY\",\"KAHOSP\",\"COMM\",\"DELKBN\") VALUES "
+                       "(1001,1,1,TO_TIMESTAMP('20240110','YYYYMMDD'),'旧品','','',0,0,'',1),"
+                       "(1001,2,1,TO_TIMESTAMP('20240111','YYYYMMDD'),'ペニシリン','発疹','20230500',1,0,'',0)"));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\",\"RNO\",\"ADDDTE\",\"DEVICE\",\"COMM\",\"DELKBN\") VALUES "
+                       "(1001,1,TO_TIMESTAMP('20240110','YYYYMMDD'),'旧装置','',1),"
+                       "(1001,2,TO_TIMESTAMP('20240111','YYYYMMDD'),'ペースメーカー','左胸部',0)"));
 }
 } // namespace
 
@@ -206,8 +208,8 @@ private slots:
         const QStringList t = Texts(p);
         QCOMPARE(t.first(), QStringLiteral("登録デバイス一覧"));
         for (const QString& s : {QStringLiteral("2026/12/15 09:05:07"), QStringLiteral("(昭和23)1948/12/28"),
-                                 QStringLiteral("77 歳"), QStringLiteral("女"), QStringLiteral("〒123-4567"),
-                                 QStringLiteral("1001"), QStringLiteral("03-1234-5678"), QStringLiteral("1/1")})
+                 QStringLiteral("77 歳"), QStringLiteral("女"), QStringLiteral("〒123-4567"), QStringLiteral("1001"),
+                 QStringLiteral("03-1234-5678"), QStringLiteral("1/1")})
             QVERIFY2(t.contains(s), qPrintable(s));
         const auto time = Find(p, QStringLiteral("2026/12/15 09:05:07"));
         QCOMPARE(time.rect.right(), 1930.0);
@@ -388,8 +390,8 @@ private slots:
     {
         TplPrev p;
         ComposeAllergyList(p, Head(),
-                           {Allergy(2, QStringLiteral("卵")), Allergy(1, QStringLiteral("ペニシリン")),
-                            Allergy(2, QStringLiteral("そば")), Allergy(1, QStringLiteral("造影剤"))});
+            {Allergy(2, QStringLiteral("卵")), Allergy(1, QStringLiteral("ペニシリン")), Allergy(2, QStringLiteral("そば")),
+                Allergy(1, QStringLiteral("造影剤"))});
         const QStringList t = Texts(p);
         const int ari = int(t.indexOf(QStringLiteral("あり"))), fusho = int(t.indexOf(QStringLiteral("不詳")));
         QVERIFY(ari >= 0 && fusho > ari);
@@ -453,8 +455,8 @@ private slots:
             b.HJIKI = QStringLiteral("20261200");
             ComposeDiseaseList(p, h, {b, Disease(2, QStringLiteral("肺炎"))});
         } else if (kind == QLatin1String("operation")) {
-            TrecOpe o = Operation(QString(32, QChar(0x7532)), QString(32, QChar(0x4E59)), QString(32, QChar(0x4E19)),
-                                  QString(32, QChar(0x4E01)));
+            TrecOpe o = Operation(
+                QString(32, QChar(0x7532)), QString(32, QChar(0x4E59)), QString(32, QChar(0x4E19)), QString(32, QChar(0x4E01)));
             o.KCODE = QStringLiteral("K000-00 12");
             o.OPENM = QString(100, QChar(0x8853));
             ComposeOperationList(p, h, {o, Operation(QStringLiteral("A"), {}, {}, {})});
@@ -465,8 +467,8 @@ private slots:
             ComposeAllergyList(p, h, {a, Allergy(2, QStringLiteral("卵"))});
         } else {
             ComposeDeviceList(p, h,
-                              {TrecDevi{QDate(2026, 12, 28), QString(50, QChar(0x88C5)), QString(50, QChar(0x6CE8))},
-                               TrecDevi{QDate(2026, 12, 28), QStringLiteral("次"), QString()}});
+                {TrecDevi{QDate(2026, 12, 28), QString(50, QChar(0x88C5)), QString(50, QChar(0x6CE8))},
+                    TrecDevi{QDate(2026, 12, 28), QStringLiteral("次"), QString()}});
         }
         QCOMPARE(Faults(p), QStringList());
         KeepPdf(p, QStringLiteral("cells-") + kind);
@@ -498,8 +500,8 @@ private slots:
         TplPrev p;
         ComposeDiseaseList(p, Head(), {b});
         QTemporaryDir tmp;
-        const QString dir = qEnvironmentVariableIsSet("KORU_PRINT_PDF_DIR") ? qEnvironmentVariable("KORU_PRINT_PDF_DIR")
-                                                                           : tmp.path();
+        const QString dir
+            = qEnvironmentVariableIsSet("KORU_PRINT_PDF_DIR") ? qEnvironmentVariable("KORU_PRINT_PDF_DIR") : tmp.path();
         const QString path = dir + QStringLiteral("/diseases.pdf");
         QVERIFY(p.SavePdf(path));
         QFile f(path);
@@ -537,8 +539,7 @@ private slots:
     // the cursor; the error comes out after the preview.
     void errorWhileComposingEndsTheDocument()
     {
-        const RecordListPrintout failing{QStringLiteral("患者病名印刷"), QMargins(),
-                                         [](TplPrev& d, const RecordListHead&) {
+        const RecordListPrintout failing{QStringLiteral("患者病名印刷"), QMargins(), [](TplPrev& d, const RecordListHead&) {
                                              d.BeginDoc();
                                              d.Line(170, 200, 1930, 200);
                                              throw std::runtime_error("broken");
@@ -558,10 +559,14 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("margin");
-        QTest::newRow("diseases") << "disease" << "患者病名印刷" << 51;
-        QTest::newRow("operations") << "operation" << "手術情報印刷" << 43;
-        QTest::newRow("allergies") << "allergy" << "アレルギー印刷" << 43;
-        QTest::newRow("devices") << "device" << "デバイス印刷" << 43;
+        QTest::newRow("diseases") << "disease"
+                                  << "患者病名印刷" << 51;
+        QTest::newRow("operations") << "operation"
+                                    << "手術情報印刷" << 43;
+        QTest::newRow("allergies") << "allergy"
+                                   << "アレルギー印刷" << 43;
+        QTest::newRow("devices") << "device"
+                                 << "デバイス印刷" << 43;
     }
     void printButton()
     {

@@ -44,7 +44,8 @@ QStringList SetupFixture::Catalog(const QString& schema)
         "  WHERE n.nspname = '%1'"
         " UNION ALL"
         " SELECT 'schema owner=' || pg_get_userbyid(n.nspowner) FROM pg_namespace n WHERE n.nspname = '%1'"
-        ") s ORDER BY line").arg(schema);
+        ") s ORDER BY line")
+                            .arg(schema);
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOCPOST")));
     QStringList lines;
     if (q.exec(sql))
@@ -65,11 +66,14 @@ void SetupFixture::CreateReference(const QString& schema)
 QString SetupFixture::Digest(const QString& table)
 {
     return TestDb::Scalar(QStringLiteral("SELECT MD5(COALESCE(STRING_AGG(t::text, '|' ORDER BY t::text), ''))"
-                                         " FROM \"KORU\".\"%1\" t").arg(table)).toString();
+                                         " FROM \"KORU\".\"%1\" t")
+                              .arg(table))
+        .toString();
 }
 
 int SetupFixture::Count(const QString& table, const QString& where)
 {
     return TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"%1\" %2")
-                              .arg(table, where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where)).toInt();
+                              .arg(table, where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where))
+        .toInt();
 }

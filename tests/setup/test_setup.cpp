@@ -11,12 +11,12 @@
 #include "UntDM.h"
 
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SetupUpdate::Outcome)
@@ -30,10 +30,7 @@ const QString kPass = QStringLiteral("adminpw");
 
 // The suite's own client role, which the test script created: it keeps its
 // password and gets its rights again.
-SetupUpdate::ClientRole client()
-{
-    return {TestDb::AppUser(), QString()};
-}
+SetupUpdate::ClientRole client() { return {TestDb::AppUser(), QString()}; }
 
 // A role of these tests' own, so the suite's client role keeps its password.
 const QString kProbe = QStringLiteral("koru_setup_probe");
@@ -65,13 +62,16 @@ QSqlDatabase probe(const QString& role, const QString& password)
 void addUser(const QString& id, int mntflg)
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\", \"PASSW\", \"USERNM\", \"MNTFLG\")"
-                                " VALUES ('%1', 'old', '旧%1', %2)").arg(id).arg(mntflg));
+                                " VALUES ('%1', 'old', '旧%1', %2)")
+                     .arg(id)
+                     .arg(mntflg));
 }
 
 QString disease(const QString& bkno, const QString& updkbn = QStringLiteral("0"), const QString& name = QStringLiteral("病名"))
 {
     return QStringLiteral("\"%1\",\"%2\",\"%3\",\"ビョウメイ\",\"1\",\"\",\"A000\",\"\",\"\",\"\",\"\",\"%3\",\"\",\"0\","
-                          "\"20200101\",\"\",\"00\",\"0\",\"\",\"\"").arg(updkbn, bkno, name);
+                          "\"20200101\",\"\",\"00\",\"0\",\"\",\"\"")
+        .arg(updkbn, bkno, name);
 }
 }
 
@@ -84,10 +84,7 @@ private slots:
         Msg::SetTitle(QStringLiteral("退院サマリ作成支援システム"));
     }
 
-    void init()
-    {
-        DropAll();
-    }
+    void init() { DropAll(); }
 
     void cleanupTestCase()
     {
@@ -104,14 +101,15 @@ private slots:
         RecordingObserver first;
         QCOMPARE(SetupUpdate::Run(kPass, client(), first), Outcome::Done);
         QVERIFY(first.failures.isEmpty());
-        QCOMPARE(first.steps.mid(0, 4), (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
-                                                      QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
+        QCOMPARE(first.steps.mid(0, 4),
+            (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
+                QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
         QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 17);
         // It ends by saying whether a standby keeps the saves too.
         QCOMPARE(first.steps.mid(first.steps.size() - 6),
-                 (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("患者マスタ更新中"), QStringLiteral("病名マスタ更新中"),
-                              QStringLiteral("手術・処置名称マスタ更新中"), QStringLiteral("スタンバイサーバー：なし"),
-                              QStringLiteral("正常終了")}));
+            (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("患者マスタ更新中"),
+                QStringLiteral("病名マスタ更新中"), QStringLiteral("手術・処置名称マスタ更新中"),
+                QStringLiteral("スタンバイサーバー：なし"), QStringLiteral("正常終了")}));
 
         // The tables match their definitions in every respect.
         CreateReference(QStringLiteral("KORU_REF"));
@@ -126,14 +124,17 @@ private slots:
         QCOMPARE(first.progress, (QVector<QPair<int, int>>{{diseases - 1, diseases - 1}, {procedures - 1, procedures - 1}}));
 
         QCOMPARE(Count(QStringLiteral("M_USER")), 1);
-        QCOMPARE(TestDb::Scalar(QStringLiteral(
-                     "SELECT CONCAT_WS('|', \"USERKANA\", \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\","
-                     " TO_CHAR(\"YSTRDTE\", 'YYYYMMDD'), TO_CHAR(\"YENDDTE\", 'YYYYMMDD'), TO_CHAR(\"PASSCDTE\", 'YYYYMMDD'),"
-                     " \"INSUSERID\", COALESCE(\"UPDUSERID\", 'null'), (\"UPDDTM\" IS NULL),"
-                     " (\"INSDTM\" = DATE_TRUNC('second', \"INSDTM\")))"
-                     " FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString(),
-                 QStringLiteral("しょきかんりしゃ|初期管理者|9|1|1|1|1|自動作成初期管理利用者|20000101|20991231|%1|admin|null|t|t")
-                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QCOMPARE(
+            TestDb::Scalar(
+                QStringLiteral(
+                    "SELECT CONCAT_WS('|', \"USERKANA\", \"USERNM\", \"JTYP\", \"WOK\", \"SOK\", \"KOK\", \"MNTFLG\", \"COMM\","
+                    " TO_CHAR(\"YSTRDTE\", 'YYYYMMDD'), TO_CHAR(\"YENDDTE\", 'YYYYMMDD'), TO_CHAR(\"PASSCDTE\", 'YYYYMMDD'),"
+                    " \"INSUSERID\", COALESCE(\"UPDUSERID\", 'null'), (\"UPDDTM\" IS NULL),"
+                    " (\"INSDTM\" = DATE_TRUNC('second', \"INSDTM\")))"
+                    " FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'"))
+                .toString(),
+            QStringLiteral("しょきかんりしゃ|初期管理者|9|1|1|1|1|自動作成初期管理利用者|20000101|20991231|%1|admin|null|t|t")
+                .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
         const QString stored = TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\"")).toString();
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(PasswordHash::matches(stored, kPass));
@@ -142,7 +143,8 @@ private slots:
         const QString nmain = Digest(QStringLiteral("M_NMAIN"));
         const QString kcode = Digest(QStringLiteral("M_KCODE"));
         // Rows changed in between are put back by the reload.
-        TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" IN (SELECT MIN(\"BKNO\") FROM \"KORU\".\"M_NMAIN\")"));
+        TestDb::Exec(QStringLiteral(
+            "DELETE FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" IN (SELECT MIN(\"BKNO\") FROM \"KORU\".\"M_NMAIN\")"));
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KCODE\" SET \"SNM\" = 'changed'"));
 
         RecordingObserver second;
@@ -164,7 +166,7 @@ private slots:
         QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"RDCD\" IS NULL OR \"BKNO\" IS NULL")), 0);
         QCOMPARE(Count(QStringLiteral("M_NMAIN"), QStringLiteral("\"YOBI1\" = '' OR \"MVBKNO\" = '' OR \"BCHGCD\" = ''")), 0);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"SNM\" FROM \"KORU\".\"M_KCODE\" WHERE \"KCODE\" = 'K000 1'")).toString(),
-                 QStringLiteral("創傷処理 筋肉、臓器に達するもの（長径５センチメートル未満）"));
+            QStringLiteral("創傷処理 筋肉、臓器に達するもの（長径５センチメートル未満）"));
     }
 
     // Master lines: the field rules and the all-or-nothing load.
@@ -172,12 +174,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("loads");
-        QTest::addColumn<QString>("check");    // SQL giving one text after a load
+        QTest::addColumn<QString>("check"); // SQL giving one text after a load
         QTest::addColumn<QString>("expected");
 
-        const QString rowOf = QStringLiteral(
-            "SELECT CONCAT_WS('|', \"UPDKBN\", COALESCE(\"BYONM\", 'null'), COALESCE(\"YOBI2\", 'null'),"
-            " COALESCE(\"RDCD\", 'null'), \"RNO\") FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" = '%1'");
+        const QString rowOf
+            = QStringLiteral("SELECT CONCAT_WS('|', \"UPDKBN\", COALESCE(\"BYONM\", 'null'), COALESCE(\"YOBI2\", 'null'),"
+                             " COALESCE(\"RDCD\", 'null'), \"RNO\") FROM \"KORU\".\"M_NMAIN\" WHERE \"BKNO\" = '%1'");
         QTest::newRow("comma in quotes, blanks as null, empty kept")
             << QStringList{QStringLiteral("\"1\",\"30000001\",\"左,右\",\"カナ\",\"\",\"\",\"\",\"\",\"\",\"   \",\"\",\"\",\"\","
                                           "\" 7 \",\"\",\"\",\"\",\"\",\"\",\"\"")}
@@ -192,24 +194,24 @@ private slots:
         QStringList many;
         for (int i = 0; i < 2 * MasterLoad::kBatchRows + 3; ++i)
             many << disease(QString::number(40000000 + i));
-        QTest::newRow("several batches") << many << true
+        QTest::newRow("several batches")
+            << many << true
             << QStringLiteral("SELECT CONCAT_WS('|', COUNT(*), MIN(\"BKNO\"), MAX(\"BKNO\"), COUNT(DISTINCT \"BKNO\"))"
                               " FROM \"KORU\".\"M_NMAIN\"")
             << QStringLiteral("%1|40000000|%2|%1").arg(many.size()).arg(40000000 + many.size() - 1);
-        QTest::newRow("non-integer UPDKBN in the middle")
-            << QStringList{disease(QStringLiteral("30000003")), disease(QStringLiteral("30000004"), QStringLiteral("x")),
-                           disease(QStringLiteral("30000005"))}
-            << false << QString() << QString();
-        QTest::newRow("name longer than its column")
-            << QStringList{disease(QStringLiteral("30000006")), disease(QStringLiteral("30000007"), QStringLiteral("0"), QString(31, QChar(0x75C5)))}
-            << false << QString() << QString();
+        QTest::newRow("non-integer UPDKBN in the middle") << QStringList{disease(QStringLiteral("30000003")),
+            disease(QStringLiteral("30000004"), QStringLiteral("x")), disease(QStringLiteral("30000005"))}
+                                                          << false << QString() << QString();
+        QTest::newRow("name longer than its column") << QStringList{disease(QStringLiteral("30000006")),
+            disease(QStringLiteral("30000007"), QStringLiteral("0"), QString(31, QChar(0x75C5)))}
+                                                     << false << QString() << QString();
         QTest::newRow("duplicate key (database error)")
-            << QStringList{disease(QStringLiteral("30000008")), disease(QStringLiteral("30000008"))}
-            << false << QString() << QString();
+            << QStringList{disease(QStringLiteral("30000008")), disease(QStringLiteral("30000008"))} << false << QString()
+            << QString();
         QTest::newRow("empty master text") << QStringList{} << false << QString() << QString();
-        QTest::newRow("a field too many")
-            << QStringList{disease(QStringLiteral("30000010")), disease(QStringLiteral("30000011")) + QStringLiteral(",\"x\"")}
-            << false << QString() << QString();
+        QTest::newRow("a field too many") << QStringList{disease(QStringLiteral("30000010")),
+            disease(QStringLiteral("30000011")) + QStringLiteral(",\"x\"")}
+                                          << false << QString() << QString();
     }
 
     void masterLoad()
@@ -220,7 +222,8 @@ private slots:
         QFETCH(QString, expected);
         Schema::CreateMissing();
         SilentObserver ui;
-        MasterLoad::Load(MasterCsv::diseaseMaster(), {disease(QStringLiteral("10000001")), disease(QStringLiteral("10000002"))}, ui);
+        MasterLoad::Load(
+            MasterCsv::diseaseMaster(), {disease(QStringLiteral("10000001")), disease(QStringLiteral("10000002"))}, ui);
         const QString before = Digest(QStringLiteral("M_NMAIN"));
         bool threw = false;
         try {
@@ -241,25 +244,25 @@ private slots:
     // Who ends up as the administrator.
     void administrator_data()
     {
-        QTest::addColumn<QStringList>("users");    // "ID:MNTFLG"
+        QTest::addColumn<QStringList>("users"); // "ID:MNTFLG"
         QTest::addColumn<QString>("password");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("admin");        // "fresh", "old" or "none"
+        QTest::addColumn<QString>("admin"); // "fresh", "old" or "none"
         QTest::addColumn<int>("rows");
 
         QTest::newRow("no users") << QStringList{} << kPass << Outcome::Done << QString() << "fresh" << 1;
-        QTest::newRow("admin not a maintenance user")
-            << QStringList{QStringLiteral("admin:0"), QStringLiteral("doc:0")} << kPass << Outcome::Done << QString() << "fresh" << 2;
-        QTest::newRow("another maintenance user")
-            << QStringList{QStringLiteral("admin:0"), QStringLiteral("boss:1")} << QString() << Outcome::Done << QString() << "old" << 2;
+        QTest::newRow("admin not a maintenance user") << QStringList{QStringLiteral("admin:0"), QStringLiteral("doc:0")} << kPass
+                                                      << Outcome::Done << QString() << "fresh" << 2;
+        QTest::newRow("another maintenance user") << QStringList{QStringLiteral("admin:0"), QStringLiteral("boss:1")} << QString()
+                                                  << Outcome::Done << QString() << "old" << 2;
         QTest::newRow("maintenance user, password ignored")
             << QStringList{QStringLiteral("boss:1")} << kPass << Outcome::Done << QString() << "none" << 1;
-        QTest::newRow("no password given")
-            << QStringList{QStringLiteral("admin:0")} << QStringLiteral("   ") << Outcome::NoAdminPassword << Text::NoAdminPassword
-            << "old" << 1;
+        QTest::newRow("no password given") << QStringList{QStringLiteral("admin:0")} << QStringLiteral("   ")
+                                           << Outcome::NoAdminPassword << Text::NoAdminPassword << "old" << 1;
         QTest::newRow("password longer than the login takes")
-            << QStringList{} << QStringLiteral("12345678901") << Outcome::NoAdminPassword << Text::AdminPasswordTooLong << "none" << 0;
+            << QStringList{} << QStringLiteral("12345678901") << Outcome::NoAdminPassword << Text::AdminPasswordTooLong << "none"
+            << 0;
         QTest::newRow("password trimmed as the login trims")
             << QStringList{} << QStringLiteral(" %1 ").arg(kPass) << Outcome::Done << QString() << "fresh" << 1;
     }
@@ -280,11 +283,13 @@ private slots:
         QCOMPARE(SetupUpdate::Run(password, client(), ui), outcome);
         QCOMPARE(ui.failures, message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(Count(QStringLiteral("M_USER")), rows);
-        const QString name = TestDb::Scalar(QStringLiteral("SELECT \"USERNM\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString();
+        const QString name
+            = TestDb::Scalar(QStringLiteral("SELECT \"USERNM\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString();
         QCOMPARE(name, admin == "fresh" ? QStringLiteral("初期管理者") : admin == "old" ? QStringLiteral("旧admin") : QString());
         if (admin == "fresh")
             QVERIFY(PasswordHash::matches(
-                TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString(), kPass));
+                TestDb::Scalar(QStringLiteral("SELECT \"PASSW\" FROM \"KORU\".\"M_USER\" WHERE \"USERID\" = 'admin'")).toString(),
+                kPass));
         if (outcome != Outcome::Done) {
             QCOMPARE(ui.steps.last(), QStringLiteral("利用者マスタ更新中"));
             QCOMPARE(Count(QStringLiteral("M_NMAIN")), 0);
@@ -297,15 +302,20 @@ private slots:
     {
         TestDb::Exec(QStringLiteral("CREATE SCHEMA \"KORU\""));
         for (QString s : Schema::CreateStatements(QStringLiteral("M_USER")))
-            TestDb::Exec(s.replace(QStringLiteral("\"PASSW\" character varying(128)"), QStringLiteral("\"PASSW\" character varying(24)")));
+            TestDb::Exec(
+                s.replace(QStringLiteral("\"PASSW\" character varying(128)"), QStringLiteral("\"PASSW\" character varying(24)")));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS"
-                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'")).toInt(), 24);
+                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'"))
+                     .toInt(),
+            24);
         addUser(QStringLiteral("doc"), 0);
 
         RecordingObserver ui;
         QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS"
-                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'")).toInt(), 128);
+                                               " WHERE TABLE_SCHEMA = 'KORU' AND COLUMN_NAME = 'PASSW'"))
+                     .toInt(),
+            128);
         QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'doc' AND \"PASSW\" = 'old'")), 1);
         QCOMPARE(Count(QStringLiteral("M_USER"), QStringLiteral("\"USERID\" = 'admin' AND \"MNTFLG\" = 1")), 1);
         CreateReference(QStringLiteral("KORU_REF"));
@@ -321,7 +331,8 @@ private slots:
     {
         QTest::addColumn<QString>("rows"); // KNO, VERNO, ACTKBN, DELKBN, KACD of patient 1001 admitted 2024-04-01
         QTest::addColumn<QString>("detail");
-        QTest::newRow("no duplicates") << "(1,1,1,0,10),(1,2,0,0,10),(2,1,0,1,10),(3,1,1,0,20)" << "";
+        QTest::newRow("no duplicates") << "(1,1,1,0,10),(1,2,0,0,10),(2,1,0,1,10),(3,1,1,0,20)"
+                                       << "";
         QTest::newRow("two live rows")
             << "(1,1,1,0,10),(2,1,1,0,10),(3,1,1,0,20),(4,1,1,0,20),(4,2,1,0,20),(5,1,0,1,10)"
             << "D_TAIYOU に同じキーの行が複数あるため索引 D_TAIYOU_LIVE_ADMISSION を作成できません。\r\n"
@@ -344,7 +355,9 @@ private slots:
         RecordingObserver ui;
         QCOMPARE(SetupUpdate::Run(kPass, client(), ui), detail.isEmpty() ? Outcome::Done : Outcome::Failed);
         const bool indexed = TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
-                                                           " AND INDEXNAME = 'D_TAIYOU_LIVE_ADMISSION'")).toInt() == 1;
+                                                           " AND INDEXNAME = 'D_TAIYOU_LIVE_ADMISSION'"))
+                                 .toInt()
+            == 1;
         QCOMPARE(indexed, detail.isEmpty());
         QCOMPARE(Digest(QStringLiteral("D_TAIYOU")), before);
         if (!detail.isEmpty()) {
@@ -358,10 +371,10 @@ private slots:
     // missing and leaves those there, run after run.
     void searchIndexesAdded()
     {
-        const QString indexes = QStringLiteral(
-            "SELECT STRING_AGG(INDEXNAME, ',' ORDER BY INDEXNAME) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
-            " AND INDEXNAME IN ('D_TAIYOU_ID', 'D_TAIYOU_NDTE', 'D_TAIYOU_TDTE', 'M_KANJA_KNJKANA_TRGM',"
-            " 'D_KANBYO_BYONM_TRGM', 'M_NMAIN_BYONM_TRGM', 'M_NMAIN_BYOKANA_TRGM')");
+        const QString indexes
+            = QStringLiteral("SELECT STRING_AGG(INDEXNAME, ',' ORDER BY INDEXNAME) FROM PG_INDEXES WHERE SCHEMANAME = 'KORU'"
+                             " AND INDEXNAME IN ('D_TAIYOU_ID', 'D_TAIYOU_NDTE', 'D_TAIYOU_TDTE', 'M_KANJA_KNJKANA_TRGM',"
+                             " 'D_KANBYO_BYONM_TRGM', 'M_NMAIN_BYONM_TRGM', 'M_NMAIN_BYOKANA_TRGM')");
         const QString all = QStringLiteral("D_KANBYO_BYONM_TRGM,D_TAIYOU_ID,D_TAIYOU_NDTE,D_TAIYOU_TDTE,"
                                            "M_KANJA_KNJKANA_TRGM,M_NMAIN_BYOKANA_TRGM,M_NMAIN_BYONM_TRGM");
         for (int run = 0; run < 2; ++run) {
@@ -400,10 +413,10 @@ private slots:
     // Each failure stops the update with its message and leaves what was there.
     void failures_data()
     {
-        QTest::addColumn<QString>("fixture");   // run on a database that has every table and both masters
+        QTest::addColumn<QString>("fixture"); // run on a database that has every table and both masters
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("lastStep");
-        QTest::addColumn<QString>("kept");      // table whose content must not change
+        QTest::addColumn<QString>("kept"); // table whose content must not change
 
         QTest::newRow("table cannot be created")
             << QStringLiteral("DROP TABLE \"KORU\".\"M_KCODE\"; DROP TABLE \"KORU\".\"M_SYSTEM\";"
@@ -466,11 +479,11 @@ private slots:
         RecordingObserver ui;
         QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Failed);
         QCOMPARE(ui.failures, QStringList{Text::TableMismatch});
-        QCOMPARE(ui.details, QStringList{QStringLiteral(
-                                 "M_KA.KANM: character varying(10)（定義: character varying(24)）\r\n"
-                                 "M_USER.USERNM: NOT NULL（定義: NULL可）\r\n"
-                                 "D_MESS.EXTRA: 定義にない列です（integer）\r\n"
-                                 "M_KCODE.SNM: 列がありません（定義: character varying(128)）")});
+        QCOMPARE(ui.details,
+            QStringList{QStringLiteral("M_KA.KANM: character varying(10)（定義: character varying(24)）\r\n"
+                                       "M_USER.USERNM: NOT NULL（定義: NULL可）\r\n"
+                                       "D_MESS.EXTRA: 定義にない列です（integer）\r\n"
+                                       "M_KCODE.SNM: 列がありません（定義: character varying(128)）")});
         QCOMPARE(ui.steps.last(), QStringLiteral("テーブル定義照合中"));
         QCOMPARE(Digest(QStringLiteral("M_NMAIN")), before);
         QVERIFY(!dmMAIN->inTransaction());
@@ -487,8 +500,10 @@ private slots:
         TFrmFstMain w;
         showWindow(w);
         QTest::mouseClick(w.bbtnUpdate, Qt::LeftButton);
-        QCOMPARE(rec.texts(), (QStringList{Text::Confirm, Text::TableMismatch + QStringLiteral("\r\n\r\n")
-                                               + QStringLiteral("M_KA.KANM: character varying(10)（定義: character varying(24)）")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{Text::Confirm,
+                Text::TableMismatch + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("M_KA.KANM: character varying(10)（定義: character varying(24)）")}));
         QVERIFY(w.isVisible());
         QVERIFY(w.bbtnClose->isEnabled());
     }
@@ -527,9 +542,14 @@ private slots:
         }
         db.close();
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT rolpassword LIKE 'SCRAM-SHA-256$%' AND NOT rolsuper FROM pg_authid"
-                                               " WHERE rolname = '%1'").arg(kProbe)).toBool(), true);
+                                               " WHERE rolname = '%1'")
+                                    .arg(kProbe))
+                     .toBool(),
+            true);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace n, aclexplode(n.nspacl) a"
-                                               " WHERE n.nspname = 'KORU' AND a.grantee = 0 AND a.privilege_type = 'CREATE'")).toInt(), 0);
+                                               " WHERE n.nspname = 'KORU' AND a.grantee = 0 AND a.privilege_type = 'CREATE'"))
+                     .toInt(),
+            0);
     }
 
     // A later run keeps the role's password unless a new one is given.
@@ -559,21 +579,23 @@ private slots:
         QTest::addColumn<QString>("detail"); // text the detail holds
 
         const QString probe = QStringLiteral("CREATE ROLE %1 LOGIN").arg(kProbe);
-        QTest::newRow("new role without password") << kProbe << QString() << QString() << Outcome::NoClientPassword
-                                                   << Text::NoClientPassword << QString();
+        QTest::newRow("new role without password")
+            << kProbe << QString() << QString() << Outcome::NoClientPassword << Text::NoClientPassword << QString();
         QTest::newRow("password not ASCII") << kProbe << QStringLiteral("ぱすわーど") << QString() << Outcome::NoClientPassword
                                             << Text::ClientPasswordUnusable << QString();
         QTest::newRow("name that needs quoting") << QStringLiteral("Koru-App") << QStringLiteral("pw") << QString()
                                                  << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("Koru-App");
         QTest::newRow("the owner") << QStringLiteral("postgres") << QString() << QString() << Outcome::BadClientRole
                                    << Text::BadClientRole << QStringLiteral("スーパーユーザー");
-        QTest::newRow("member of another role") << kProbe << QString()
-                                                << probe + QStringLiteral("; GRANT pg_read_all_data TO %1").arg(kProbe)
-                                                << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("pg_read_all_data");
+        QTest::newRow("member of another role")
+            << kProbe << QString() << probe + QStringLiteral("; GRANT pg_read_all_data TO %1").arg(kProbe)
+            << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("pg_read_all_data");
         QTest::newRow("owner of a table") << kProbe << QString()
-                                          << probe + QStringLiteral("; CREATE TABLE public.koru_probe_owned (a integer);"
-                                                                    " ALTER TABLE public.koru_probe_owned OWNER TO %1").arg(kProbe)
-                                          << Outcome::BadClientRole << Text::BadClientRole << QStringLiteral("所有");
+                                          << probe
+                + QStringLiteral("; CREATE TABLE public.koru_probe_owned (a integer);"
+                                 " ALTER TABLE public.koru_probe_owned OWNER TO %1")
+                      .arg(kProbe) << Outcome::BadClientRole
+                                          << Text::BadClientRole << QStringLiteral("所有");
     }
     void clientRoleRefused()
     {
@@ -595,7 +617,7 @@ private slots:
         QCOMPARE(ui.steps.last(), QStringLiteral("クライアント用DBユーザー更新中"));
         QCOMPARE(Count(QStringLiteral("M_USER")), 0);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(kProbe)).toInt(),
-                 fixture.isEmpty() ? 0 : 1);
+            fixture.isEmpty() ? 0 : 1);
         TestDb::Exec(QStringLiteral("DROP TABLE IF EXISTS public.koru_probe_owned"));
     }
 
@@ -611,15 +633,16 @@ private slots:
             QSqlDatabase db = probe(kProbe, QStringLiteral("pw"));
             QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
             for (const QString& sql : {QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO PUBLIC"),
-                                       QStringLiteral("ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC"),
-                                       QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE ON SEQUENCES TO PUBLIC")}) {
+                     QStringLiteral("ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC"),
+                     QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE ON SEQUENCES TO PUBLIC")}) {
                 QSqlQuery q(db);
                 QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral("\n") + q.lastError().text()));
             }
             db.close();
         }
         const QString entries = QStringLiteral("SELECT COUNT(*) FROM pg_default_acl WHERE defaclrole = "
-                                               "(SELECT oid FROM pg_roles WHERE rolname = '%1')").arg(kProbe);
+                                               "(SELECT oid FROM pg_roles WHERE rolname = '%1')")
+                                    .arg(kProbe);
         QCOMPARE(TestDb::Scalar(entries).toInt(), 3);
 
         RecordingObserver second;
@@ -649,7 +672,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("focus");
         QTest::newRow("created") << kProbe << QStringLiteral("pw")
-                                 << QStringList{Text::Confirm, Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")} << QString();
+                                 << QStringList{Text::Confirm, Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")}
+                                 << QString();
         QTest::newRow("no password") << kProbe << QString() << QStringList{Text::Confirm, Text::NoClientPassword}
                                      << QStringLiteral("edtAppPass");
         QTest::newRow("unusable name") << QStringLiteral("Koru-App") << QStringLiteral("pw")
@@ -688,7 +712,7 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // what the second box starts with
-        QTest::addColumn<QString>("detail");  // and holds
+        QTest::addColumn<QString>("detail"); // and holds
         QTest::addColumn<QString>("focus");
         QTest::newRow("reset") << kProbe << QStringLiteral("second") << Text::ClientPasswordReset.arg(kProbe) << QString()
                                << QString();
@@ -735,11 +759,11 @@ private slots:
     {
         QTest::addColumn<bool>("pavo");
         QTest::addColumn<QString>("ownDepartment"); // a row already in M_KA, or empty
-        QTest::addColumn<int>("linkBefore");        // NUM1 of an existing code-10 row, -1 none
+        QTest::addColumn<int>("linkBefore"); // NUM1 of an existing code-10 row, -1 none
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("asked");
-        QTest::addColumn<QString>("departments");   // M_KA after the run
-        QTest::addColumn<QString>("link");          // code-10 row after the run
+        QTest::addColumn<QString>("departments"); // M_KA after the run
+        QTest::addColumn<QString>("link"); // code-10 row after the run
 
         const QString copied = QStringLiteral("1|内科|内|0|admin|t|t;5|外科|外|1|admin|t|t");
         const QString on = QStringLiteral("1|PAVO患者属性連携フラグ");
@@ -748,8 +772,8 @@ private slots:
         QTest::newRow("no copy, link still recorded") << true << QString() << -1 << false << true << QString() << on;
         QTest::newRow("own departments: not asked") << true << QStringLiteral("9|整形外科|整|0") << -1 << true << false
                                                     << QStringLiteral("9|整形外科|整|0|fixture|t|t") << on;
-        QTest::newRow("link row switched off is kept") << true << QString() << 0 << false << true << QString()
-                                                       << QStringLiteral("0|手動");
+        QTest::newRow("link row switched off is kept")
+            << true << QString() << 0 << false << true << QString() << QStringLiteral("0|手動");
     }
 
     void pavo()
@@ -766,23 +790,30 @@ private slots:
             MakePavo({QStringLiteral("5|  外科  | 外 |1"), QStringLiteral("1|内科|内|0")});
         if (!ownDepartment.isEmpty()) {
             const QStringList f = ownDepartment.split(QLatin1Char('|'));
-            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSDTM\", \"INSUSERID\")"
-                                        " VALUES (%1, '%2', '%3', %4, NOW(), 'fixture')").arg(f[0], f[1], f[2], f[3]));
+            TestDb::Exec(QStringLiteral(
+                "INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSDTM\", \"INSUSERID\")"
+                " VALUES (%1, '%2', '%3', %4, NOW(), 'fixture')")
+                             .arg(f[0], f[1], f[2], f[3]));
         }
         if (linkBefore >= 0)
-            TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"NUM1\", \"STR1\") VALUES (10, %1, '手動')").arg(linkBefore));
+            TestDb::Exec(
+                QStringLiteral("INSERT INTO \"KORU\".\"M_SYSTEM\" (\"CODE\", \"NUM1\", \"STR1\") VALUES (10, %1, '手動')")
+                    .arg(linkBefore));
 
         RecordingObserver ui;
         ui.answers = {answer};
         QCOMPARE(SetupUpdate::Run(kPass, client(), ui), Outcome::Done);
         QCOMPARE(ui.questions, asked ? QStringList{Text::AskDepartments} : QStringList{});
-        QCOMPARE(TestDb::Scalar(QStringLiteral(
-                     "SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\","
-                     " (\"UPDDTM\" IS NULL), (\"INSDTM\" IS NOT NULL)), ';' ORDER BY \"KACD\"), '') FROM \"KORU\".\"M_KA\"")).toString(),
-                 departments);
+        QCOMPARE(TestDb::Scalar(
+                     QStringLiteral(
+                         "SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\","
+                         " (\"UPDDTM\" IS NULL), (\"INSDTM\" IS NOT NULL)), ';' ORDER BY \"KACD\"), '') FROM \"KORU\".\"M_KA\""))
+                     .toString(),
+            departments);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COALESCE(STRING_AGG(CONCAT_WS('|', \"NUM1\", \"STR1\"), ';'), '')"
-                                               " FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10")).toString(),
-                 link);
+                                               " FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"))
+                     .toString(),
+            link);
     }
 
     // A department already in M_KA takes PAVO's name and is stamped as changed.
@@ -793,10 +824,13 @@ private slots:
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\")"
                                     " VALUES (1, '旧内科', '旧', 0, 'fixture')"));
         SetupUpdate::CopyDepartments();
-        QCOMPARE(TestDb::Scalar(QStringLiteral(
-                     "SELECT STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\", COALESCE(\"UPDUSERID\", 'null'),"
-                     " (\"UPDDTM\" = DATE_TRUNC('second', \"UPDDTM\"))), ';' ORDER BY \"KACD\") FROM \"KORU\".\"M_KA\"")).toString(),
-                 QStringLiteral("1|内科|内|1|fixture|admin|t;2|外科|外|0|admin|null"));
+        QCOMPARE(TestDb::Scalar(
+                     QStringLiteral(
+                         "SELECT STRING_AGG(CONCAT_WS('|', \"KACD\", \"KANM\", \"KARNM\", \"DSPKBN\", \"INSUSERID\", "
+                         "COALESCE(\"UPDUSERID\", 'null'),"
+                         " (\"UPDDTM\" = DATE_TRUNC('second', \"UPDDTM\"))), ';' ORDER BY \"KACD\") FROM \"KORU\".\"M_KA\""))
+                     .toString(),
+            QStringLiteral("1|内科|内|1|fixture|admin|t;2|外科|外|0|admin|null"));
     }
 
     // The window: data source from koru.ini, the question, the steps, the end.
@@ -811,13 +845,15 @@ private slots:
         QTest::addColumn<QString>("label");
 
         QTest::newRow("runs to the end") << "-" << kPass << true
-                                         << QStringList{Text::Confirm, Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")} << true
-                                         << QString() << QStringLiteral("正常終了");
+                                         << QStringList{Text::Confirm,
+                                                Text::Success + QStringLiteral("\r\nスタンバイサーバー：なし")}
+                                         << true << QString() << QStringLiteral("正常終了");
         QTest::newRow("answered no") << "-" << kPass << false << QStringList{Text::Confirm} << false << QString() << QString();
         QTest::newRow("no data source") << "  " << kPass << true << QStringList{Text::Confirm, Text::NoDataSource} << false
                                         << QStringLiteral("edtOdbc") << QString();
-        QTest::newRow("no administrator password") << "-" << QString() << true << QStringList{Text::Confirm, Text::NoAdminPassword}
-                                                   << false << QStringLiteral("edtAdminPass") << QStringLiteral("利用者マスタ更新中");
+        QTest::newRow("no administrator password")
+            << "-" << QString() << true << QStringList{Text::Confirm, Text::NoAdminPassword} << false
+            << QStringLiteral("edtAdminPass") << QStringLiteral("利用者マスタ更新中");
     }
 
     void window()

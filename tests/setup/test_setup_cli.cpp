@@ -1,6 +1,6 @@
 // KoruSetupCli, run as the scripts run it, against the test database.
-#include "SetupFixtures.h"
 #include "Schema.h"
+#include "SetupFixtures.h"
 #include "SetupUpdate.h"
 #include "TestDb.h"
 
@@ -56,37 +56,43 @@ private slots:
 
     void run_data()
     {
-        QTest::addColumn<QStringList>("args");      // "{dsn}" stands for the test data source
-        QTest::addColumn<QString>("dbPassword");    // "{pw}" the test password, "-" unset
+        QTest::addColumn<QStringList>("args"); // "{dsn}" stands for the test data source
+        QTest::addColumn<QString>("dbPassword"); // "{pw}" the test password, "-" unset
         QTest::addColumn<QString>("adminPassword"); // "-" unset
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QStringList>("out");       // lines stdout must hold, in order
-        QTest::addColumn<QString>("err");           // text stderr must hold
-        QTest::addColumn<int>("departments");       // rows of M_KA afterwards, -1 when not checked
+        QTest::addColumn<QStringList>("out"); // lines stdout must hold, in order
+        QTest::addColumn<QString>("err"); // text stderr must hold
+        QTest::addColumn<int>("departments"); // rows of M_KA afterwards, -1 when not checked
 
         const QString done = SetupUpdate::Text::Success;
         const QString ask = SetupUpdate::Text::AskDepartments;
-        QTest::newRow("copy departments")
-            << QStringList{"--dsn", "{dsn}", "--copy-departments", "yes"} << "{pw}" << "adminpw" << 0
-            << QStringList{"スキーマ作成中", "M_USERテーブル作成中", "利用者マスタ更新中", "病名マスタ更新中",
-                           "手術・処置名称マスタ更新中", ask + " はい", "正常終了", done}
-            << QString() << 2;
-        QTest::newRow("keep departments (the default)")
-            << QStringList{"--dsn", "{dsn}"} << "{pw}" << "adminpw" << 0 << QStringList{ask + " いいえ", done} << QString() << 0;
+        QTest::newRow("copy departments") << QStringList{"--dsn", "{dsn}", "--copy-departments", "yes"} << "{pw}"
+                                          << "adminpw" << 0
+                                          << QStringList{"スキーマ作成中", "M_USERテーブル作成中", "利用者マスタ更新中",
+                                                 "病名マスタ更新中", "手術・処置名称マスタ更新中", ask + " はい", "正常終了",
+                                                 done}
+                                          << QString() << 2;
+        QTest::newRow("keep departments (the default)") << QStringList{"--dsn", "{dsn}"} << "{pw}"
+                                                        << "adminpw" << 0 << QStringList{ask + " いいえ", done} << QString() << 0;
         QTest::newRow("no administrator password")
-            << QStringList{"--dsn", "{dsn}"} << "{pw}" << "-" << 1 << QStringList{"利用者マスタ更新中"}
-            << SetupUpdate::Text::NoAdminPassword << -1;
-        QTest::newRow("wrong database password")
-            << QStringList{"--dsn", "{dsn}"} << "wrong" << "adminpw" << 1 << QStringList{}
-            << "データベースに接続できません。\nデータソースを確認してください。\nデータベースのユーザー名またはパスワードが正しくありません。" << -1;
-        QTest::newRow("unknown data source")
-            << QStringList{"--dsn", "NoSuchSource"} << "{pw}" << "adminpw" << 1 << QStringList{}
-            << "データベースに接続できません。\nデータソースを確認してください。\nデータソース「NoSuchSource」が登録されていません。" << -1;
-        QTest::newRow("no data source") << QStringList{} << "{pw}" << "adminpw" << 2 << QStringList{} << "--dsn" << -1;
-        QTest::newRow("unknown option") << QStringList{"--dsn", "{dsn}", "--nonsense"} << "{pw}" << "adminpw" << 2
-                                        << QStringList{} << "nonsense" << -1;
-        QTest::newRow("bad answer") << QStringList{"--dsn", "{dsn}", "--copy-departments", "maybe"} << "{pw}" << "adminpw" << 2
-                                    << QStringList{} << "--copy-departments" << -1;
+            << QStringList{"--dsn", "{dsn}"} << "{pw}"
+            << "-" << 1 << QStringList{"利用者マスタ更新中"} << SetupUpdate::Text::NoAdminPassword << -1;
+        QTest::newRow("wrong database password") << QStringList{"--dsn", "{dsn}"} << "wrong"
+                                                 << "adminpw" << 1 << QStringList{}
+                                                 << "データベースに接続できません。\nデータソースを確認してください。\nデータベー"
+                                                    "スのユーザー名またはパスワードが正しくありません。"
+                                                 << -1;
+        QTest::newRow("unknown data source") << QStringList{"--dsn", "NoSuchSource"} << "{pw}"
+                                             << "adminpw" << 1 << QStringList{}
+                                             << "データベースに接続できません。\nデータソースを確認してください。\nデータソース「"
+                                                "NoSuchSource」が登録されていません。"
+                                             << -1;
+        QTest::newRow("no data source") << QStringList{} << "{pw}"
+                                        << "adminpw" << 2 << QStringList{} << "--dsn" << -1;
+        QTest::newRow("unknown option") << QStringList{"--dsn", "{dsn}", "--nonsense"} << "{pw}"
+                                        << "adminpw" << 2 << QStringList{} << "nonsense" << -1;
+        QTest::newRow("bad answer") << QStringList{"--dsn", "{dsn}", "--copy-departments", "maybe"} << "{pw}"
+                                    << "adminpw" << 2 << QStringList{} << "--copy-departments" << -1;
     }
 
     void run()
@@ -127,7 +133,7 @@ private slots:
             // What the console run leaves matches the table definitions in every respect.
             CreateReference(QStringLiteral("KORU_REF"));
             QCOMPARE(Catalog(QStringLiteral("KORU")), Catalog(QStringLiteral("KORU_REF")));
-        QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
+            QVERIFY(Catalog(QStringLiteral("KORU")).size() > 200);
             TestDb::Exec(QStringLiteral("DROP SCHEMA \"KORU_REF\" CASCADE"));
         }
         if (departments >= 0) {
@@ -151,7 +157,7 @@ private slots:
         CliRun r = runCli(args, env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(SetupUpdate::Text::NoClientPassword) && r.err.contains(QStringLiteral("KORU_APP_PASSWORD")),
-                 qPrintable(r.err));
+            qPrintable(r.err));
         QCOMPARE(Count(QStringLiteral("M_USER")), 0);
 
         env.insert(QStringLiteral("KORU_APP_PASSWORD"), secret);
@@ -160,9 +166,15 @@ private slots:
         QVERIFY(!r.out.contains(secret) && !r.err.contains(secret));
         QVERIFY(r.out.contains(QStringLiteral("クライアント用DBユーザー更新中")));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT rolcanlogin AND rolpassword LIKE 'SCRAM-SHA-256$%' FROM pg_authid"
-                                               " WHERE rolname = '%1'").arg(role)).toBool(), true);
+                                               " WHERE rolname = '%1'")
+                                    .arg(role))
+                     .toBool(),
+            true);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT has_table_privilege('%1', '\"KORU\".\"M_USER\"', 'SELECT')"
-                                               " AND NOT has_schema_privilege('%1', 'KORU', 'CREATE')").arg(role)).toBool(), true);
+                                               " AND NOT has_schema_privilege('%1', 'KORU', 'CREATE')")
+                                    .arg(role))
+                     .toBool(),
+            true);
     }
 
     // --reset-app-password sets only the client's user's password, from
@@ -175,14 +187,14 @@ private slots:
         TestDb::Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'old'").arg(role));
         const QString verifier = QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(role);
         const QString old = TestDb::Scalar(verifier).toString();
-        const QStringList args = {QStringLiteral("--dsn"), TestDb::Dsn(), QStringLiteral("--app-user"), role,
-                                  QStringLiteral("--reset-app-password")};
+        const QStringList args = {
+            QStringLiteral("--dsn"), TestDb::Dsn(), QStringLiteral("--app-user"), role, QStringLiteral("--reset-app-password")};
         QProcessEnvironment env = baseEnvironment();
         env.remove(QStringLiteral("KORU_APP_PASSWORD"));
         CliRun r = runCli(args, env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(SetupUpdate::Text::NoClientPassword) && r.err.contains(QStringLiteral("KORU_APP_PASSWORD")),
-                 qPrintable(r.err));
+            qPrintable(r.err));
         QCOMPARE(TestDb::Scalar(verifier).toString(), old);
 
         env.insert(QStringLiteral("KORU_APP_PASSWORD"), secret);
@@ -190,7 +202,7 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(!r.out.contains(secret) && !r.err.contains(secret));
         QVERIFY2(r.out.contains(QStringLiteral("クライアント用DBユーザー %1 のパスワードを再設定しました。").arg(role)),
-                 qPrintable(r.out));
+            qPrintable(r.out));
         const QString now = TestDb::Scalar(verifier).toString();
         QVERIFY(now != old && now.startsWith(QStringLiteral("SCRAM-SHA-256$")));
         // Nothing else was set up.
@@ -213,7 +225,9 @@ private slots:
         QTemporaryDir dir;
         QFile own(dir.filePath(QStringLiteral("odbc.ini")));
         QVERIFY(own.open(QIODevice::WriteOnly));
-        own.write((text + QStringLiteral("\n") + section + QStringLiteral("\nPassword=") + TestDb::Password() + QStringLiteral("\n")).toUtf8());
+        own.write(
+            (text + QStringLiteral("\n") + section + QStringLiteral("\nPassword=") + TestDb::Password() + QStringLiteral("\n"))
+                .toUtf8());
         own.close();
 
         QProcessEnvironment env = baseEnvironment();

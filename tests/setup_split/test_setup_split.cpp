@@ -11,25 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return QStringLiteral(KORU_SOURCE_DIR "/") + relative;
-}
+QString sourceFile(const QString& relative) { return QStringLiteral(KORU_SOURCE_DIR "/") + relative; }
 
 QString referenceDiseaseMaster()
 {
-    const QString shared = qEnvironmentVariableIsSet("KORU_SHARED_DIR")
-                               ? qEnvironmentVariable("KORU_SHARED_DIR")
-                               : QStringLiteral(KORU_SOURCE_DIR "/../shared");
+    const QString shared = qEnvironmentVariableIsSet("KORU_SHARED_DIR") ? qEnvironmentVariable("KORU_SHARED_DIR")
+                                                                        : QStringLiteral(KORU_SOURCE_DIR "/../shared");
     return shared + QStringLiteral("/data/disease-master-full.csv");
 }
 
-const MasterTable &tableNamed(const QString &name)
+const MasterTable& tableNamed(const QString& name)
 {
     return name == QLatin1String("M_KCODE") ? procedureMaster() : diseaseMaster();
 }
 
-qsizetype columnIndex(const MasterTable &table, const QString &column)
+qsizetype columnIndex(const MasterTable& table, const QString& column)
 {
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
         if (table.columns.at(i).name == column)
@@ -38,28 +34,24 @@ qsizetype columnIndex(const MasterTable &table, const QString &column)
     return -1;
 }
 
-QVariant nullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 
 // A disease line with every field quoted; the fields given replace the
 // defaults of an ordinary row.
-QString diseaseLine(const QHash<QString, QString> &replaced = {})
+QString diseaseLine(const QHash<QString, QString>& replaced = {})
 {
-    QStringList fields = {QStringLiteral("0"), QStringLiteral("20073542"), QStringLiteral("肺炎"),
-                          QStringLiteral("ハイエン"), QStringLiteral("1"), QString(), QStringLiteral("J189"),
-                          QString(), QString(), QString(), QString(), QStringLiteral("肺炎"), QString(),
-                          QStringLiteral("1"), QStringLiteral("20261215"), QString(), QStringLiteral("00"),
-                          QStringLiteral("0"), QString(), QString()};
+    QStringList fields = {QStringLiteral("0"), QStringLiteral("20073542"), QStringLiteral("肺炎"), QStringLiteral("ハイエン"),
+        QStringLiteral("1"), QString(), QStringLiteral("J189"), QString(), QString(), QString(), QString(),
+        QStringLiteral("肺炎"), QString(), QStringLiteral("1"), QStringLiteral("20261215"), QString(), QStringLiteral("00"),
+        QStringLiteral("0"), QString(), QString()};
     for (auto it = replaced.begin(); it != replaced.end(); ++it)
         fields[columnIndex(diseaseMaster(), it.key())] = it.value();
-    for (QString &field : fields)
+    for (QString& field : fields)
         field = u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return fields.join(u',');
 }
 
-void compareValue(const QVariant &actual, const QVariant &expected)
+void compareValue(const QVariant& actual, const QVariant& expected)
 {
     QCOMPARE(actual.isNull(), expected.isNull());
     QCOMPARE(actual.metaType(), expected.metaType());
@@ -69,8 +61,7 @@ void compareValue(const QVariant &actual, const QVariant &expected)
 
 } // namespace
 
-class TestSetupSplit : public QObject
-{
+class TestSetupSplit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -114,20 +105,15 @@ void TestSetupSplit::splitMasterLine_data()
     QTest::newRow("bare empty between commas") << u"a,,b"_s << QStringList{u"a"_s, QString(), u"b"_s};
     QTest::newRow("trailing comma drops the last field") << u"\"a\","_s << QStringList{u"a"_s};
     QTest::newRow("trailing comma with sentinel") << u"\"a\",,999"_s << QStringList{u"a"_s, QString(), u"999"_s};
-    QTest::newRow("sentinel after a full line") << u"\"a\",\"b\",999"_s
-                                                << QStringList{u"a"_s, u"b"_s, u"999"_s};
+    QTest::newRow("sentinel after a full line") << u"\"a\",\"b\",999"_s << QStringList{u"a"_s, u"b"_s, u"999"_s};
     QTest::newRow("leading control characters") << u"\t\r\"a\""_s << QStringList{u"a"_s};
-    QTest::newRow("control characters around comma") << u"\"a\"\t,\x01\"b\"\n"_s
-                                                      << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("control characters around comma") << u"\"a\"\t,\x01\"b\"\n"_s << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("control character ends a bare field") << u"ab\tcd"_s << QStringList{u"ab"_s, u"cd"_s};
     QTest::newRow("control character kept in quotes") << u"\"a\tb\""_s << QStringList{u"a\tb"_s};
-    QTest::newRow("text after closing quote") << u"\"ab\"cd,\"e\""_s
-                                              << QStringList{u"ab"_s, u"cd"_s, u"e"_s};
+    QTest::newRow("text after closing quote") << u"\"ab\"cd,\"e\""_s << QStringList{u"ab"_s, u"cd"_s, u"e"_s};
     QTest::newRow("unclosed quote runs to the end") << u"\"abc,999"_s << QStringList{u"abc,999"_s};
-    QTest::newRow("code 0 between fields") << u"\"a\""_s + QChar(0) + u",\"b\""_s
-                                           << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("code 0 ends a bare field") << u"ab"_s + QChar(0) + u"cd"_s
-                                              << QStringList{u"ab"_s, u"cd"_s};
+    QTest::newRow("code 0 between fields") << u"\"a\""_s + QChar(0) + u",\"b\""_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("code 0 ends a bare field") << u"ab"_s + QChar(0) + u"cd"_s << QStringList{u"ab"_s, u"cd"_s};
     QTest::newRow("empty line") << QString() << QStringList{};
     QTest::newRow("only control characters") << u"\r\n"_s << QStringList{};
     QTest::newRow("full-width text") << u"\"創傷処理 筋肉、臓器\",\"ハイエン\""_s
@@ -152,28 +138,23 @@ void TestSetupSplit::convertColumn_data()
     const QString kcode = QStringLiteral("M_KCODE");
 
     QTest::newRow("integer") << nmain << diseaseLine({{u"RNO"_s, u"315"_s}}) << u"RNO"_s << QVariant(315);
-    QTest::newRow("integer with blanks") << nmain << diseaseLine({{u"UPDKBN"_s, u" 7 "_s}}) << u"UPDKBN"_s
-                                         << QVariant(7);
+    QTest::newRow("integer with blanks") << nmain << diseaseLine({{u"UPDKBN"_s, u" 7 "_s}}) << u"UPDKBN"_s << QVariant(7);
     QTest::newRow("negative integer") << nmain << diseaseLine({{u"RNO"_s, u"-2"_s}}) << u"RNO"_s << QVariant(-2);
-    QTest::newRow("text trimmed") << nmain << diseaseLine({{u"BYONM"_s, u"  肺炎 "_s}}) << u"BYONM"_s
-                                  << QVariant(u"肺炎"_s);
-    QTest::newRow("full-width space is text") << nmain << diseaseLine({{u"SBYORNM"_s, u"　"_s}})
-                                              << u"SBYORNM"_s << QVariant(u"　"_s);
+    QTest::newRow("text trimmed") << nmain << diseaseLine({{u"BYONM"_s, u"  肺炎 "_s}}) << u"BYONM"_s << QVariant(u"肺炎"_s);
+    QTest::newRow("full-width space is text")
+        << nmain << diseaseLine({{u"SBYORNM"_s, u"　"_s}}) << u"SBYORNM"_s << QVariant(u"　"_s);
     QTest::newRow("empty text is null") << nmain << diseaseLine() << u"BCHGCD"_s << nullText();
-    QTest::newRow("blank text is null") << nmain << diseaseLine({{u"YOBI2"_s, u"   "_s}}) << u"YOBI2"_s
-                                        << nullText();
-    QTest::newRow("empty BKNO kept") << nmain << diseaseLine({{u"BKNO"_s, QString()}}) << u"BKNO"_s
-                                     << QVariant(QString(u""_s));
+    QTest::newRow("blank text is null") << nmain << diseaseLine({{u"YOBI2"_s, u"   "_s}}) << u"YOBI2"_s << nullText();
+    QTest::newRow("empty BKNO kept") << nmain << diseaseLine({{u"BKNO"_s, QString()}}) << u"BKNO"_s << QVariant(QString(u""_s));
     QTest::newRow("blank RDCD kept empty") << nmain << diseaseLine({{u"RDCD"_s, u"  "_s}}) << u"RDCD"_s
                                            << QVariant(QString(u""_s));
-    QTest::newRow("RDCD kept") << nmain << diseaseLine({{u"RDCD"_s, u"8848176"_s}}) << u"RDCD"_s
-                               << QVariant(u"8848176"_s);
-    QTest::newRow("quoted comma stays one field") << nmain << diseaseLine({{u"YOBI2"_s, u"a,b"_s}})
-                                                  << u"YOBI2"_s << QVariant(u"a,b"_s);
-    QTest::newRow("doubled quote inside a field") << nmain << diseaseLine({{u"YOBI2"_s, u"\"x\""_s}})
-                                                  << u"YOBI2"_s << QVariant(u"\"x\""_s);
-    QTest::newRow("text at its full width") << nmain << diseaseLine({{u"BYONM"_s, QString(30, QChar(0x75C5))}})
-                                            << u"BYONM"_s << QVariant(QString(30, QChar(0x75C5)));
+    QTest::newRow("RDCD kept") << nmain << diseaseLine({{u"RDCD"_s, u"8848176"_s}}) << u"RDCD"_s << QVariant(u"8848176"_s);
+    QTest::newRow("quoted comma stays one field")
+        << nmain << diseaseLine({{u"YOBI2"_s, u"a,b"_s}}) << u"YOBI2"_s << QVariant(u"a,b"_s);
+    QTest::newRow("doubled quote inside a field")
+        << nmain << diseaseLine({{u"YOBI2"_s, u"\"x\""_s}}) << u"YOBI2"_s << QVariant(u"\"x\""_s);
+    QTest::newRow("text at its full width") << nmain << diseaseLine({{u"BYONM"_s, QString(30, QChar(0x75C5))}}) << u"BYONM"_s
+                                            << QVariant(QString(30, QChar(0x75C5)));
     QTest::newRow("character beyond the basic plane counts once")
         << nmain << diseaseLine({{u"ICD102013H"_s, u"𠀋ABCD"_s}}) << u"ICD102013H"_s << QVariant(u"𠀋ABCD"_s);
 
@@ -193,7 +174,7 @@ void TestSetupSplit::convertColumn()
     QFETCH(QString, column);
     QFETCH(QVariant, expected);
 
-    const MasterTable &master = tableNamed(table);
+    const MasterTable& master = tableNamed(table);
     const MasterRow row = convertMasterLine(master, line, 1);
     QVERIFY2(row.ok(), qPrintable(row.error));
     QCOMPARE(row.values.size(), master.columns.size());
@@ -207,9 +188,26 @@ void TestSetupSplit::convertFullDiseaseRow()
                          u"\"1\",\"QJ83\",\"E250\",\"\",\"\",\"\",\"8848176\",\"１１β－水酸化酵素欠損症\",\"1\",\"315\","
                          u"\"20150101\",\"\",\"00\",\"0\",\"\",\"\""_s;
     const QVariantList expected = {
-        0, u"20100524"_s, u"１１β－水酸化酵素欠損症"_s, u"１１ベータ－スイサンカコウソケッソンショウ"_s, u"1"_s,
-        u"QJ83"_s, u"E250"_s, nullText(), nullText(), nullText(), u"8848176"_s, u"１１β－水酸化酵素欠損症"_s,
-        u"1"_s, 315, u"20150101"_s, nullText(), u"00"_s, u"0"_s, nullText(), nullText(),
+        0,
+        u"20100524"_s,
+        u"１１β－水酸化酵素欠損症"_s,
+        u"１１ベータ－スイサンカコウソケッソンショウ"_s,
+        u"1"_s,
+        u"QJ83"_s,
+        u"E250"_s,
+        nullText(),
+        nullText(),
+        nullText(),
+        u"8848176"_s,
+        u"１１β－水酸化酵素欠損症"_s,
+        u"1"_s,
+        315,
+        u"20150101"_s,
+        nullText(),
+        u"00"_s,
+        u"0"_s,
+        nullText(),
+        nullText(),
     };
     const MasterRow row = convertMasterLine(diseaseMaster(), line, 1);
     QVERIFY2(row.ok(), qPrintable(row.error));
@@ -246,14 +244,13 @@ void TestSetupSplit::convertErrors_data()
     QTest::newRow("one field short") << nmain << diseaseLine().chopped(3) << 9 << u"line 9: 19 fields, 20 expected"_s;
     QTest::newRow("empty line") << nmain << QString() << 10 << u"line 10: 1 fields, 20 expected"_s;
     QTest::newRow("K code alone") << kcode << u"\"K672\""_s << 11 << u"line 11: 1 fields, 2 expected"_s;
-    QTest::newRow("unclosed quote swallows the sentinel") << kcode << u"\"K672\",\"胆嚢"_s << 12
-                                                          << u"line 12: 1 fields, 2 expected"_s;
+    QTest::newRow("unclosed quote swallows the sentinel")
+        << kcode << u"\"K672\",\"胆嚢"_s << 12 << u"line 12: 1 fields, 2 expected"_s;
     QTest::newRow("K code too long") << kcode << u"\"K000-2 1 2345\",\"x\""_s << 13
                                      << u"line 13, column KCODE: \"K000-2 1 2345\" is longer than 12 characters"_s;
-    QTest::newRow("a field too many") << kcode << u"\"K672\",\"胆嚢摘出術\",\"x\""_s << 14
-                                      << u"line 14: 3 fields, 2 expected"_s;
-    QTest::newRow("a field too many after a trailing comma") << nmain << diseaseLine() + u","_s << 15
-                                                             << u"line 15: 21 fields, 20 expected"_s;
+    QTest::newRow("a field too many") << kcode << u"\"K672\",\"胆嚢摘出術\",\"x\""_s << 14 << u"line 14: 3 fields, 2 expected"_s;
+    QTest::newRow("a field too many after a trailing comma")
+        << nmain << diseaseLine() + u","_s << 15 << u"line 15: 21 fields, 20 expected"_s;
     QTest::newRow("over-long value cut in the message")
         << nmain << diseaseLine({{u"YOBI2"_s, QString(200, u'x')}}) << 16
         << u"line 16, column YOBI2: \"%1…\" is longer than 150 characters"_s.arg(QString(40, u'x'));
@@ -284,8 +281,7 @@ void TestSetupSplit::decodeLines_data()
     QTest::newRow("no final break") << QByteArray("\"a\"\r\n\"b\"") << QStringList{u"\"a\""_s, u"\"b\""_s};
     QTest::newRow("LF and CR") << QByteArray("a\nb\rc") << QStringList{u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("empty line kept") << QByteArray("a\r\n\r\nb\r\n") << QStringList{u"a"_s, QString(), u"b"_s};
-    QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF\"肺炎\"\r\n")
-                                             << QStringList{u"\"肺炎\""_s};
+    QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF\"肺炎\"\r\n") << QStringList{u"\"肺炎\""_s};
     QTest::newRow("empty text") << QByteArray() << QStringList{};
 }
 
@@ -307,11 +303,10 @@ void TestSetupSplit::decodeRejectsInvalidBytes_data()
 
     QTest::newRow("broken UTF-8") << QByteArray("\"a\"\r\n\"\xE8\x82\"\r\n") << int(TextEncoding::Utf8)
                                   << u"line 2: not valid UTF-8"_s;
-    QTest::newRow("Shift-JIS read as UTF-8") << QByteArray("\"\x94\x78\x89\x8A\"\r\n") << int(TextEncoding::Utf8)
-                                             << u"line 1: not valid UTF-8"_s;
-    QTest::newRow("lone lead byte in code page 932") << QByteArray("a\r\nb\r\n\"\x94\"\r\n")
-                                                     << int(TextEncoding::ShiftJis)
-                                                     << u"line 3: not valid code page 932"_s;
+    QTest::newRow("Shift-JIS read as UTF-8")
+        << QByteArray("\"\x94\x78\x89\x8A\"\r\n") << int(TextEncoding::Utf8) << u"line 1: not valid UTF-8"_s;
+    QTest::newRow("lone lead byte in code page 932")
+        << QByteArray("a\r\nb\r\n\"\x94\"\r\n") << int(TextEncoding::ShiftJis) << u"line 3: not valid code page 932"_s;
 }
 
 void TestSetupSplit::decodeRejectsInvalidBytes()
@@ -329,14 +324,15 @@ void TestSetupSplit::encodeUtf8WritesCrLfWithoutBom()
 {
     const EncodedText text = encodeMasterText({u"\"K672\",\"胆嚢摘出術\""_s, u"\"K718 1\",\"x\""_s});
     QVERIFY2(text.ok(), qPrintable(text.error));
-    QCOMPARE(text.bytes, QByteArray("\"K672\",\"\xE8\x83\x86\xE5\x9A\xA2\xE6\x91\x98\xE5\x87\xBA\xE8\xA1\x93\"\r\n"
-                                    "\"K718 1\",\"x\"\r\n"));
+    QCOMPARE(text.bytes,
+        QByteArray("\"K672\",\"\xE8\x83\x86\xE5\x9A\xA2\xE6\x91\x98\xE5\x87\xBA\xE8\xA1\x93\"\r\n"
+                   "\"K718 1\",\"x\"\r\n"));
 }
 
 void TestSetupSplit::encodeShiftJisRoundTrip()
 {
     const QStringList lines = {u"\"0\",\"20073542\",\"肺炎\",\"ハイエン\""_s,
-                               u"\"K000 1\",\"創傷処理 筋肉、臓器に達するもの（長径５センチメートル未満）～\""_s};
+        u"\"K000 1\",\"創傷処理 筋肉、臓器に達するもの（長径５センチメートル未満）～\""_s};
     const EncodedText encoded = encodeMasterText(lines, TextEncoding::ShiftJis);
     QVERIFY2(encoded.ok(), qPrintable(encoded.error));
     QVERIFY(encoded.bytes.startsWith(QByteArray("\"0\",\"20073542\",\"\x94\x78\x89\x8A\"")));
@@ -378,13 +374,11 @@ void TestSetupSplit::encodeErrors_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("character outside code page 932")
-        << QStringList{u"\"a\""_s, u"\"肺炎😀\""_s} << int(TextEncoding::ShiftJis)
-        << u"line 2: cannot encode \"😀\" (U+1F600)"_s;
-    QTest::newRow("Latin letter outside code page 932") << QStringList{u"\"Ménière\""_s}
-                                                        << int(TextEncoding::ShiftJis)
-                                                        << u"line 1: cannot encode \"é\" (U+00E9)"_s;
-    QTest::newRow("line break inside a line") << QStringList{u"\"a\"\r\n\"b\""_s} << int(TextEncoding::Utf8)
-                                              << u"line 1: contains a line break"_s;
+        << QStringList{u"\"a\""_s, u"\"肺炎😀\""_s} << int(TextEncoding::ShiftJis) << u"line 2: cannot encode \"😀\" (U+1F600)"_s;
+    QTest::newRow("Latin letter outside code page 932")
+        << QStringList{u"\"Ménière\""_s} << int(TextEncoding::ShiftJis) << u"line 1: cannot encode \"é\" (U+00E9)"_s;
+    QTest::newRow("line break inside a line")
+        << QStringList{u"\"a\"\r\n\"b\""_s} << int(TextEncoding::Utf8) << u"line 1: contains a line break"_s;
     QTest::newRow("lone surrogate") << QStringList{QString(QChar(0xD800))} << int(TextEncoding::Utf8)
                                     << u"line 1: cannot be encoded"_s;
 }
@@ -406,8 +400,7 @@ void TestSetupSplit::starterFiles_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("keyPattern");
 
-    QTest::newRow("disease names") << sourceFile(u"setup/data/M_NMAIN.csv"_s) << u"M_NMAIN"_s
-                                   << u"^[0-9]{8}$"_s;
+    QTest::newRow("disease names") << sourceFile(u"setup/data/M_NMAIN.csv"_s) << u"M_NMAIN"_s << u"^[0-9]{8}$"_s;
     QTest::newRow("operation codes") << sourceFile(u"setup/data/M_KCODE.csv"_s) << u"M_KCODE"_s
                                      << u"^K[0-9]{3}(-[0-9]+)?( [0-9]+)?$"_s;
 }
@@ -434,18 +427,18 @@ void TestSetupSplit::starterFiles()
     const EncodedText shiftJis = encodeMasterText(text.lines, TextEncoding::ShiftJis);
     QVERIFY2(shiftJis.ok(), qPrintable(shiftJis.error));
 
-    const MasterTable &master = tableNamed(table);
+    const MasterTable& master = tableNamed(table);
     const QRegularExpression keyForm(keyPattern);
     const qsizetype keyColumn = columnIndex(master, &master == &procedureMaster() ? u"KCODE"_s : u"BKNO"_s);
     QSet<QString> keys;
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const QString &line = text.lines.at(i);
+        const QString& line = text.lines.at(i);
         const QString where = QStringLiteral("line %1: %2").arg(i + 1).arg(line);
 
         // Every field quoted, separated by single commas, nothing else.
         QStringList fields = MasterCsv::splitMasterLine(line);
         QVERIFY2(fields.size() == master.columns.size(), qPrintable(where));
-        for (QString &field : fields)
+        for (QString& field : fields)
             field = u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
         QVERIFY2(fields.join(u',') == line, qPrintable(where));
 
@@ -472,7 +465,7 @@ void TestSetupSplit::starterDiseasesMatchReference()
         QString icd;
     };
     QHash<QString, Entry> byNumber;
-    for (const QString &line : referenceText.lines) {
+    for (const QString& line : referenceText.lines) {
         const QStringList fields = MasterCsv::splitMasterLine(line + LineSentinel);
         QVERIFY2(fields.size() > 6, qPrintable(line));
         byNumber.insert(fields.at(1), {fields.at(2), fields.at(6)});
@@ -493,7 +486,7 @@ void TestSetupSplit::starterDiseasesMatchReference()
         const QString number = row.values.at(bkno).toString();
         const QString where = QStringLiteral("line %1: %2").arg(i + 1).arg(starterText.lines.at(i));
         QVERIFY2(byNumber.contains(number), qPrintable(where));
-        const Entry &entry = byNumber[number];
+        const Entry& entry = byNumber[number];
         QVERIFY2(row.values.at(byonm).toString() == entry.name, qPrintable(where + u" / "_s + entry.name));
         QVERIFY2(row.values.at(icd).toString() == entry.icd, qPrintable(where + u" / "_s + entry.icd));
     }

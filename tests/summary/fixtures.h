@@ -8,7 +8,7 @@
 
 namespace SummaryFixture {
 inline void User(const QString& id, const QString& name, int jtyp, const QString& from = QStringLiteral("20000101"),
-                 const QString& to = QStringLiteral("20991231"))
+    const QString& to = QStringLiteral("20991231"))
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\",\"USERNM\",\"JTYP\",\"WOK\",\"SOK\",\"KOK\","
                                 "\"MNTFLG\",\"YSTRDTE\",\"YENDDTE\") VALUES ('%1','%2',%3,1,1,1,0,"
@@ -36,8 +36,7 @@ inline void Patient(qint64 id, int rno, int actkbn, int delkbn, const QString& n
 inline void Base()
 {
     TestDb::Truncate({QStringLiteral("D_TAIYOU"), QStringLiteral("D_TAIBYO"), QStringLiteral("D_TAIOPE"),
-                      QStringLiteral("M_USER"), QStringLiteral("M_KA"), QStringLiteral("M_KANJA"),
-                      QStringLiteral("D_MESS")});
+        QStringLiteral("M_USER"), QStringLiteral("M_KA"), QStringLiteral("M_KANJA"), QStringLiteral("D_MESS")});
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KA\" (\"KACD\",\"KANM\",\"DSPKBN\") VALUES "
                                 "(10,'内科',0),(20,'外科',0),(30,'旧科',1)"));
     User(QStringLiteral("dr1"), QStringLiteral("医師一"), 0);
@@ -54,26 +53,24 @@ inline void Base()
 // columns of the fresh row (an SQL SET list).
 inline void Summary(int kno, int verno, const QString& set = QString())
 {
-    TestDb::Exec(QStringLiteral(
-                     "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\","
-                     "\"TDTE\",\"NSYU\",\"NYUCNT\",\"NYURIYU\",\"NYUBEFKEIKA\",\"NYUKEIKA\",\"TAIJOUHO\",\"TAIYAKU\","
-                     "\"TAIHOU\",\"SYUDR\",\"WDR\",\"WFLG\",\"WUSERID\",\"WDTM\",\"SFLG\",\"SUSERID\",\"SDTM\",\"KFLG\","
-                     "\"KUSERID\",\"KDTM\",\"VERDTE\",\"INSDTM\",\"INSUSERID\") VALUES (%1,%2,0,0,10,1001,"
-                     "TO_TIMESTAMP('20240401','YYYYMMDD'),TO_TIMESTAMP('20240410','YYYYMMDD'),0,2,'発熱',"
-                     "'経過前','経過','状況','投薬','方針','dr1','dr1',0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
-                     "0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
-                     "TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'dr1')")
-                     .arg(kno)
-                     .arg(verno));
+    TestDb::Exec(
+        QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\","
+                       "\"TDTE\",\"NSYU\",\"NYUCNT\",\"NYURIYU\",\"NYUBEFKEIKA\",\"NYUKEIKA\",\"TAIJOUHO\",\"TAIYAKU\","
+                       "\"TAIHOU\",\"SYUDR\",\"WDR\",\"WFLG\",\"WUSERID\",\"WDTM\",\"SFLG\",\"SUSERID\",\"SDTM\",\"KFLG\","
+                       "\"KUSERID\",\"KDTM\",\"VERDTE\",\"INSDTM\",\"INSUSERID\") VALUES (%1,%2,0,0,10,1001,"
+                       "TO_TIMESTAMP('20240401','YYYYMMDD'),TO_TIMESTAMP('20240410','YYYYMMDD'),0,2,'発熱',"
+                       "'経過前','経過','状況','投薬','方針','dr1','dr1',0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
+                       "0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),0,'',TO_TIMESTAMP('18991230','YYYYMMDD'),"
+                       "TO_TIMESTAMP('18991230','YYYYMMDD'),NOW(),'dr1')")
+            .arg(kno)
+            .arg(verno));
     // Made current only with its changes: the database allows one current,
     // live summary per patient, department and admission day.
     QString all = set;
     if (!set.contains(QStringLiteral("\"ACTKBN\"")))
         all = set.isEmpty() ? QStringLiteral("\"ACTKBN\"=1") : set + QStringLiteral(",\"ACTKBN\"=1");
-    TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = %2 AND \"VERNO\" = %3")
-                     .arg(all)
-                     .arg(kno)
-                     .arg(verno));
+    TestDb::Exec(
+        QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = %2 AND \"VERNO\" = %3").arg(all).arg(kno).arg(verno));
 }
 
 // Marks as an SQL SET list: each letter of `marks` set by `user` at a fixed time.
@@ -90,8 +87,4 @@ inline QString Marks(const QString& marks, const QString& user = QStringLiteral(
 }
 
 // A value of the current test row, for use inside an expression.
-template <typename T>
-T Fetch(const char* name)
-{
-    return *static_cast<T*>(QTest::qData(name, ::qMetaTypeId<T>()));
-}
+template <typename T> T Fetch(const char* name) { return *static_cast<T*>(QTest::qData(name, ::qMetaTypeId<T>())); }

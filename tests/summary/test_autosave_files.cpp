@@ -54,11 +54,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("restored");
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("empty") << "" << "" << QByteArray();
-        QTest::newRow("one line gets its break") << "発熱" << "発熱\r\n" << Cp932Of("発熱\r\n");
-        QTest::newRow("lines and a final break")
-            << "一行目\n　二行目\r\n" << "一行目\r\n　二行目\r\n" << Cp932Of("一行目\r\n　二行目\r\n");
-        QTest::newRow("beyond code page 932 as UTF-8") << "😀と髙" << "😀と髙\r\n"
+        QTest::newRow("empty") << ""
+                               << "" << QByteArray();
+        QTest::newRow("one line gets its break") << "発熱"
+                                                 << "発熱\r\n"
+                                                 << Cp932Of("発熱\r\n");
+        QTest::newRow("lines and a final break") << "一行目\n　二行目\r\n"
+                                                 << "一行目\r\n　二行目\r\n"
+                                                 << Cp932Of("一行目\r\n　二行目\r\n");
+        QTest::newRow("beyond code page 932 as UTF-8") << "😀と髙"
+                                                       << "😀と髙\r\n"
                                                        << QByteArray("\xEF\xBB\xBF") + QByteArray("😀と髙\r\n");
     }
     void writtenSetReadsBack()
@@ -67,19 +72,19 @@ private slots:
         QFETCH(QString, restored);
         QFETCH(QByteArray, file);
         AutosaveSet set{12, 3, typed, QStringLiteral("二"), QString(), QString(), QStringLiteral("薬"),
-                        QStringLiteral("0123456789abcdef0123456789abcdef"),
-                        AutosaveOwner{QStringLiteral("医師一"), QStringLiteral("7000000000000000001:koru%20db")}};
+            QStringLiteral("0123456789abcdef0123456789abcdef"),
+            AutosaveOwner{QStringLiteral("医師一"), QStringLiteral("7000000000000000001:koru%20db")}};
         QString error;
         QVERIFY2(AutosaveFiles::Write(m_dir.path(), set, &error), qPrintable(error));
         QVERIFY(AutosaveFiles::MarkerExists(m_dir.path()));
         QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("NYUBEFKEIKA.txt"))), file);
         // The owner follows the fingerprint, in the texts' encoding.
         QCOMPARE(bytesOf(m_dir.filePath(QStringLiteral("KNO.txt"))),
-                 Cp932Of("12\r\n3\r\n0123456789abcdef0123456789abcdef\r\n医師一\r\n7000000000000000001:koru%20db\r\n"));
+            Cp932Of("12\r\n3\r\n0123456789abcdef0123456789abcdef\r\n医師一\r\n7000000000000000001:koru%20db\r\n"));
         for (const char* name : kSetFiles)
             QCOMPARE(QFile(m_dir.filePath(QString::fromLatin1(name))).permissions()
-                         & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-                     QFileDevice::Permissions());
+                    & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                QFileDevice::Permissions());
         const AutosaveSet back = AutosaveFiles::Read(m_dir.path());
         QCOMPARE(back.kno, 12);
         QCOMPARE(back.verno, 3);
@@ -180,14 +185,26 @@ private slots:
     void unsafeFolderRefused_data()
     {
         QTest::addColumn<QString>("which"); // "set" or "per-user"
-        QTest::addColumn<QString>("how");   // "group", "others", "owner", "link"
+        QTest::addColumn<QString>("how"); // "group", "others", "owner", "link"
         QTest::addColumn<QString>("reason");
-        QTest::newRow("group may write") << "set" << "group" << "本人以外も書き込めます";
-        QTest::newRow("others may write") << "set" << "others" << "本人以外も書き込めます";
-        QTest::newRow("another user's") << "set" << "owner" << "本人の所有ではありません";
-        QTest::newRow("a link") << "set" << "link" << "シンボリックリンクです";
-        QTest::newRow("per-user folder, group may write") << "per-user" << "group" << "本人以外も書き込めます";
-        QTest::newRow("per-user folder a link") << "per-user" << "link" << "シンボリックリンクです";
+        QTest::newRow("group may write") << "set"
+                                         << "group"
+                                         << "本人以外も書き込めます";
+        QTest::newRow("others may write") << "set"
+                                          << "others"
+                                          << "本人以外も書き込めます";
+        QTest::newRow("another user's") << "set"
+                                        << "owner"
+                                        << "本人の所有ではありません";
+        QTest::newRow("a link") << "set"
+                                << "link"
+                                << "シンボリックリンクです";
+        QTest::newRow("per-user folder, group may write") << "per-user"
+                                                          << "group"
+                                                          << "本人以外も書き込めます";
+        QTest::newRow("per-user folder a link") << "per-user"
+                                                << "link"
+                                                << "シンボリックリンクです";
     }
     void unsafeFolderRefused()
     {

@@ -3,13 +3,13 @@
 #include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "FrmMainU.h"
+#include "FrmRecovTextU.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruApplication.h"
 #include "KoruWidgets.h"
-#include "FrmRecovTextU.h"
 #include "NextModal.h"
-#include "SummaryStore.h"
 #include "Session.h"
+#include "SummaryStore.h"
 #include "TestDb.h"
 #include "UntDM.h"
 #include "fixtures.h"
@@ -26,9 +26,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -107,8 +107,8 @@ int runTypingClient(int argc, char* argv[])
     G().appDataFolder = qEnvironmentVariable("KORU_AUTOSAVE_FOLDER");
     TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, true, true, false);
     TFrmUpdTaiyou editor;
-    editor._KNO = 1;
-    editor._VERNO = 1;
+    editor.KNO = 1;
+    editor.VERNO = 1;
     editor.show();
     if (!QTest::qWaitForWindowActive(&editor))
         qWarning("editor not active");
@@ -134,8 +134,8 @@ class TestAutosaveRecovery : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString ini = TestDb::OdbcIniWithCopy(m_odbc.path(), kOtherSource, QStringLiteral("Database"),
-                                                    QLatin1String(kOtherDatabase));
+        const QString ini
+            = TestDb::OdbcIniWithCopy(m_odbc.path(), kOtherSource, QStringLiteral("Database"), QLatin1String(kOtherDatabase));
         QVERIFY2(!ini.isEmpty(), "the test data source is not defined in a file named by ODBCINI");
         qputenv("ODBCINI", ini.toUtf8());
         TestDb::Init();
@@ -187,7 +187,7 @@ private slots:
         MessageRecorder rec;
         auto e = openEditor(1, 1);
         e->bbtnAftUpd->click();
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(e->VERNO, 2);
         QVERIFY(!e->memNYUKEIKA->isReadOnly());
         QVERIFY(!e->timWrite->isActive());
         // Without autosave the title-bar close asks before typed text goes.
@@ -213,12 +213,12 @@ private slots:
         e->cmbWDR->setCurrentIndex(e->cmbWDR->findText(QStringLiteral("医師一")));
         e->bbtnBase->click();
         QVERIFY(e->timWrite->isActive());
-        QVERIFY(e->_KNO > 0);
+        QVERIFY(e->KNO > 0);
         e->memNYUKEIKA->setPlainText(QStringLiteral("一\n二"));
         e->memTAIHOU->setPlainText(QStringLiteral("方針"));
         e->WriteThreadProc();
         const AutosaveSet s = AutosaveFiles::Read(folder());
-        QCOMPARE(s.kno, e->_KNO);
+        QCOMPARE(s.kno, e->KNO);
         QCOMPARE(s.verno, 1);
         QCOMPARE(s.nyukeika, QStringLiteral("一\r\n二\r\n"));
         QCOMPARE(s.taihou, QStringLiteral("方針\r\n"));
@@ -287,17 +287,15 @@ private slots:
         QTest::newRow("declined") << "current"
                                   << "" << QList<bool>{false} << true << "none" << false << false;
         QTest::newRow("declined, set of an earlier version") << "1\r\n1\r\n"
-                                                             << "" << QList<bool>{false} << true << "none" << false
-                                                             << false;
+                                                             << "" << QList<bool>{false} << true << "none" << false << false;
         QTest::newRow("accepted, set of an earlier version") << "1\r\n1\r\n"
-                                                             << "" << QList<bool>{true} << true << "restored" << false
-                                                             << false;
+                                                             << "" << QList<bool>{true} << true << "restored" << false << false;
         QTest::newRow("accepted, row as written") << "current"
                                                   << "" << QList<bool>{true} << true << "restored" << false << false;
         // The texts are shown beside the summary and the files stay until
         // the user deletes them there.
-        QTest::newRow("completed elsewhere meanwhile") << "current" << Marks("WSK") << QList<bool>{true} << true
-                                                       << "compared, read-only" << true << false;
+        QTest::newRow("completed elsewhere meanwhile")
+            << "current" << Marks("WSK") << QList<bool>{true} << true << "compared, read-only" << true << false;
         QTest::newRow("saved on another workstation meanwhile")
             << "stale" << QString() << QList<bool>{true} << true << "compared" << true << false;
     }
@@ -306,8 +304,8 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, meanwhile);
         Summary(1, 1);
-        const bool earlier = marker != QLatin1String("none") && marker != QLatin1String("current")
-            && marker != QLatin1String("stale");
+        const bool earlier
+            = marker != QLatin1String("none") && marker != QLatin1String("current") && marker != QLatin1String("stale");
         const QString where = earlier ? base() : folder();
         if (marker != QLatin1String("none")) {
             AutosaveSet set = setFor(1, 1);
@@ -331,9 +329,9 @@ private slots:
         int opened = 0;
         runEditorWith(
             [&](TFrmUpdTaiyou& e) {
-                QVERIFY(e._RECOV);
-                QCOMPARE(e._KNO, 1);
-                QCOMPARE(e._VERNO, 1);
+                QVERIFY(e.RECOV);
+                QCOMPARE(e.KNO, 1);
+                QCOMPARE(e.VERNO, 1);
                 // A set of an earlier version is taken over as this login's.
                 QVERIFY(AutosaveFiles::MarkerExists(folder()));
                 QVERIFY(!AutosaveFiles::MarkerExists(base()));
@@ -371,7 +369,7 @@ private slots:
         QCOMPARE(offers(rec), Fetch<bool>("offered") ? 1 : 0);
         // The user is told that a set which names nobody may not be his.
         QCOMPARE(rec.texts().filter(QStringLiteral("入力したユーザーと接続先のデータベースを確認できません")).size(),
-                 earlier && Fetch<bool>("offered") ? 1 : 0);
+            earlier && Fetch<bool>("offered") ? 1 : 0);
         QCOMPARE(opened, editor == QLatin1String("none") ? 0 : 1);
         if (editor == QLatin1String("none"))
             QCOMPARE(AutosaveFiles::MarkerExists(where), Fetch<bool>("filesLeft"));
@@ -396,9 +394,9 @@ private slots:
         QVERIFY(AutosaveFiles::Write(folder(), set, nullptr));
         MessageRecorder rec;
         auto e = std::make_unique<TFrmUpdTaiyou>();
-        e->_KNO = 1;
-        e->_VERNO = 1;
-        e->_RECOV = true;
+        e->KNO = 1;
+        e->VERNO = 1;
+        e->RECOV = true;
         e->show();
         QVERIFY(QTest::qWaitForWindowExposed(e.get()));
         QVERIFY(e->frmRecovText);
@@ -502,9 +500,8 @@ private slots:
         Summary(1, 1);
         AutosaveSet set = setFor(1, 1);
         // Another cluster's database of the same name.
-        set.owner = AutosaveOwner{Fetch<QString>("user"), Fetch<bool>("thisDatabase")
-                                                              ? SummaryStore::DatabaseIdentity()
-                                                              : QStringLiteral("7000000000000000001:koru_test")};
+        set.owner = AutosaveOwner{Fetch<QString>("user"),
+            Fetch<bool>("thisDatabase") ? SummaryStore::DatabaseIdentity() : QStringLiteral("7000000000000000001:koru_test")};
         const QString where = Fetch<bool>("inOwnFolder") ? folder() : AutosaveFiles::FolderOf(base(), set.owner);
         QVERIFY(AutosaveFiles::Write(where, set, nullptr));
         const QMap<QString, QByteArray> before = contentsOf(where);

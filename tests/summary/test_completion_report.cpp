@@ -34,10 +34,7 @@ using namespace SummaryWindows;
 namespace {
 // A moment of the hospital's calendar (Asia/Tokyo), whatever the zone of the
 // fixtures' connection.
-QString At(const char* when)
-{
-    return QStringLiteral("TIMESTAMPTZ '%1+09'").arg(QLatin1String(when));
-}
+QString At(const char* when) { return QStringLiteral("TIMESTAMPTZ '%1+09'").arg(QLatin1String(when)); }
 
 QString Mark(QChar m, const char* when)
 {
@@ -49,10 +46,11 @@ QString Mark(QChar m, const char* when)
 void Discharge(int kno, int verno, int kacd, const QString& dr, const char* tdte, const QStringList& set = {})
 {
     QStringList all{QStringLiteral("\"KACD\"=%1").arg(kacd), QStringLiteral("\"SYUDR\"='%1'").arg(dr),
-                    // Admission days apart: one live summary per admission.
-                    QStringLiteral("\"NDTE\"=TIMESTAMPTZ '2024-01-01 00:00+09' + INTERVAL '%1 day'").arg(kno),
-                    QStringLiteral("\"TDTE\"=%1").arg(*tdte ? At(QByteArray(tdte).append(" 00:00").constData())
-                                                            : QStringLiteral("TO_TIMESTAMP('18991230','YYYYMMDD')"))};
+        // Admission days apart: one live summary per admission.
+        QStringLiteral("\"NDTE\"=TIMESTAMPTZ '2024-01-01 00:00+09' + INTERVAL '%1 day'").arg(kno),
+        QStringLiteral("\"TDTE\"=%1")
+            .arg(*tdte ? At(QByteArray(tdte).append(" 00:00").constData())
+                       : QStringLiteral("TO_TIMESTAMP('18991230','YYYYMMDD')"))};
     all << set;
     Summary(kno, verno, all.join(u','));
 }
@@ -65,22 +63,18 @@ void Discharge(int kno, int verno, int kacd, const QString& dr, const char* tdte
 void AprilFixture()
 {
     // 内科
-    Discharge(1, 1, 10, QStringLiteral("dr1"), "2024-04-01",
-              {Mark(u'W', "2024-04-10 10:00"), Mark(u'K', "2024-04-15 23:30")});
-    Discharge(2, 1, 10, QStringLiteral("dr1"), "2024-04-30",
-              {Mark(u'W', "2024-05-15 09:00"), Mark(u'K', "2024-05-15 09:00")});
-    Discharge(3, 1, 10, QStringLiteral("dr2"), "2024-04-16",
-              {Mark(u'W', "2024-05-01 08:00"), Mark(u'K', "2024-05-01 08:00")});
+    Discharge(1, 1, 10, QStringLiteral("dr1"), "2024-04-01", {Mark(u'W', "2024-04-10 10:00"), Mark(u'K', "2024-04-15 23:30")});
+    Discharge(2, 1, 10, QStringLiteral("dr1"), "2024-04-30", {Mark(u'W', "2024-05-15 09:00"), Mark(u'K', "2024-05-15 09:00")});
+    Discharge(3, 1, 10, QStringLiteral("dr2"), "2024-04-16", {Mark(u'W', "2024-05-01 08:00"), Mark(u'K', "2024-05-01 08:00")});
     Discharge(8, 1, 10, QStringLiteral("dr1"), "2024-04-25");
     Discharge(9, 1, 10, QStringLiteral("dr1"), "2024-03-31");
     Discharge(10, 1, 10, QStringLiteral("dr1"), "2024-05-01");
     // 外科: completed on 04-12, reopened (version 2 open, written again later).
     Discharge(4, 1, 20, QStringLiteral("dr2"), "2024-04-10",
-              {Mark(u'W', "2024-04-11 10:00"), Mark(u'S', "2024-04-11 11:00"), Mark(u'K', "2024-04-12 10:00"),
-               QStringLiteral("\"ACTKBN\"=0")});
+        {Mark(u'W', "2024-04-11 10:00"), Mark(u'S', "2024-04-11 11:00"), Mark(u'K', "2024-04-12 10:00"),
+            QStringLiteral("\"ACTKBN\"=0")});
     Discharge(4, 2, 20, QStringLiteral("dr2"), "2024-04-10", {Mark(u'W', "2024-06-01 10:00")});
-    Discharge(5, 1, 20, QStringLiteral("dr2"), "2024-04-05",
-              {QStringLiteral("\"ACTKBN\"=0"), QStringLiteral("\"DELKBN\"=1")});
+    Discharge(5, 1, 20, QStringLiteral("dr2"), "2024-04-05", {QStringLiteral("\"ACTKBN\"=0"), QStringLiteral("\"DELKBN\"=1")});
     Discharge(6, 1, 20, QStringLiteral("dr2"), "");
     Discharge(7, 1, 20, QStringLiteral("dr2"), "2024-04-20", {Mark(u'W', "2024-04-22 10:00")});
 }
@@ -119,10 +113,7 @@ QStringList figures(const TKoruGrid* g)
     return out;
 }
 
-QList<QPointF> points(const QLineSeries* s)
-{
-    return s->points();
-}
+QList<QPointF> points(const QLineSeries* s) { return s->points(); }
 }
 
 class TestCompletionReport : public QObject {
@@ -144,19 +135,23 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("departments");
         QTest::addColumn<QStringList>("doctors");
-        QTest::newRow("完成確認, 14 days")
-            << 2 << 14
-            << QStringList{"内科:4,1,2,1,25.0,below", "外科:2,1,0,1,50.0,below", "合計:6,2,2,2,33.3,below"}
-            << QStringList{"医師一:3,1,1,1,33.3,below", "医師二:3,1,1,1,33.3,below", "合計:6,2,2,2,33.3,below"};
+        QTest::newRow("完成確認, 14 days") << 2 << 14
+                                           << QStringList{"内科:4,1,2,1,25.0,below", "外科:2,1,0,1,50.0,below",
+                                                  "合計:6,2,2,2,33.3,below"}
+                                           << QStringList{"医師一:3,1,1,1,33.3,below", "医師二:3,1,1,1,33.3,below",
+                                                  "合計:6,2,2,2,33.3,below"};
         // The day-15 completions fall within a limit of 15 days.
-        QTest::newRow("完成確認, 15 days")
-            << 2 << 15
-            << QStringList{"内科:4,3,0,1,75.0,below", "外科:2,1,0,1,50.0,below", "合計:6,4,0,2,66.7,below"}
-            << QStringList{"医師一:3,2,0,1,66.7,below", "医師二:3,2,0,1,66.7,below", "合計:6,4,0,2,66.7,below"};
+        QTest::newRow("完成確認, 15 days") << 2 << 15
+                                           << QStringList{"内科:4,3,0,1,75.0,below", "外科:2,1,0,1,50.0,below",
+                                                  "合計:6,4,0,2,66.7,below"}
+                                           << QStringList{"医師一:3,2,0,1,66.7,below", "医師二:3,2,0,1,66.7,below",
+                                                  "合計:6,4,0,2,66.7,below"};
         // Written counts from the first version's mark, not the reopened one's.
-        QTest::newRow("記載完了, 14 days")
-            << 0 << 14 << QStringList{"内科:4,1,2,1,25.0,below", "外科:2,2,0,0,100.0", "合計:6,3,2,1,50.0,below"}
-            << QStringList{"医師一:3,1,1,1,33.3,below", "医師二:3,2,1,0,66.7,below", "合計:6,3,2,1,50.0,below"};
+        QTest::newRow("記載完了, 14 days") << 0 << 14
+                                           << QStringList{"内科:4,1,2,1,25.0,below", "外科:2,2,0,0,100.0",
+                                                  "合計:6,3,2,1,50.0,below"}
+                                           << QStringList{"医師一:3,1,1,1,33.3,below", "医師二:3,2,1,0,66.7,below",
+                                                  "合計:6,3,2,1,50.0,below"};
     }
     void figuresOfTheMonth()
     {
@@ -175,7 +170,7 @@ private slots:
         TestDb::Truncate({QStringLiteral("D_TAIYOU")});
         for (int k = 1; k <= 10; ++k)
             Discharge(k, 1, 10, QStringLiteral("dr1"), "2024-04-10",
-                      k <= 9 ? QStringList{Mark(u'K', "2024-04-11 10:00")} : QStringList{});
+                k <= 9 ? QStringList{Mark(u'K', "2024-04-11 10:00")} : QStringList{});
         auto w = openReport();
         QCOMPARE(figures(w->grdKa), (QStringList{"内科:10,9,0,1,90.0", "合計:10,9,0,1,90.0"}));
     }
@@ -203,7 +198,7 @@ private slots:
         int opened = 0, kno = 0;
         TFrmMain::EditorRunner() = [&](TFrmUpdTaiyou& e) {
             ++opened;
-            kno = e._KNO;
+            kno = e.KNO;
             return int(QDialog::Rejected);
         };
         w->dbgMei->SelectRow(1);
@@ -276,10 +271,9 @@ private slots:
         QStringList texts;
         for (const koru::print::TextRecord& t : prev.TextRecords())
             texts << t.text;
-        for (const QString& expected :
-             {QStringLiteral("退院サマリ作成状況"), QStringLiteral("内科 ＊"), QStringLiteral("25.0"),
-              QStringLiteral("医師二 ＊"), QStringLiteral("33.3"), QStringLiteral("目標 90%"), QStringLiteral("24/04"),
-              QStringLiteral("完成とする印 完成確認　期限 退院翌日から14日以内　目標 90%　（＊ 目標未達）")})
+        for (const QString& expected : {QStringLiteral("退院サマリ作成状況"), QStringLiteral("内科 ＊"), QStringLiteral("25.0"),
+                 QStringLiteral("医師二 ＊"), QStringLiteral("33.3"), QStringLiteral("目標 90%"), QStringLiteral("24/04"),
+                 QStringLiteral("完成とする印 完成確認　期限 退院翌日から14日以内　目標 90%　（＊ 目標未達）")})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         // Every text stays on the A4 page.
         for (const koru::print::TextRecord& t : prev.TextRecords())
@@ -352,12 +346,14 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("stored"); // code 23|code 24 after the save
-        QTest::newRow("both set") << "10" << "80" << QStringList{"更新しました。"} << "10|80";
-        QTest::newRow("emptied: defaults, stored as none") << "" << "" << QStringList{"更新しました。"} << "|";
-        QTest::newRow("limit too long") << "400" << "80" << QStringList{"サマリ作成期限日数は1～365日で入力してください。"}
-                                        << "7|";
-        QTest::newRow("target above 100") << "10" << "101"
-                                          << QStringList{"サマリ期限内作成目標は1～100%で入力してください。"} << "7|";
+        QTest::newRow("both set") << "10"
+                                  << "80" << QStringList{"更新しました。"} << "10|80";
+        QTest::newRow("emptied: defaults, stored as none") << ""
+                                                           << "" << QStringList{"更新しました。"} << "|";
+        QTest::newRow("limit too long") << "400"
+                                        << "80" << QStringList{"サマリ作成期限日数は1～365日で入力してください。"} << "7|";
+        QTest::newRow("target above 100") << "10"
+                                          << "101" << QStringList{"サマリ期限内作成目標は1～100%で入力してください。"} << "7|";
     }
     void hospitalWindowKeepsLimitAndTarget()
     {
@@ -377,8 +373,7 @@ private slots:
         }
         QCOMPARE(rec.texts(), Fetch<QStringList>("messages"));
         const auto stored = [](int code) {
-            return TestDb::Scalar(
-                       QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = %1").arg(code))
+            return TestDb::Scalar(QStringLiteral("SELECT \"STR1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = %1").arg(code))
                 .toString();
         };
         QCOMPARE(stored(23) + u'|' + stored(24), Fetch<QString>("stored"));

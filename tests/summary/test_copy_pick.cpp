@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -23,10 +23,7 @@
 using namespace SummaryFixture;
 
 namespace {
-QString day(const char* yyyymmdd)
-{
-    return QStringLiteral("TO_TIMESTAMP('%1','YYYYMMDD')").arg(QLatin1String(yyyymmdd));
-}
+QString day(const char* yyyymmdd) { return QStringLiteral("TO_TIMESTAMP('%1','YYYYMMDD')").arg(QLatin1String(yyyymmdd)); }
 
 const QString kCrLf = QStringLiteral("||CHR(13)||CHR(10)||");
 
@@ -36,17 +33,17 @@ const QString kCrLf = QStringLiteral("||CHR(13)||CHR(10)||");
 void copySources()
 {
     Summary(1, 1,
-            Marks(QStringLiteral("WSK")) + QStringLiteral(",\"NDTE\"=") + day("20230110")
-                + QStringLiteral(",\"NYUBEFKEIKA\"='前1'") + kCrLf + QStringLiteral("'続き',\"NYUKEIKA\"='経過1'")
-                + kCrLf + QStringLiteral("'二行目',\"TAIJOUHO\"='状況1',\"TAIYAKU\"='投薬1',\"TAIHOU\"='方針1'"));
+        Marks(QStringLiteral("WSK")) + QStringLiteral(",\"NDTE\"=") + day("20230110") + QStringLiteral(",\"NYUBEFKEIKA\"='前1'")
+            + kCrLf + QStringLiteral("'続き',\"NYUKEIKA\"='経過1'") + kCrLf
+            + QStringLiteral("'二行目',\"TAIJOUHO\"='状況1',\"TAIYAKU\"='投薬1',\"TAIHOU\"='方針1'"));
     Summary(2, 1, Marks(QStringLiteral("WSK")) + QStringLiteral(",\"ACTKBN\"=0"));
     Summary(2, 2);
     Summary(3, 1, QStringLiteral("\"ACTKBN\"=0,\"DELKBN\"=1,\"NDTE\"=") + day("20220101"));
     Summary(4, 1, QStringLiteral("\"ACTKBN\"=0,\"NDTE\"=") + day("20240801"));
     Summary(4, 2,
-            QStringLiteral("\"NDTE\"=") + day("20240801") + QStringLiteral(",\"TDTE\"=") + day("18991230")
-                + QStringLiteral(",\"NSYU\"=1,\"NYUBEFKEIKA\"=NULL,\"NYUKEIKA\"=NULL,\"TAIJOUHO\"=NULL,"
-                                 "\"TAIYAKU\"=NULL,\"TAIHOU\"=NULL"));
+        QStringLiteral("\"NDTE\"=") + day("20240801") + QStringLiteral(",\"TDTE\"=") + day("18991230")
+            + QStringLiteral(",\"NSYU\"=1,\"NYUBEFKEIKA\"=NULL,\"NYUKEIKA\"=NULL,\"TAIJOUHO\"=NULL,"
+                             "\"TAIYAKU\"=NULL,\"TAIHOU\"=NULL"));
     Summary(6, 1, QStringLiteral("\"ID\"=1002"));
 }
 
@@ -55,7 +52,8 @@ QString keys(const TKoruGrid* g)
 {
     QStringList out;
     for (int r = 0; r < g->RowCount(); ++r)
-        out << QStringLiteral("%1/%2").arg(g->RowSet().value(r, QStringLiteral("KNO")).toInt())
+        out << QStringLiteral("%1/%2")
+                   .arg(g->RowSet().value(r, QStringLiteral("KNO")).toInt())
                    .arg(g->RowSet().value(r, QStringLiteral("VERNO")).toInt());
     return out.join(u' ');
 }
@@ -63,8 +61,10 @@ QString keys(const TKoruGrid* g)
 int rowOf(const TKoruGrid* g, const QString& key)
 {
     for (int r = 0; r < g->RowCount(); ++r)
-        if (QStringLiteral("%1/%2").arg(g->RowSet().value(r, QStringLiteral("KNO")).toInt())
-                .arg(g->RowSet().value(r, QStringLiteral("VERNO")).toInt()) == key)
+        if (QStringLiteral("%1/%2")
+                .arg(g->RowSet().value(r, QStringLiteral("KNO")).toInt())
+                .arg(g->RowSet().value(r, QStringLiteral("VERNO")).toInt())
+            == key)
             return r;
     return -1;
 }
@@ -86,8 +86,7 @@ QStringList titles(const TKoruGrid* g)
 }
 
 // Shows the window as the active one, so that it takes the focus.
-template <typename W>
-std::unique_ptr<W> activate(std::unique_ptr<W> w)
+template <typename W> std::unique_ptr<W> activate(std::unique_ptr<W> w)
 {
     w->show();
     w->activateWindow();
@@ -107,8 +106,8 @@ std::unique_ptr<TFrmSelOldCopy> openCopyWindow(qint64 id, int kno)
 std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     return activate(std::move(e));
 }
 
@@ -132,18 +131,14 @@ std::unique_ptr<TFrmUpdTaiyou> editorFor(const QString& id)
 
 // Clicks `button` and runs `act` on the window of type W it opens; false
 // when none opened.
-template <typename W>
-bool clickAndHandle(QPushButton* button, std::function<void(W*)> act)
+template <typename W> bool clickAndHandle(QPushButton* button, std::function<void(W*)> act)
 {
     auto ran = OnNextModal<W>(std::move(act));
     QTest::mouseClick(button, Qt::LeftButton);
     return *ran;
 }
 
-void tick(QCheckBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-}
+void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
 
 QStringList memoTexts(const TFrmUpdTaiyou* e)
 {
@@ -155,12 +150,12 @@ QStringList memoTexts(const TFrmUpdTaiyou* e)
 
 QDate serverToday()
 {
-    return QDate::fromString(TestDb::Scalar(QStringLiteral("SELECT TO_CHAR(NOW(),'YYYYMMDD')")).toString(),
-                             QStringLiteral("yyyyMMdd"));
+    return QDate::fromString(
+        TestDb::Scalar(QStringLiteral("SELECT TO_CHAR(NOW(),'YYYYMMDD')")).toString(), QStringLiteral("yyyyMMdd"));
 }
 
-const QString kCopyQuestion = QStringLiteral(
-    "選択した情報を現在のサマリに複写しますか？\r\n※現在入力されている情報がある場合は上書きされます");
+const QString kCopyQuestion
+    = QStringLiteral("選択した情報を現在のサマリに複写しますか？\r\n※現在入力されている情報がある場合は上書きされます");
 
 // The nursing-care system's schema with the tables the admission pick reads,
 // in that system's own types, readable by the client's role.
@@ -174,14 +169,13 @@ void createNursingSchema()
     TestDb::Exec(QStringLiteral("INSERT INTO \"PAVO\".\"M_KA\" VALUES (10,'内科'),(20,'外科'),(99,'リハ科')"));
     // Admissions of patient 1001; 99 is a department this system does not
     // know. NKBN 2 and patient 1002 are not offered.
-    TestDb::Exec(QStringLiteral(
-        "INSERT INTO \"PAVO\".\"D_NTDATA\" VALUES"
-        " (1001,1,'2024-05-01 23:30','2024-05-20 00:10',20),"
-        " (1001,1,'2024-06-01 09:00',NULL,10),"
-        " (1001,1,'2024-03-01 08:00','2024-03-10 10:00',99),"
-        " (1001,1,'2024-07-01 00:00','1899-12-30 00:00',20),"
-        " (1001,2,'2024-08-01 00:00',NULL,20),"
-        " (1002,1,'2024-09-01 00:00',NULL,20)"));
+    TestDb::Exec(QStringLiteral("INSERT INTO \"PAVO\".\"D_NTDATA\" VALUES"
+                                " (1001,1,'2024-05-01 23:30','2024-05-20 00:10',20),"
+                                " (1001,1,'2024-06-01 09:00',NULL,10),"
+                                " (1001,1,'2024-03-01 08:00','2024-03-10 10:00',99),"
+                                " (1001,1,'2024-07-01 00:00','1899-12-30 00:00',20),"
+                                " (1001,2,'2024-08-01 00:00',NULL,20),"
+                                " (1002,1,'2024-09-01 00:00',NULL,20)"));
     TestDb::GrantClientRights();
 }
 }
@@ -208,8 +202,9 @@ private slots:
         MessageRecorder rec;
         auto w = openCopyWindow(1001, 2);
         TKoruGrid* g = w->dbgMei;
-        QCOMPARE(titles(g), (QStringList{"№", "Ver", "入院日", "退院日", "診療科", "入院種別", "主訴・入院理由",
-                                         "入院までの経過", "主治医", "記載", "承認", "完了"}));
+        QCOMPARE(titles(g),
+            (QStringList{"№", "Ver", "入院日", "退院日", "診療科", "入院種別", "主訴・入院理由", "入院までの経過", "主治医",
+                "記載", "承認", "完了"}));
         // No caption is cut by its column ("入院種別" was).
         for (int c = 0; c < g->horizontalHeader()->count(); ++c)
             QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->sectionSizeHint(c), qPrintable(titles(g).value(c)));
@@ -218,10 +213,9 @@ private slots:
         tick(w->cbDispDel);
         QCOMPARE(keys(g), QStringLiteral("4/2 4/1 3/1 1/1"));
         QCOMPARE(cells(g, rowOf(g, QStringLiteral("1/1"))),
-                 (QStringList{"1", "1", "2023/01/10", "2024/04/10", "内科", "定例", "発熱", "前1  続き", "医師一", "済",
-                              "済", "済"}));
+            (QStringList{"1", "1", "2023/01/10", "2024/04/10", "内科", "定例", "発熱", "前1  続き", "医師一", "済", "済", "済"}));
         QCOMPARE(cells(g, rowOf(g, QStringLiteral("4/2"))),
-                 (QStringList{"4", "2", "2024/08/01", "", "内科", "予定外", "発熱", "", "医師一", "", "", ""}));
+            (QStringList{"4", "2", "2024/08/01", "", "内科", "予定外", "発熱", "", "医師一", "", "", ""}));
         tick(w->cbDispDel);
         QCOMPARE(keys(g), QStringLiteral("4/2 1/1"));
         QCOMPARE(rec.texts(), QStringList{});
@@ -231,7 +225,7 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QColor>("unselected"); // invalid: white
-        QTest::addColumn<QColor>("selected");   // invalid: navy
+        QTest::addColumn<QColor>("selected"); // invalid: navy
         QTest::newRow("current") << "4/2" << QColor() << QColor();
         QTest::newRow("completed") << "1/1" << KoruColor::SkyBlue() << QColor();
         QTest::newRow("superseded") << "4/1" << KoruColor::LightGrey() << KoruColor::LightGrey();
@@ -331,17 +325,20 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QStringList own{"経過前", "経過", "状況", "投薬", "方針"};
         const QStringList asked{kCopyQuestion};
-        QTest::newRow("only 入院経過")
-            << "1/1" << "01000" << true << false << QStringList{"経過前", "経過1\n二行目", "状況", "投薬", "方針"}
-            << asked;
-        QTest::newRow("all five") << "1/1" << "11111" << true << false
+        QTest::newRow("only 入院経過") << "1/1"
+                                       << "01000" << true << false
+                                       << QStringList{"経過前", "経過1\n二行目", "状況", "投薬", "方針"} << asked;
+        QTest::newRow("all five") << "1/1"
+                                  << "11111" << true << false
                                   << QStringList{"前1\n続き", "経過1\n二行目", "状況1", "投薬1", "方針1"} << asked;
         QTest::newRow("an empty source text empties the memo")
-            << "4/2" << "10001" << true << false << QStringList{"", "経過", "状況", "投薬", ""} << asked;
-        QTest::newRow("answered no") << "1/1" << "11111" << false << false << own << asked;
+            << "4/2"
+            << "10001" << true << false << QStringList{"", "経過", "状況", "投薬", ""} << asked;
+        QTest::newRow("answered no") << "1/1"
+                                     << "11111" << false << false << own << asked;
         QTest::newRow("source gone meanwhile")
-            << "1/1" << "11111" << true << true << own
-            << QStringList{kCopyQuestion, QStringLiteral("複写元情報の取得に失敗しました。")};
+            << "1/1"
+            << "11111" << true << true << own << QStringList{kCopyQuestion, QStringLiteral("複写元情報の取得に失敗しました。")};
     }
     void copyTexts()
     {
@@ -364,8 +361,9 @@ private slots:
         QCOMPARE(rec.texts(), Fetch<QStringList>("messages"));
         // Nothing reaches the database before the save.
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\""
-                                               " WHERE \"KNO\" = 2 AND \"VERNO\" = 2")).toString(),
-                 QStringLiteral("経過"));
+                                               " WHERE \"KNO\" = 2 AND \"VERNO\" = 2"))
+                     .toString(),
+            QStringLiteral("経過"));
     }
 
     void cancelledCopyChangesNothing()
@@ -415,13 +413,11 @@ private slots:
         QTest::addColumn<QDate>("ndte");
         QTest::addColumn<QDate>("tdte"); // invalid: unchecked
         QTest::addColumn<QString>("department");
-        QTest::newRow("with end: both days, its department")
-            << 2 << false << QDate(2024, 5, 1) << QDate(2024, 5, 20) << "外科";
+        QTest::newRow("with end: both days, its department") << 2 << false << QDate(2024, 5, 1) << QDate(2024, 5, 20) << "外科";
         QTest::newRow("by double click") << 2 << true << QDate(2024, 5, 1) << QDate(2024, 5, 20) << "外科";
         QTest::newRow("without end: unchecked, department kept") << 1 << false << QDate(2024, 6, 1) << QDate() << "内科";
         QTest::newRow("zero end counts as none") << 0 << false << QDate(2024, 7, 1) << QDate() << "内科";
-        QTest::newRow("unknown department selects none")
-            << 3 << false << QDate(2024, 3, 1) << QDate(2024, 3, 10) << "";
+        QTest::newRow("unknown department selects none") << 3 << false << QDate(2024, 3, 1) << QDate(2024, 3, 10) << "";
     }
     void pickAdmission()
     {
@@ -449,8 +445,8 @@ private slots:
                 QTest::mouseClick(w->bbtnOk, Qt::LeftButton);
             }
         }));
-        QCOMPARE(listed, (QStringList{"2024/07/01||外科", "2024/06/01||内科", "2024/05/01|2024/05/20|外科",
-                                      "2024/03/01|2024/03/10|リハ科"}));
+        QCOMPARE(listed,
+            (QStringList{"2024/07/01||外科", "2024/06/01||内科", "2024/05/01|2024/05/20|外科", "2024/03/01|2024/03/10|リハ科"}));
         QCOMPARE(e->dtpNDTE->Date(), Fetch<QDate>("ndte"));
         QFETCH(QDate, tdte);
         QCOMPARE(e->dtpTDTE->Checked(), tdte.isValid());
@@ -485,8 +481,8 @@ private slots:
         TestDb::Exec(QStringLiteral("DROP SCHEMA \"PAVO\" CASCADE"));
         bool stayedOpen = false;
         QVERIFY(clickAndHandle<TFrmSelNyu>(e->bbtnSrcNyu, [&stayedOpen, &rec](TFrmSelNyu* w) {
-            stayedOpen = w->isVisible() && w->dbgMei->RowCount() == 0 && !w->bbtnOk->isEnabled()
-                         && rec.messages.size() == 1 && rec.messages[0].first == Msg::Kind::Error;
+            stayedOpen = w->isVisible() && w->dbgMei->RowCount() == 0 && !w->bbtnOk->isEnabled() && rec.messages.size() == 1
+                && rec.messages[0].first == Msg::Kind::Error;
             QTest::mouseClick(w->bbtnCancel, Qt::LeftButton);
         }));
         QVERIFY(stayedOpen);

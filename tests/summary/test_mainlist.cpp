@@ -29,11 +29,19 @@ void insertSummary(const Summary& r)
         "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\",\"TDTE\","
         "\"NSYU\",\"NYURIYU\",\"SYUDR\",\"TANDR2\",\"WFLG\",\"SFLG\",\"KFLG\") VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,"
         "'理由%1',%10,%11,%12,%13,%14)")
-                     .arg(r.kno).arg(r.verno).arg(r.act).arg(r.del).arg(r.kacd).arg(r.id)
-                     .arg(r.ndte, r.tdte).arg(r.kno % 2)
+                     .arg(r.kno)
+                     .arg(r.verno)
+                     .arg(r.act)
+                     .arg(r.del)
+                     .arg(r.kacd)
+                     .arg(r.id)
+                     .arg(r.ndte, r.tdte)
+                     .arg(r.kno % 2)
                      .arg(r.syudr.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + r.syudr + QLatin1Char('\''))
                      .arg(r.tandr2.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + r.tandr2 + QLatin1Char('\''))
-                     .arg(r.w).arg(r.s).arg(r.k));
+                     .arg(r.w)
+                     .arg(r.s)
+                     .arg(r.k));
 }
 
 const QString kNotDischarged = QStringLiteral("TO_TIMESTAMP('18991230','YYYYMMDD')");
@@ -52,8 +60,9 @@ private slots:
                                     "(1,'内科',0),(2,'循環器内科',0),(3,'休止科',1)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_USER\" (\"USERID\",\"USERNM\",\"JTYP\") VALUES "
                                     "('doc1','医師一',0),('doc2','循環器　医師二郎',0),('clerk','事務',1)"));
-        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\",\"RNO\",\"ACTKBN\",\"DELKBN\",\"KNJNAME\",\"KNJKANA\") VALUES "
-                                    "(100,1,0,0,'旧姓　花子','ｷｭｳ'),(100,2,1,0,'山田　花子','ﾔﾏﾀﾞ'),(200,1,1,0,'佐藤　一郎','ｻﾄｳ')"));
+        TestDb::Exec(QStringLiteral(
+            "INSERT INTO \"KORU\".\"M_KANJA\" (\"ID\",\"RNO\",\"ACTKBN\",\"DELKBN\",\"KNJNAME\",\"KNJKANA\") VALUES "
+            "(100,1,0,0,'旧姓　花子','ｷｭｳ'),(100,2,1,0,'山田　花子','ﾔﾏﾀﾞ'),(200,1,1,0,'佐藤　一郎','ｻﾄｳ')"));
         const QString d14 = QStringLiteral("CURRENT_DATE - 14"), d15 = QStringLiteral("CURRENT_DATE - 15");
         const QString n1 = QStringLiteral("TO_TIMESTAMP('20240110','YYYYMMDD')");
         const QString t1 = QStringLiteral("TO_TIMESTAMP('20240120','YYYYMMDD')");
@@ -69,9 +78,10 @@ private slots:
         // Diagnoses: summary 1 has two diagnoses matching 肺炎; summary 3 one as a sub diagnosis.
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_NMAIN\" (\"BKNO\",\"BYONM\",\"ICD102013\") VALUES "
                                     "('1','肺炎','J189'),('2','誤嚥性肺炎','J690'),('3','100%_表記\\病','Z000')"));
-        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"BKNO\",\"BYONM\",\"DELKBN\") VALUES "
-                                    "(100,1,1,'1','肺炎',0),(100,2,1,'2','誤嚥性肺炎',0),(100,3,1,'3','100%_表記\\病',0),"
-                                    "(100,4,1,'1','肺炎（削除済）',1)"));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"BKNO\",\"BYONM\",\"DELKBN\") VALUES "
+                           "(100,1,1,'1','肺炎',0),(100,2,1,'2','誤嚥性肺炎',0),(100,3,1,'3','100%_表記\\病',0),"
+                           "(100,4,1,'1','肺炎（削除済）',1)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\") VALUES "
                                     "(1,1,1,1),(1,1,2,2),(3,1,2,2),(5,1,3,1)"));
     }
@@ -122,8 +132,8 @@ private slots:
         QCOMPARE(s.value(4, "KNJNAME").toString(), QStringLiteral("山田　花子"));
         QCOMPARE(s.value(4, "TDTEN").toString(), QStringLiteral("2024/01/20"));
         QCOMPARE(s.value(4, "NDTE").toDateTime().date(), QDate(2024, 1, 10));
-        QCOMPARE(s.value(4, "WMK").toString() + s.value(4, "SMK").toString() + s.value(4, "KMK").toString(),
-                 QStringLiteral("済済済"));
+        QCOMPARE(
+            s.value(4, "WMK").toString() + s.value(4, "SMK").toString() + s.value(4, "KMK").toString(), QStringLiteral("済済済"));
         QCOMPARE(s.value(4, "NSYUNM").toString(), QStringLiteral("予定外"));
         QCOMPARE(s.value(3, "NSYUNM").toString(), QStringLiteral("定例"));
         QCOMPARE(s.value(4, "KANM").toString(), QStringLiteral("内科"));
@@ -244,7 +254,7 @@ private slots:
         QFETCH(QDate, tdteTo);
         QFETCH(QString, expected);
         insertSummary({8, 1, 1, 0, 1, 200, QStringLiteral("TO_TIMESTAMP('20240210235959','YYYYMMDDHH24MISS')"),
-                       QStringLiteral("TO_TIMESTAMP('20240220235959','YYYYMMDDHH24MISS')"), 0, 0, 0, "doc1", ""});
+            QStringLiteral("TO_TIMESTAMP('20240220235959','YYYYMMDDHH24MISS')"), 0, 0, 0, "doc1", ""});
         m_main->dtpNdteF->SetDate(ndteFrom);
         m_main->dtpNdteT->SetDate(ndteTo);
         m_main->dtpTdteF->SetDate(tdteFrom);
@@ -261,7 +271,8 @@ private slots:
         TestDb::Exec(QStringLiteral(
             "INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",\"NDTE\",\"TDTE\")"
             " SELECT 100 + N, 1, 1, 0, 1, 100000 + N, TO_TIMESTAMP('20240301','YYYYMMDD'), %1"
-            " FROM GENERATE_SERIES(1, 12000) N").arg(kNotDischarged));
+            " FROM GENERATE_SERIES(1, 12000) N")
+                         .arg(kNotDischarged));
         QTest::mouseClick(m_main->bbtnFilter, Qt::LeftButton);
         TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" > 100"));
         const TRowSet& s = m_main->dbgMei->RowSet();
@@ -310,9 +321,8 @@ private slots:
     // that straddle the boundary included, with the hidden ones left out.
     void longListIsWholeAndInOrder()
     {
-        const auto cleanup = qScopeGuard([] {
-            TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" >= 1000"));
-        });
+        const auto cleanup
+            = qScopeGuard([] { TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" >= 1000")); });
         // Summaries 1000..1299 on distinct admission days; 1201 has three
         // versions, of which the last is current, and 1150 is deleted.
         for (int kno = 1000; kno < 1300; ++kno) {
@@ -321,8 +331,7 @@ private slots:
                 insertSummary({kno, 1, 0, 0, 1, 300, ndte, kNotDischarged, 0, 0, 0, "doc1", ""});
                 insertSummary({kno, 2, 0, 0, 1, 300, ndte, kNotDischarged, 0, 0, 0, "doc1", ""});
             }
-            insertSummary({kno, kno == 1201 ? 3 : 1, 1, kno == 1150 ? 1 : 0, 1, 300, ndte, kNotDischarged, 0, 0, 0,
-                           "doc1", ""});
+            insertSummary({kno, kno == 1201 ? 3 : 1, 1, kno == 1150 ? 1 : 0, 1, 300, ndte, kNotDischarged, 0, 0, 0, "doc1", ""});
         }
         QStringList expected;
         for (int kno = 1299; kno >= 1000; --kno)

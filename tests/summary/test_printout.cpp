@@ -29,16 +29,15 @@ QStringList texts(const TplPrev& p, int page = -1)
 bool hasLineAcrossAt(const TplPrev& p, int page, int y)
 {
     for (const auto& op : p.Pages().at(page))
-        if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == y && op.line.y2() == y
-            && op.line.x1() == 170 && op.line.x2() == 1930)
+        if (op.kind == koru::print::PrintOp::Kind::Line && op.line.y1() == y && op.line.y2() == y && op.line.x1() == 170
+            && op.line.x2() == 1930)
             return true;
     return false;
 }
 
 // Runs `act` on the next modal window of type W once it shows; records its
 // caption in `seen` ("" when none came in time).
-template <typename W>
-void whenModal(QStringList& seen, std::function<void(W&)> act, int waitMs = 5000)
+template <typename W> void whenModal(QStringList& seen, std::function<void(W&)> act, int waitMs = 5000)
 {
     auto* poll = new QTimer;
     auto* deadline = new QDeadlineTimer(waitMs);
@@ -147,11 +146,11 @@ private slots:
         d.version.header.nyuriyu = QStringLiteral("胸痛");
         d.names.department = QStringLiteral("循環器内科");
         d.names.doctors = {QString(), QStringLiteral("医師一"), QStringLiteral("医師二"), QStringLiteral("医師三"),
-                           QStringLiteral("記載　医師")};
+            QStringLiteral("記載　医師")};
         d.aryAlle = {TrecAlle{1, QDate(2026, 12, 28), QString(32, QChar(0x85AC)), QString(32, QChar(0x75B9)),
-                              QStringLiteral("20261200"), QStringLiteral("要注意"), 1, 0},
-                     TrecAlle{2, QDate(2026, 12, 28), QStringLiteral("アモキシシリン水和物"), QStringLiteral("蕁麻疹"),
-                              QStringLiteral("20261228"), QString(), 0, 1}};
+                         QStringLiteral("20261200"), QStringLiteral("要注意"), 1, 0},
+            TrecAlle{2, QDate(2026, 12, 28), QStringLiteral("アモキシシリン水和物"), QStringLiteral("蕁麻疹"),
+                QStringLiteral("20261228"), QString(), 0, 1}};
         d.aryDevi = {TrecDevi{QDate(2026, 12, 28), QStringLiteral("植込み型除細動器"), QStringLiteral("左前胸部")}};
         TrecByo b;
         b.SNO = 12;
@@ -202,9 +201,8 @@ private slots:
         QVERIFY(texts(none).contains(QStringLiteral("2024/3/2")));
 
         d.aryAlle = {TrecAlle{1, QDate(2024, 3, 2), QStringLiteral("ペニシリン"), QStringLiteral("発疹"),
-                              QStringLiteral("20230500"), QStringLiteral("要注意"), 1, 0},
-                     TrecAlle{2, QDate(2024, 3, 3), QStringLiteral("卵"), QString(), QStringLiteral("00000000"),
-                              QString(), 0, 1}};
+                         QStringLiteral("20230500"), QStringLiteral("要注意"), 1, 0},
+            TrecAlle{2, QDate(2024, 3, 3), QStringLiteral("卵"), QString(), QStringLiteral("00000000"), QString(), 0, 1}};
         TplPrev groups;
         ComposeSummary(groups, d, QDateTime::currentDateTime(), false, false);
         const QStringList t = texts(groups);
@@ -222,11 +220,16 @@ private slots:
     {
         QTest::addColumn<QString>("hjiki");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown") << "00000000" << "不明";
-        QTest::newRow("year") << "20230000" << "2023年頃";
-        QTest::newRow("month") << "20230500" << "2023年5月頃";
-        QTest::newRow("day") << "20230515" << "2023/5/15";
-        QTest::newRow("not given") << "" << "";
+        QTest::newRow("unknown") << "00000000"
+                                 << "不明";
+        QTest::newRow("year") << "20230000"
+                              << "2023年頃";
+        QTest::newRow("month") << "20230500"
+                               << "2023年5月頃";
+        QTest::newRow("day") << "20230515"
+                             << "2023/5/15";
+        QTest::newRow("not given") << ""
+                                   << "";
     }
     void onsetText()
     {
@@ -256,7 +259,8 @@ private slots:
         const QStringList all = texts(p);
         QCOMPARE(all.filter(QStringLiteral("第1行")).size(), 1);
         QCOMPARE(all.filter(QStringLiteral("第120行")).size(), 1);
-        QVERIFY(all.indexOf(QRegularExpression(QStringLiteral("^第120行.*"))) > all.indexOf(QRegularExpression(QStringLiteral("^第1行.*"))));
+        QVERIFY(all.indexOf(QRegularExpression(QStringLiteral("^第120行.*")))
+            > all.indexOf(QRegularExpression(QStringLiteral("^第1行.*"))));
     }
 
     // Where a text block breaks, its rows must end on the line that closes the
@@ -316,11 +320,17 @@ private slots:
         QTest::addColumn<QString>("comment");
         QTest::addColumn<QString>("next"); // what follows the table
         const QString chief = QStringLiteral("主訴または入院理由");
-        QTest::newRow("allergies") << "allergy" << "" << chief;
-        QTest::newRow("allergies with comments") << "allergy" << "注意" << chief;
-        QTest::newRow("diagnoses") << "diagnosis" << "" << chief;
-        QTest::newRow("diagnoses with comments") << "diagnosis" << "右側" << chief;
-        QTest::newRow("operations") << "operation" << "" << "退院時状況";
+        QTest::newRow("allergies") << "allergy"
+                                   << "" << chief;
+        QTest::newRow("allergies with comments") << "allergy"
+                                                 << "注意" << chief;
+        QTest::newRow("diagnoses") << "diagnosis"
+                                   << "" << chief;
+        QTest::newRow("diagnoses with comments") << "diagnosis"
+                                                 << "右側" << chief;
+        QTest::newRow("operations") << "operation"
+                                    << ""
+                                    << "退院時状況";
     }
     void longTablesStayOnThePaper()
     {
@@ -353,8 +363,8 @@ private slots:
         for (const auto& r : p.TextRecords()) {
             if (r.text == next)
                 break;
-            QVERIFY2(r.rect.bottom() <= 2810, qPrintable(QStringLiteral("%1 on page %2 ends at %3")
-                                                            .arg(r.text).arg(r.page + 1).arg(r.rect.bottom())));
+            QVERIFY2(r.rect.bottom() <= 2810,
+                qPrintable(QStringLiteral("%1 on page %2 ends at %3").arg(r.text).arg(r.page + 1).arg(r.rect.bottom())));
             if (r.text.startsWith(QStringLiteral("項目")))
                 ++printed;
         }
@@ -391,14 +401,13 @@ private slots:
             "INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"DELKBN\") VALUES "
             "(1,1,1,TO_TIMESTAMP('20240320','YYYYMMDD'),'当日',0),(1,2,1,TO_TIMESTAMP('20240321','YYYYMMDD'),'翌日',0),"
             "(1,3,1,TO_TIMESTAMP('20240301','YYYYMMDD'),'削除済',1)"));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"BYONM\",\"DELKBN\") VALUES "
-            "(1,1,1,'旧病名',1),(1,1,2,'肺炎',0),(1,2,1,'取消',1)"));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\") VALUES (1,1,1,1),(1,1,2,2)"));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"DELKBN\") VALUES "
-            "(1,1,1,TO_TIMESTAMP('20240305','YYYYMMDD'),'虫垂切除術',0)"));
+        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"BYONM\",\"DELKBN\") VALUES "
+                                    "(1,1,1,'旧病名',1),(1,1,2,'肺炎',0),(1,2,1,'取消',1)"));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\") VALUES (1,1,1,1),(1,1,2,2)"));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"DELKBN\") VALUES "
+                           "(1,1,1,TO_TIMESTAMP('20240305','YYYYMMDD'),'虫垂切除術',0)"));
         TestDb::Exec(QStringLiteral(
             "INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") VALUES (1,1,1,1,1),(1,1,1,2,0)"));
 
@@ -454,7 +463,8 @@ private slots:
             QTest::qWait(10);
 
         QStringList seen;
-        whenModal<QDialog>(seen, [](QDialog& w) { w.reject(); }, 1000);
+        whenModal<QDialog>(
+            seen, [](QDialog& w) { w.reject(); }, 1000);
         QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("bbtnPrint")), Qt::LeftButton);
         QTRY_COMPARE(seen, QStringList{QString()}); // empty list: no dialog at all
 
@@ -464,8 +474,8 @@ private slots:
         bool hosp = false, dtm = true, datesFit = false;
         seen.clear();
         whenModal<TFrmDlgTyPrnSet>(seen, [&](TFrmDlgTyPrnSet& dlg) {
-            shown = QStringList{dlg.lblID->text(), dlg.lblKNJNM->text(), dlg.lblKANM->text(), dlg.lblNDTE->text(),
-                                dlg.lblTDTE->text()};
+            shown = QStringList{
+                dlg.lblID->text(), dlg.lblKNJNM->text(), dlg.lblKANM->text(), dlg.lblNDTE->text(), dlg.lblTDTE->text()};
             datesFit = true;
             for (QLabel* l : {dlg.lblNDTE, dlg.lblTDTE})
                 datesFit = datesFit && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
@@ -475,8 +485,9 @@ private slots:
         });
         QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("bbtnPrint")), Qt::LeftButton);
         QTRY_COMPARE(seen, QStringList{QStringLiteral("退院サマリ作成支援")});
-        QCOMPARE(shown, (QStringList{QStringLiteral("1001"), QStringLiteral("山田 花子"), QStringLiteral("内科"),
-                                     QStringLiteral("2024/04/01"), QStringLiteral("2024/04/10")}));
+        QCOMPARE(shown,
+            (QStringList{QStringLiteral("1001"), QStringLiteral("山田 花子"), QStringLiteral("内科"),
+                QStringLiteral("2024/04/01"), QStringLiteral("2024/04/10")}));
         QVERIFY(datesFit);
         QVERIFY(hosp);
         QVERIFY(!dtm);

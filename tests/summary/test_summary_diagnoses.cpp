@@ -55,13 +55,13 @@ QString formatMarks(QVector<DiagnosisMark> marks)
 QString storedMarks(int kno, int verno)
 {
     QVector<DiagnosisMark> marks;
-    const QString rows =
-        TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"BNO\" || ':' || \"SNO\" || ':' || COALESCE(\"SNO1\",'') || ':'"
-                                      " || COALESCE(\"SNO2\",''), ' ') FROM \"KORU\".\"D_TAIBYO\""
-                                      " WHERE \"KNO\" = %1 AND \"VERNO\" = %2")
-                           .arg(kno)
-                           .arg(verno))
-            .toString();
+    const QString rows
+        = TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"BNO\" || ':' || \"SNO\" || ':' || COALESCE(\"SNO1\",'') || ':'"
+                                        " || COALESCE(\"SNO2\",''), ' ') FROM \"KORU\".\"D_TAIBYO\""
+                                        " WHERE \"KNO\" = %1 AND \"VERNO\" = %2")
+                             .arg(kno)
+                             .arg(verno))
+              .toString();
     for (const QString& r : rows.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList f = r.split(u':');
         marks << DiagnosisMark{f[0].toInt(), f[1].toInt(), f[2], f[3]};
@@ -71,8 +71,8 @@ QString storedMarks(int kno, int verno)
 
 // A disease of patient 1001.
 void disease(int bno, int rno, int delkbn, const QString& name, const QString& hjiki,
-             const QString& end = QStringLiteral("18991230"), const QString& bkno = QString(), int dist = 0,
-             int tenki = 0, const QString& biko = QString())
+    const QString& end = QStringLiteral("18991230"), const QString& bkno = QString(), int dist = 0, int tenki = 0,
+    const QString& biko = QString())
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_KANBYO\" (\"ID\",\"BNO\",\"RNO\",\"ADDDTE\",\"BKNO\",\"DISTKBN\","
                                 "\"BYONM\",\"HJIKI\",\"ENDDTE\",\"TENKI\",\"BIKO\",\"DELKBN\",\"INSDTM\",\"INSUSERID\")"
@@ -90,7 +90,7 @@ void disease(int bno, int rno, int delkbn, const QString& name, const QString& h
 
 // An operation of patient 1001.
 void operation(int ono, int rno, int delkbn, const QString& date, const QString& name,
-               const QString& kcode = QStringLiteral("K000"), const QString& dr1 = QStringLiteral("dr1"))
+    const QString& kcode = QStringLiteral("K000"), const QString& dr1 = QStringLiteral("dr1"))
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_KANOPE\" (\"ID\",\"ONO\",\"RNO\",\"OPEDTE\",\"OPENM\",\"KCODE\","
                                 "\"OPEDR1\",\"OPEDR2\",\"JYO1\",\"JYO2\",\"COMM\",\"DELKBN\",\"INSDTM\",\"INSUSERID\")"
@@ -146,16 +146,15 @@ QString sortedNumbers(const TKoruGrid* grid, const QString& field)
 std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno = 1, int verno = 1)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     e->show();
     if (!QTest::qWaitForWindowExposed(e.get()))
         qWarning("editor not shown");
     return e;
 }
 
-template <typename T>
-std::unique_ptr<T> openAddWindow()
+template <typename T> std::unique_ptr<T> openAddWindow()
 {
     auto w = std::make_unique<T>();
     w->FID = 1001;
@@ -168,8 +167,7 @@ std::unique_ptr<T> openAddWindow()
 }
 
 // Runs `act` on the next modal window of type T once it shows.
-template <typename T>
-void onNextModal(std::function<void(T*)> act)
+template <typename T> void onNextModal(std::function<void(T*)> act)
 {
     auto* poll = new QTimer;
     auto* started = new QElapsedTimer;
@@ -190,8 +188,7 @@ void onNextModal(std::function<void(T*)> act)
 }
 }
 
-const QString kDropNoSecond =
-    QStringLiteral("ALTER TABLE \"KORU\".\"D_TAIBYO\" DROP CONSTRAINT IF EXISTS \"TEST_NO_SECOND\"");
+const QString kDropNoSecond = QStringLiteral("ALTER TABLE \"KORU\".\"D_TAIBYO\" DROP CONSTRAINT IF EXISTS \"TEST_NO_SECOND\"");
 
 class TestSummaryDiagnoses : public QObject {
     Q_OBJECT
@@ -256,10 +253,7 @@ private slots:
         QTest::newRow("a single row") << 1 << 2 << false;
         QTest::newRow("empty") << 0 << 0 << false;
     }
-    void canMoveUp()
-    {
-        QCOMPARE(CanMoveDiagnosisUp(Fetch<int>("rowCount"), Fetch<int>("sno")), Fetch<bool>("expected"));
-    }
+    void canMoveUp() { QCOMPARE(CanMoveDiagnosisUp(Fetch<int>("rowCount"), Fetch<int>("sno")), Fetch<bool>("expected")); }
 
     void addRefusal_data()
     {
@@ -272,27 +266,42 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString dup = QStringLiteral("既に同一の#が存在します。#を変更してください。");
         const QString gap = QStringLiteral("#が値が飛び番号になっています。#の値を正しく設定してください。");
-        QTest::newRow("no disease") << true << false << "" << 1 << "" << ""
+        QTest::newRow("no disease") << true << false << "" << 1 << ""
+                                    << ""
                                     << "この患者で登録されている病名がありません。まずは患者病名登録を行ってください。";
-        QTest::newRow("already linked") << false << true << "1:1" << 2 << "" << "" << "この病名は既に登録されています。";
-        QTest::newRow("#0") << false << false << "" << 0 << "" << "" << "#は1以上の値を入力してください。";
-        QTest::newRow("first #1") << false << false << "" << 1 << "" << "" << "";
-        QTest::newRow("#2 on an empty version is a gap") << false << false << "" << 2 << "" << "" << gap;
-        QTest::newRow("#4 after #2 is a gap") << false << false << "1:1 2:2" << 4 << "" << "" << gap;
-        QTest::newRow("#3 after #2") << false << false << "1:1 2:2" << 3 << "" << "" << "";
-        QTest::newRow("a second #2 with another sub-mark") << false << false << "1:1 2:2" << 2 << "a" << "" << "";
-        QTest::newRow("the same #2") << false << false << "1:1 2:2" << 2 << "" << "" << dup;
-        QTest::newRow("sub-marks compare trimmed") << false << false << "1:1 2:2/a/b" << 2 << " a" << "b " << dup;
-        QTest::newRow("second sub-mark differs") << false << false << "1:1 2:2/a/b" << 2 << "a" << "c" << "";
+        QTest::newRow("already linked") << false << true << "1:1" << 2 << ""
+                                        << ""
+                                        << "この病名は既に登録されています。";
+        QTest::newRow("#0") << false << false << "" << 0 << ""
+                            << ""
+                            << "#は1以上の値を入力してください。";
+        QTest::newRow("first #1") << false << false << "" << 1 << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("#2 on an empty version is a gap") << false << false << "" << 2 << ""
+                                                         << "" << gap;
+        QTest::newRow("#4 after #2 is a gap") << false << false << "1:1 2:2" << 4 << ""
+                                              << "" << gap;
+        QTest::newRow("#3 after #2") << false << false << "1:1 2:2" << 3 << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("a second #2 with another sub-mark") << false << false << "1:1 2:2" << 2 << "a"
+                                                           << ""
+                                                           << "";
+        QTest::newRow("the same #2") << false << false << "1:1 2:2" << 2 << ""
+                                     << "" << dup;
+        QTest::newRow("sub-marks compare trimmed") << false << false << "1:1 2:2/a/b" << 2 << " a"
+                                                   << "b " << dup;
+        QTest::newRow("second sub-mark differs") << false << false << "1:1 2:2/a/b" << 2 << "a"
+                                                 << "c"
+                                                 << "";
     }
     void addRefusal()
     {
-        QCOMPARE(DiagnosisAddRefusal(Fetch<bool>("listEmpty"), Fetch<bool>("linked"),
-                                     parseMarks(Fetch<QString>("version")), Fetch<int>("sno"),
-                                     Fetch<QString>("sno1"), Fetch<QString>("sno2")),
-                 Fetch<QString>("message"));
+        QCOMPARE(DiagnosisAddRefusal(Fetch<bool>("listEmpty"), Fetch<bool>("linked"), parseMarks(Fetch<QString>("version")),
+                     Fetch<int>("sno"), Fetch<QString>("sno1"), Fetch<QString>("sno2")),
+            Fetch<QString>("message"));
     }
-
 
     // ---- the editor's grids ----
 
@@ -301,8 +310,8 @@ private slots:
         Summary(1, 1);
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_NMAIN\" (\"BKNO\",\"BYONM\",\"ICD102013\") VALUES "
                                     "('B001','肺炎','J189')"));
-        disease(1, 1, 0, QStringLiteral("肺炎"), QStringLiteral("20240300"), QStringLiteral("20240409"),
-                QStringLiteral("B001"), 1, 1, QStringLiteral("備考一"));
+        disease(1, 1, 0, QStringLiteral("肺炎"), QStringLiteral("20240300"), QStringLiteral("20240409"), QStringLiteral("B001"),
+            1, 1, QStringLiteral("備考一"));
         disease(2, 1, 1, QStringLiteral("旧名"), QStringLiteral("20240000"));
         disease(2, 2, 0, QStringLiteral("新名"), QStringLiteral("20240000"));
         disease(3, 1, 1, QStringLiteral("消した病名"), QStringLiteral("00000000"));
@@ -311,7 +320,7 @@ private slots:
         link(1, 1);
         auto e = openEditor();
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("BYONM")),
-                 QStringList({QStringLiteral("肺炎"), QStringLiteral("新名"), QStringLiteral("患者病名削除済")}));
+            QStringList({QStringLiteral("肺炎"), QStringLiteral("新名"), QStringLiteral("患者病名削除済")}));
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("SNO1")), QStringList({"", "a", "b"}));
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("ICD102013")), QStringList({"J189", "", ""}));
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("DISTKBNN")), QStringList({"疑い", "", ""}));
@@ -331,16 +340,15 @@ private slots:
         Summary(1, 1);
         operation(1, 1, 1, QStringLiteral("20240405"), QStringLiteral("旧手術名"));
         operation(1, 2, 0, QStringLiteral("20240405"), QStringLiteral("胃切除術"), QStringLiteral("K655"));
-        operation(2, 1, 0, QStringLiteral("20240402"), QStringLiteral("胃カメラ"), QStringLiteral("D308"),
-                  QStringLiteral("dr2"));
+        operation(2, 1, 0, QStringLiteral("20240402"), QStringLiteral("胃カメラ"), QStringLiteral("D308"), QStringLiteral("dr2"));
         operation(3, 1, 0, QStringLiteral("20240403"), QStringLiteral("外した処置"));
         opLink(1, 1, 0);
         opLink(2, 1, 1);
         opLink(2, 2, 0);
         opLink(3, 1, 1);
         auto e = openEditor();
-        QCOMPARE(column(e->dbgOPE, QStringLiteral("OPENM")),
-                 QStringList({QStringLiteral("胃カメラ"), QStringLiteral("胃切除術")}));
+        QCOMPARE(
+            column(e->dbgOPE, QStringLiteral("OPENM")), QStringList({QStringLiteral("胃カメラ"), QStringLiteral("胃切除術")}));
         QCOMPARE(column(e->dbgOPE, QStringLiteral("OPEDTE")), QStringList({"2024/04/02", "2024/04/05"}));
         QCOMPARE(column(e->dbgOPE, QStringLiteral("KCODE")), QStringList({"D308", "K655"}));
         QCOMPARE(column(e->dbgOPE, QStringLiteral("OPEDR1NM")), QStringList({"医師二", "医師一"}));
@@ -357,7 +365,8 @@ private slots:
         QTest::addColumn<int>("bno");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the only #2") << "1:1 2:2 3:3 4:4" << 2 << "退院時診断 #2を削除しますか？" << "1:1 3:2 4:3";
+        QTest::newRow("the only #2") << "1:1 2:2 3:3 4:4" << 2 << "退院時診断 #2を削除しますか？"
+                                     << "1:1 3:2 4:3";
         QTest::newRow("one of two #2") << "1:1 2:2/a/x 3:2/b 4:3" << 2 << "退院時診断 #2axを削除しますか？"
                                        << "1:1 3:2/b 4:3";
     }
@@ -531,7 +540,7 @@ private slots:
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"RNO\" || ':' || \"DELKBN\" || ':' || \"INSUSERID\", ' '"
                                                " ORDER BY \"RNO\") FROM \"KORU\".\"D_TAIOPE\""))
                      .toString(),
-                 QStringLiteral("1:1:dr1 2:0:dr1"));
+            QStringLiteral("1:1:dr1 2:0:dr1"));
     }
 
     void addDiagnosisFromEditor()
@@ -572,7 +581,7 @@ private slots:
         MessageRecorder rec;
         QVERIFY(e->bbtnAftUpd->isVisible());
         QTest::mouseClick(e->bbtnAftUpd, Qt::LeftButton);
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(e->VERNO, 2);
         QCOMPARE(storedMarks(1, 2), QStringLiteral("1:1 2:2/a/b"));
         QCOMPARE(column(e->dbgTAIBYO, QStringLiteral("BYONM")), QStringList({"病名1", "病名2"}));
         QCOMPARE(column(e->dbgOPE, QStringLiteral("OPENM")), QStringList({"胃切除術"}));
@@ -595,7 +604,7 @@ private slots:
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"ONO\" || ':' || \"RNO\" || ':' || \"DELKBN\", ' '"
                                                " ORDER BY \"ONO\", \"RNO\") FROM \"KORU\".\"D_TAIOPE\" WHERE \"VERNO\" = 2"))
                      .toString(),
-                 QStringLiteral("1:2:1 1:3:0"));
+            QStringLiteral("1:2:1 1:3:0"));
     }
 
     // ---- the add-diagnosis window ----
@@ -637,12 +646,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
         const QString before = QStringLiteral("1:1 2:2");
-        QTest::newRow("#4 when the highest is 2")
-            << 3 << 4 << "" << "#が値が飛び番号になっています。#の値を正しく設定してください。" << before;
-        QTest::newRow("the same #2") << 3 << 2 << "" << "既に同一の#が存在します。#を変更してください。" << before;
-        QTest::newRow("a second #2 with a sub-mark") << 3 << 2 << "b" << "" << "1:1 2:2 3:2/b";
-        QTest::newRow("#3") << 3 << 3 << "" << "" << "1:1 2:2 3:3";
-        QTest::newRow("already linked") << 2 << 3 << "" << "この病名は既に登録されています。" << before;
+        QTest::newRow("#4 when the highest is 2") << 3 << 4 << ""
+                                                  << "#が値が飛び番号になっています。#の値を正しく設定してください。" << before;
+        QTest::newRow("the same #2") << 3 << 2 << ""
+                                     << "既に同一の#が存在します。#を変更してください。" << before;
+        QTest::newRow("a second #2 with a sub-mark") << 3 << 2 << "b"
+                                                     << ""
+                                                     << "1:1 2:2 3:2/b";
+        QTest::newRow("#3") << 3 << 3 << ""
+                            << ""
+                            << "1:1 2:2 3:3";
+        QTest::newRow("already linked") << 2 << 3 << ""
+                                        << "この病名は既に登録されています。" << before;
     }
     void addDiagnosisChecks()
     {
@@ -677,8 +692,7 @@ private slots:
         QVERIFY(w->bbtnInsert->isEnabled());
         MessageRecorder rec;
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-        QCOMPARE(rec.last(),
-                 QStringLiteral("この患者で登録されている病名がありません。まずは患者病名登録を行ってください。"));
+        QCOMPARE(rec.last(), QStringLiteral("この患者で登録されている病名がありません。まずは患者病名登録を行ってください。"));
         QVERIFY(w->isVisible());
     }
 
@@ -737,8 +751,8 @@ private slots:
         auto w = openAddWindow<TFrmUpdTaiOpe>();
         MessageRecorder rec;
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
-        QCOMPARE(rec.last(), QStringLiteral(
-                                 "この患者で登録されている手術・手技がありません。まずは手術・手技登録を行ってください。"));
+        QCOMPARE(
+            rec.last(), QStringLiteral("この患者で登録されている手術・手技がありません。まずは手術・手技登録を行ってください。"));
     }
 };
 

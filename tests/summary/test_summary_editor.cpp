@@ -1,11 +1,11 @@
 // The summary editor driven as a user drives it, against a real database.
-#include "TransactionGuard.h"
 #include "AutosaveFiles.h"
 #include "CommonU.h"
+#include "DbError.h"
 #include "FrmUpdTaiyouU.h"
 #include "KoruWidgets.h"
-#include "DbError.h"
 #include "TestDb.h"
+#include "TransactionGuard.h"
 #include "UntDM.h"
 #include "fixtures.h"
 #include "windows.h"
@@ -19,10 +19,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QScrollBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -77,10 +77,7 @@ QPlainTextEdit* memoAt(TFrmUpdTaiyou* e, int i)
     return m[i];
 }
 
-QPushButton* markButton(TFrmUpdTaiyou* e, QChar c)
-{
-    return c == u'W' ? e->spbWFLG : c == u'S' ? e->spbSFLG : e->spbKFLG;
-}
+QPushButton* markButton(TFrmUpdTaiyou* e, QChar c) { return c == u'W' ? e->spbWFLG : c == u'S' ? e->spbSFLG : e->spbKFLG; }
 
 // The darkest grey level a label paints inside its frame: about 0 where it
 // shows black text, far higher where the text is greyed out.
@@ -130,19 +127,36 @@ private slots:
         QTest::addColumn<QString>("existing"); // SET list of a summary 1/1 of patient 1001, or "none"
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no patient") << "" << 0 << false << "none" << "患者IDが入力されていません。" << "nedtID";
-        QTest::newRow("no department") << "1001" << -1 << false << "none" << "診療科が選択されていません。" << "cmbKA";
-        QTest::newRow("discharge before admission")
-            << "1001" << 0 << true << "none" << "入院日が退院日より後に設定されています。" << "dtpNDTE";
-        QTest::newRow("unknown patient") << "9999" << 0 << false << "none" << "未登録患者IDです。" << "nedtID";
-        QTest::newRow("deleted patient") << "1002" << 0 << false << "none" << "未登録患者IDです。" << "nedtID";
-        QTest::newRow("patient only in history") << "1003" << 0 << false << "none" << "未登録患者IDです。" << "nedtID";
-        QTest::newRow("same patient, department and day")
-            << "1001" << 0 << false << "" << "同一入院日・診療科で既に登録されています。" << "";
-        QTest::newRow("same day in another department") << "1001" << 1 << false << "" << "" << "";
-        QTest::newRow("same day against a superseded version") << "1001" << 0 << false << "\"ACTKBN\"=0" << "" << "";
-        QTest::newRow("same day against a deleted summary")
-            << "1001" << 0 << false << "\"ACTKBN\"=0,\"DELKBN\"=1" << "" << "";
+        QTest::newRow("no patient") << "" << 0 << false << "none"
+                                    << "患者IDが入力されていません。"
+                                    << "nedtID";
+        QTest::newRow("no department") << "1001" << -1 << false << "none"
+                                       << "診療科が選択されていません。"
+                                       << "cmbKA";
+        QTest::newRow("discharge before admission") << "1001" << 0 << true << "none"
+                                                    << "入院日が退院日より後に設定されています。"
+                                                    << "dtpNDTE";
+        QTest::newRow("unknown patient") << "9999" << 0 << false << "none"
+                                         << "未登録患者IDです。"
+                                         << "nedtID";
+        QTest::newRow("deleted patient") << "1002" << 0 << false << "none"
+                                         << "未登録患者IDです。"
+                                         << "nedtID";
+        QTest::newRow("patient only in history") << "1003" << 0 << false << "none"
+                                                 << "未登録患者IDです。"
+                                                 << "nedtID";
+        QTest::newRow("same patient, department and day") << "1001" << 0 << false << ""
+                                                          << "同一入院日・診療科で既に登録されています。"
+                                                          << "";
+        QTest::newRow("same day in another department") << "1001" << 1 << false << ""
+                                                        << ""
+                                                        << "";
+        QTest::newRow("same day against a superseded version") << "1001" << 0 << false << "\"ACTKBN\"=0"
+                                                               << ""
+                                                               << "";
+        QTest::newRow("same day against a deleted summary") << "1001" << 0 << false << "\"ACTKBN\"=0,\"DELKBN\"=1"
+                                                            << ""
+                                                            << "";
     }
     void basicRegistration()
     {
@@ -171,23 +185,23 @@ private slots:
             QCOMPARE(rec.texts(), QStringList{message});
             QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), before);
             QVERIFY(e->bbtnBase->isVisible());
-            QWidget* expected = focus == QLatin1String("nedtID")  ? static_cast<QWidget*>(e->nedtID)
-                                : focus == QLatin1String("cmbKA") ? static_cast<QWidget*>(e->cmbKA)
-                                : focus == QLatin1String("dtpNDTE") ? static_cast<QWidget*>(e->dtpNDTE->Editor())
-                                                                    : nullptr;
+            QWidget* expected = focus == QLatin1String("nedtID") ? static_cast<QWidget*>(e->nedtID)
+                : focus == QLatin1String("cmbKA")                ? static_cast<QWidget*>(e->cmbKA)
+                : focus == QLatin1String("dtpNDTE")              ? static_cast<QWidget*>(e->dtpNDTE->Editor())
+                                                                 : nullptr;
             if (expected)
                 QCOMPARE(e->focusWidget(), expected);
             return;
         }
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(e->_KNO, before + 1);
-        QCOMPARE(column(e->_KNO, 1, QStringLiteral("\"ID\"")), QStringLiteral("1001"));
+        QCOMPARE(e->KNO, before + 1);
+        QCOMPARE(column(e->KNO, 1, QStringLiteral("\"ID\"")), QStringLiteral("1001"));
         QVERIFY(!e->bbtnBase->isVisible());
         QVERIFY(e->pnlLeft->isVisible() && e->pnlRight->isVisible());
         QVERIFY(e->bbtnUpdate->isEnabled());
         QVERIFY(e->spbWFLG->isEnabled() && e->spbSFLG->isEnabled() && e->spbKFLG->isEnabled());
         QVERIFY(!e->nedtID->isEnabled());
-        QCOMPARE(e->lblKNO->text(), QString::number(e->_KNO));
+        QCOMPARE(e->lblKNO->text(), QString::number(e->KNO));
     }
 
     void numbering_data()
@@ -203,9 +217,9 @@ private slots:
         QFETCH(QList<int>, existing);
         for (int i = 0; i < existing.size(); i += 4)
             Summary(existing[i], existing[i + 1],
-                    QStringLiteral("\"ACTKBN\"=%1,\"DELKBN\"=%2,\"NDTE\"=TO_TIMESTAMP('20230101','YYYYMMDD')")
-                        .arg(existing[i + 2])
-                        .arg(existing[i + 3]));
+                QStringLiteral("\"ACTKBN\"=%1,\"DELKBN\"=%2,\"NDTE\"=TO_TIMESTAMP('20230101','YYYYMMDD')")
+                    .arg(existing[i + 2])
+                    .arg(existing[i + 3]));
         MessageRecorder rec;
         auto e = openEditor(0, 1);
         typePatient(e.get(), QStringLiteral("1001"));
@@ -216,12 +230,12 @@ private slots:
         e->bbtnBase->click();
         QCOMPARE(rec.texts(), QStringList{});
         const int kno = Fetch<int>("expected");
-        QCOMPARE(e->_KNO, kno);
+        QCOMPARE(e->KNO, kno);
         QCOMPARE(column(kno, 1,
-                        QStringLiteral("CONCAT_WS('|',\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",TO_CHAR(\"NDTE\",'YYYYMMDD'),"
-                                       "TO_CHAR(\"TDTE\",'YYYYMMDD'),\"NSYU\",\"NYURIYU\",\"WDR\",\"WFLG\",\"SFLG\","
-                                       "\"KFLG\",\"INSUSERID\",COALESCE(\"NYUKEIKA\",'null'))")),
-                 QStringLiteral("1|0|20|1001|20240401|18991230|1|胸痛|dr1|0|0|0|dr1|null"));
+                     QStringLiteral("CONCAT_WS('|',\"ACTKBN\",\"DELKBN\",\"KACD\",\"ID\",TO_CHAR(\"NDTE\",'YYYYMMDD'),"
+                                    "TO_CHAR(\"TDTE\",'YYYYMMDD'),\"NSYU\",\"NYURIYU\",\"WDR\",\"WFLG\",\"SFLG\","
+                                    "\"KFLG\",\"INSUSERID\",COALESCE(\"NYUKEIKA\",'null'))")),
+            QStringLiteral("1|0|20|1001|20240401|18991230|1|胸痛|dr1|0|0|0|dr1|null"));
         // Typing the patient proposed the next admission count of the patient.
         QCOMPARE(column(kno, 1, QStringLiteral("\"NYUCNT\"")), QString::number(existing.isEmpty() ? 1 : 3));
     }
@@ -231,12 +245,24 @@ private slots:
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("clicks");
         QTest::addColumn<QString>("outcome"); // per W, S, K: k kept, n new, c cleared/never set
-        QTest::newRow("release writing completed") << "W" << "W" << "ccc";
-        QTest::newRow("approve") << "W" << "S" << "knc";
-        QTest::newRow("re-save approved unchanged by another user") << "WS" << "" << "kkc";
-        QTest::newRow("complete") << "WS" << "K" << "kkn";
-        QTest::newRow("all three at once") << "" << "WSK" << "nnn";
-        QTest::newRow("release approval") << "WS" << "S" << "kcc";
+        QTest::newRow("release writing completed") << "W"
+                                                   << "W"
+                                                   << "ccc";
+        QTest::newRow("approve") << "W"
+                                 << "S"
+                                 << "knc";
+        QTest::newRow("re-save approved unchanged by another user") << "WS"
+                                                                    << ""
+                                                                    << "kkc";
+        QTest::newRow("complete") << "WS"
+                                  << "K"
+                                  << "kkn";
+        QTest::newRow("all three at once") << ""
+                                           << "WSK"
+                                           << "nnn";
+        QTest::newRow("release approval") << "WS"
+                                          << "S"
+                                          << "kcc";
     }
     void marksAsSaved()
     {
@@ -286,13 +312,18 @@ private slots:
         QTest::addColumn<QString>("clicks");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("down"); // marks down afterwards
-        QTest::newRow("完成確認 before approval") << "" << "K" << QStringList{"承認前です"} << "";
-        QTest::newRow("承認 before writing completed") << "" << "S" << QStringList{"記載完了前です"} << "";
-        QTest::newRow("in order") << "" << "WSK" << QStringList{} << "WSK";
-        QTest::newRow("release 記載完了 while approved") << "" << "WSW" << QStringList{"既に承認済みです"} << "WS";
-        QTest::newRow("release 承認 while completed")
-            << "WS" << "KS" << QStringList{"既に完成確認済みです"} << "WSK";
-        QTest::newRow("release 完成確認, then 承認") << "WS" << "KKS" << QStringList{} << "W";
+        QTest::newRow("完成確認 before approval") << ""
+                                                  << "K" << QStringList{"承認前です"} << "";
+        QTest::newRow("承認 before writing completed") << ""
+                                                       << "S" << QStringList{"記載完了前です"} << "";
+        QTest::newRow("in order") << ""
+                                  << "WSK" << QStringList{} << "WSK";
+        QTest::newRow("release 記載完了 while approved") << ""
+                                                         << "WSW" << QStringList{"既に承認済みです"} << "WS";
+        QTest::newRow("release 承認 while completed") << "WS"
+                                                      << "KS" << QStringList{"既に完成確認済みです"} << "WSK";
+        QTest::newRow("release 完成確認, then 承認") << "WS"
+                                                     << "KKS" << QStringList{} << "W";
     }
     void markOrder()
     {
@@ -322,7 +353,7 @@ private slots:
         QVERIFY(written->isChecked() && !approve->isChecked());
         QCOMPARE(approve->text(), QStringLiteral("承　認"));
         QVERIFY2(written->text() != QStringLiteral("記載完了") && written->text().contains(QStringLiteral("記載完了")),
-                 qPrintable(written->text()));
+            qPrintable(written->text()));
         const int up = MeanLightness(approve);
         QVERIFY2(up - MeanLightness(written) > 80, qPrintable(QStringLiteral("%1 / %2").arg(up).arg(MeanLightness(written))));
         QTest::mouseClick(approve, Qt::LeftButton);
@@ -352,15 +383,15 @@ private slots:
         auto q = [](const char* name) {
             return QString::fromUtf8(name) + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？");
         };
-        QTest::newRow("2000 characters accepted") << QStringList{"#2000", "=", "=", "=", "="} << false << 2 << true
-                                                  << true << QList<bool>{} << QStringList{} << true << "";
+        QTest::newRow("2000 characters accepted") << QStringList{"#2000", "=", "=", "=", "="} << false << 2 << true << true
+                                                  << QList<bool>{} << QStringList{} << true << "";
         QTest::newRow("2001 characters refused")
             << QStringList{"=", "=", "=", "#2001", "="} << false << 2 << true << true << QList<bool>{}
             << QStringList{"退院時投薬には2000文字までしか入力できません。\r\n（現在2001文字）"} << false << "memTAIYAKU";
-        QTest::newRow("count 0 without 記載完了") << keep << false << 0 << true << true << QList<bool>{} << QStringList{}
-                                                 << true << "";
+        QTest::newRow("count 0 without 記載完了")
+            << keep << false << 0 << true << true << QList<bool>{} << QStringList{} << true << "";
         QTest::newRow("count 0 with 記載完了") << keep << true << 0 << true << true << QList<bool>{}
-                                              << QStringList{"入院回数が入力されていません。"} << false << "nedtNYUCNT";
+                                               << QStringList{"入院回数が入力されていません。"} << false << "nedtNYUCNT";
         QTest::newRow("no attending doctor") << keep << true << 2 << false << true << QList<bool>{}
                                              << QStringList{"主治医が選択されていません。"} << false << "cmbSYUDR";
         QTest::newRow("no writing doctor") << keep << true << 2 << true << false << QList<bool>{}
@@ -372,10 +403,9 @@ private slots:
             << QStringList{q("入院までの経過"), q("入院経過"), q("退院時状況"), q("退院時投薬"), q("退院時方針"), kNoDiagnosis}
             << true << "";
         QTest::newRow("empty text answered No") << QStringList{"=", "", "=", "=", ""} << true << 2 << true << true
-                                                << QList<bool>{false} << QStringList{q("入院経過")} << false
-                                                << "memNYUKEIKA";
-        QTest::newRow("no diagnosis answered No") << keep << true << 2 << true << true << QList<bool>{false}
-                                                  << QStringList{kNoDiagnosis} << false << "";
+                                                << QList<bool>{false} << QStringList{q("入院経過")} << false << "memNYUKEIKA";
+        QTest::newRow("no diagnosis answered No")
+            << keep << true << 2 << true << true << QList<bool>{false} << QStringList{kNoDiagnosis} << false << "";
     }
     void saveChecks()
     {
@@ -466,8 +496,7 @@ private slots:
         QCOMPARE(e->memTAIJOUHO->horizontalScrollBar()->maximum(), 0);
         const int wrapped = e->memTAIJOUHO->document()->firstBlock().layout()->lineCount();
         QVERIFY2(wrapped > 1, qPrintable(QString::number(wrapped)));
-        QCOMPARE(e->memTAIJOUHO->verticalScrollBar()->maximum() + e->memTAIJOUHO->verticalScrollBar()->pageStep(),
-                 200 + wrapped);
+        QCOMPARE(e->memTAIJOUHO->verticalScrollBar()->maximum() + e->memTAIJOUHO->verticalScrollBar()->pageStep(), 200 + wrapped);
         QCOMPARE(MemoText(e->memTAIJOUHO), QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
         e->memTAIJOUHO->setFocus();
         QTest::keyClicks(e->memTAIJOUHO, QStringLiteral("A"));
@@ -476,33 +505,31 @@ private slots:
 
     void closing_data()
     {
-        QTest::addColumn<bool>("fresh");    // new summary after basic registration
+        QTest::addColumn<bool>("fresh"); // new summary after basic registration
         QTest::addColumn<bool>("modified"); // a text typed into a loaded summary
-        QTest::addColumn<QString>("how");   // "button", "escape" or "title bar"
+        QTest::addColumn<QString>("how"); // "button", "escape" or "title bar"
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
         // What the close leaves of an earlier tick's set: "deleted", "kept",
         // or "written" anew with the window's texts.
         QTest::addColumn<QString>("files");
-        QTest::newRow("new summary asks, No keeps it open") << true << false << "button" << QList<bool>{false} << true
-                                                          << false << "kept";
-        QTest::newRow("new summary asks, Yes closes") << true << false << "button" << QList<bool>{true} << true << true
-                                                      << "deleted";
-        QTest::newRow("unchanged closes at once") << false << false << "button" << QList<bool>{} << false << true
-                                                  << "deleted";
+        QTest::newRow("new summary asks, No keeps it open")
+            << true << false << "button" << QList<bool>{false} << true << false << "kept";
+        QTest::newRow("new summary asks, Yes closes")
+            << true << false << "button" << QList<bool>{true} << true << true << "deleted";
+        QTest::newRow("unchanged closes at once") << false << false << "button" << QList<bool>{} << false << true << "deleted";
         QTest::newRow("changed, Esc, No") << false << true << "escape" << QList<bool>{false} << true << false << "kept";
-        QTest::newRow("changed, Esc, Yes writes the files") << false << true << "escape" << QList<bool>{true} << true
-                                                            << true << "written";
+        QTest::newRow("changed, Esc, Yes writes the files")
+            << false << true << "escape" << QList<bool>{true} << true << true << "written";
         QTest::newRow("unchanged, Esc") << false << false << "escape" << QList<bool>{} << false << true << "kept";
         // Autosave runs: the title-bar close keeps the input in the files
         // without a question.
-        QTest::newRow("changed, title bar writes the files") << false << true << "title bar" << QList<bool>{} << false
-                                                             << true << "written";
-        QTest::newRow("new summary, title bar writes the files") << true << false << "title bar" << QList<bool>{}
-                                                                 << false << true << "written";
-        QTest::newRow("unchanged, title bar") << false << false << "title bar" << QList<bool>{} << false << true
-                                              << "kept";
+        QTest::newRow("changed, title bar writes the files")
+            << false << true << "title bar" << QList<bool>{} << false << true << "written";
+        QTest::newRow("new summary, title bar writes the files")
+            << true << false << "title bar" << QList<bool>{} << false << true << "written";
+        QTest::newRow("unchanged, title bar") << false << false << "title bar" << QList<bool>{} << false << true << "kept";
     }
     void closing()
     {
@@ -547,7 +574,7 @@ private slots:
         QCOMPARE(AutosaveFiles::MarkerExists(folder), files != QLatin1String("deleted"));
         if (files == QLatin1String("written")) {
             const AutosaveSet now = AutosaveFiles::Read(folder);
-            QCOMPARE(now.kno, e->_KNO);
+            QCOMPARE(now.kno, e->KNO);
             const QString typed = MemoText(e->memNYUKEIKA);
             QCOMPARE(now.nyukeika, typed.isEmpty() ? typed : typed + QStringLiteral("\r\n"));
         } else if (files == QLatin1String("kept")) {
@@ -564,12 +591,10 @@ private slots:
         QTest::addColumn<bool>("clerk");
         const QString t = QStringLiteral("TO_TIMESTAMP('20240411','YYYYMMDD')");
         QTest::newRow("version date without 完成確認") << QStringLiteral("\"VERDTE\"=") + t << false;
-        QTest::newRow("released mark keeps its user and time")
-            << QStringLiteral("\"WUSERID\"='dr2',\"WDTM\"=") + t << false;
-        QTest::newRow("completed, writer not a doctor") << Marks(QStringLiteral("WSK")) + QStringLiteral(",\"WDR\"='dc1'")
-                                                       << false;
-        QTest::newRow("read-only, writer missing") << Marks(QStringLiteral("W")) + QStringLiteral(",\"WDR\"='gone'")
-                                                   << true;
+        QTest::newRow("released mark keeps its user and time") << QStringLiteral("\"WUSERID\"='dr2',\"WDTM\"=") + t << false;
+        QTest::newRow("completed, writer not a doctor")
+            << Marks(QStringLiteral("WSK")) + QStringLiteral(",\"WDR\"='dc1'") << false;
+        QTest::newRow("read-only, writer missing") << Marks(QStringLiteral("W")) + QStringLiteral(",\"WDR\"='gone'") << true;
     }
     void openAndCloseAsksNothing()
     {
@@ -589,7 +614,7 @@ private slots:
     void demoSummariesOpenQuietly()
     {
         TestDb::Truncate({QStringLiteral("M_HOSP"), QStringLiteral("M_DRKA"), QStringLiteral("D_KANBYO"),
-                          QStringLiteral("M_KANJA"), QStringLiteral("M_KA"), QStringLiteral("M_USER")});
+            QStringLiteral("M_KANJA"), QStringLiteral("M_KA"), QStringLiteral("M_USER")});
         TestDb::Exec(QStringLiteral("DELETE FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" IN (20, 22)"));
         QFile f(QStringLiteral(KORU_DEMO_SQL));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -603,11 +628,11 @@ private slots:
                 TestDb::Exec(part);
         }
         TestDb::LoginAs(QStringLiteral("doc1"), QStringLiteral("内科　太郎"), 0, true, true, false, false);
-        const QStringList keys =
-            TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"KNO\" || '/' || \"VERNO\", ',' ORDER BY \"KNO\", \"VERNO\") "
-                                          "FROM \"KORU\".\"D_TAIYOU\""))
-                .toString()
-                .split(u',');
+        const QStringList keys
+            = TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(\"KNO\" || '/' || \"VERNO\", ',' ORDER BY \"KNO\", \"VERNO\") "
+                                            "FROM \"KORU\".\"D_TAIYOU\""))
+                  .toString()
+                  .split(u',');
         QVERIFY(keys.size() >= 5);
         for (const QString& key : keys) {
             MessageRecorder rec;
@@ -625,8 +650,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("nextVersion");
         QTest::newRow("completed current") << Marks(QStringLiteral("WSK")) << "" << true;
-        QTest::newRow("superseded completed") << Marks(QStringLiteral("WSK")) + QStringLiteral(",\"ACTKBN\"=0")
-                                              << "旧Version" << false;
+        QTest::newRow("superseded completed")
+            << Marks(QStringLiteral("WSK")) + QStringLiteral(",\"ACTKBN\"=0") << "旧Version" << false;
         QTest::newRow("deleted") << QStringLiteral("\"ACTKBN\"=0,\"DELKBN\"=1") << "削除済" << false;
     }
     void readOnlyStates()
@@ -686,9 +711,11 @@ private slots:
         QCOMPARE(column(1, 2, QStringLiteral("COUNT(*)")), QStringLiteral("0"));
 
         e->bbtnAftUpd->click();
-        QCOMPARE(rec.texts(), QStringList(2, QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
-                                                           "記載完了前の状態となりますがよろしいですか？")));
-        QCOMPARE(e->_VERNO, 2);
+        QCOMPARE(rec.texts(),
+            QStringList(2,
+                QStringLiteral("既に完成確認済です。\r\n修正する場合はVersionが上がり、\r\n"
+                               "記載完了前の状態となりますがよろしいですか？")));
+        QCOMPARE(e->VERNO, 2);
         QCOMPARE(e->lblVERNO->text(), QStringLiteral("2"));
         QVERIFY(!e->bbtnAftUpd->isVisible());
         QVERIFY(!e->memNYUKEIKA->isReadOnly());
@@ -699,19 +726,19 @@ private slots:
             "TO_CHAR(\"TDTE\",'YYYYMMDD'),\"NYUCNT\",\"NYURIYU\",\"NYUBEFKEIKA\",\"NYUKEIKA\",\"TAIJOUHO\",\"TAIYAKU\","
             "\"TAIHOU\",\"SYUDR\",\"WDR\",\"WFLG\",\"SFLG\",\"KFLG\",\"INSUSERID\")");
         QCOMPARE(column(1, 2, copied),
-                 QStringLiteral("1|0|10|1001|20240401|20240410|2|発熱|経過前|経過|状況|投薬|方針|dr1|dr1|0|0|0|dc1"));
+            QStringLiteral("1|0|10|1001|20240401|20240410|2|発熱|経過前|経過|状況|投薬|方針|dr1|dr1|0|0|0|dc1"));
         // The completed version keeps its marks and only stops being current.
         QCOMPARE(column(1, 1, QStringLiteral("CONCAT_WS('|',\"ACTKBN\",\"WFLG\",\"SFLG\",\"KFLG\",\"KUSERID\",\"UPDUSERID\")")),
-                 QStringLiteral("0|1|1|1|dr2|dc1"));
+            QStringLiteral("0|1|1|1|dr2|dc1"));
         QCOMPARE(column(1, 1, QStringLiteral("TO_CHAR(\"VERDTE\",'YYYYMMDDHH24MISS')")), QStringLiteral("20240411093015"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(CONCAT_WS(',',\"BNO\",\"SNO\",\"SNO1\",\"SNO2\"),'/' "
                                                "ORDER BY \"BNO\") FROM \"KORU\".\"D_TAIBYO\" WHERE \"VERNO\" = 2"))
                      .toString(),
-                 QStringLiteral("5,1,,/6,2,a,b"));
+            QStringLiteral("5,1,,/6,2,a,b"));
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(CONCAT_WS(',',\"ONO\",\"RNO\",\"DELKBN\",\"INSUSERID\"),"
                                                "'/' ORDER BY \"ONO\") FROM \"KORU\".\"D_TAIOPE\" WHERE \"VERNO\" = 2"))
                      .toString(),
-                 QStringLiteral("3,2,0,dc1/4,1,0,dc1"));
+            QStringLiteral("3,2,0,dc1/4,1,0,dc1"));
     }
 
     void nextVersionRefusedWhileBusy()
@@ -734,19 +761,18 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString lost = QStringLiteral("この退院サマリは画面を開いた後に他の端末で登録されています。\r\n"
                                             "上書きを防ぐため登録できません。入力内容を控えてから開き直してください。");
-        const QString stale = QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
-                                             "入力内容を控えてから開き直してください。");
+        const QString stale
+            = QStringLiteral("この退院サマリは他の端末で完成確認・版の更新・削除のいずれかが行われたため登録できません。\r\n"
+                             "入力内容を控えてから開き直してください。");
         const QString upd = QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1 WHERE \"KNO\" = 1 AND \"VERNO\" = 1");
         QTest::newRow("texts saved elsewhere")
             << QStringList{upd.arg(QStringLiteral("\"NYUKEIKA\"='他端末',\"UPDUSERID\"='dr2'"))} << lost;
         QTest::newRow("approved elsewhere") << QStringList{upd.arg(Marks(QStringLiteral("WS")))} << lost;
         QTest::newRow("completed elsewhere") << QStringList{upd.arg(Marks(QStringLiteral("WSK")))} << stale;
         QTest::newRow("deleted elsewhere") << QStringList{upd.arg(QStringLiteral("\"ACTKBN\"=0,\"DELKBN\"=1"))} << stale;
-        QTest::newRow("next version elsewhere")
-            << QStringList{upd.arg(QStringLiteral("\"ACTKBN\"=0")),
-                           QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\") "
-                                          "VALUES (1,2,1,0)")}
-            << stale;
+        QTest::newRow("next version elsewhere") << QStringList{upd.arg(QStringLiteral("\"ACTKBN\"=0")),
+            QStringLiteral("INSERT INTO \"KORU\".\"D_TAIYOU\" (\"KNO\",\"VERNO\",\"ACTKBN\",\"DELKBN\") "
+                           "VALUES (1,2,1,0)")} << stale;
     }
     void concurrentChanges()
     {
@@ -772,17 +798,18 @@ private slots:
         MessageRecorder rec;
         auto e = openEditor(1, 1);
         const QString tail = QStringLiteral(")が削除または有効期限変更等の理由により存在しません。");
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("主治医(ユーザーID:drold") + tail,
-                                           QStringLiteral("担当医2(ユーザーID:gone") + tail}));
+        QCOMPARE(rec.texts(),
+            (QStringList{QStringLiteral("主治医(ユーザーID:drold") + tail, QStringLiteral("担当医2(ユーザーID:gone") + tail}));
         QCOMPARE(e->cmbSYUDR->currentIndex(), 0);
         QCOMPARE(e->cmbTANDR1->currentText(), QStringLiteral("医師二"));
         QCOMPARE(e->cmbWDR->currentText(), QStringLiteral("医師一"));
         rec.clear();
         e->bbtnUpdate->click();
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(column(1, 1, QStringLiteral("CONCAT_WS('|',COALESCE(\"SYUDR\",'null'),\"TANDR1\","
-                                             "COALESCE(\"TANDR2\",'null'))")),
-                 QStringLiteral("null|dr2|null"));
+        QCOMPARE(column(1, 1,
+                     QStringLiteral("CONCAT_WS('|',COALESCE(\"SYUDR\",'null'),\"TANDR1\","
+                                    "COALESCE(\"TANDR2\",'null'))")),
+            QStringLiteral("null|dr2|null"));
     }
 
     void doctorListsFollowTheAdmission_data()
@@ -790,17 +817,20 @@ private slots:
         QTest::addColumn<QString>("ndte");
         QTest::addColumn<QString>("tdte");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("2024") << "20240401" << "20240410" << QStringList{"", "医師一", "医師二"};
-        QTest::newRow("2009") << "20090401" << "20090410" << QStringList{"", "医師一", "医師二", "旧医師"};
-        QTest::newRow("stay across the end of validity")
-            << "20101230" << "18991230" << QStringList{"", "医師一", "医師二", "旧医師"};
-        QTest::newRow("admitted after the end of validity")
-            << "20110101" << "18991230" << QStringList{"", "医師一", "医師二"};
+        QTest::newRow("2024") << "20240401"
+                              << "20240410" << QStringList{"", "医師一", "医師二"};
+        QTest::newRow("2009") << "20090401"
+                              << "20090410" << QStringList{"", "医師一", "医師二", "旧医師"};
+        QTest::newRow("stay across the end of validity") << "20101230"
+                                                         << "18991230" << QStringList{"", "医師一", "医師二", "旧医師"};
+        QTest::newRow("admitted after the end of validity") << "20110101"
+                                                            << "18991230" << QStringList{"", "医師一", "医師二"};
     }
     void doctorListsFollowTheAdmission()
     {
-        Summary(1, 1, QStringLiteral("\"NDTE\"=TO_TIMESTAMP('%1','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('%2','YYYYMMDD')")
-                          .arg(Fetch<QString>("ndte"), Fetch<QString>("tdte")));
+        Summary(1, 1,
+            QStringLiteral("\"NDTE\"=TO_TIMESTAMP('%1','YYYYMMDD'),\"TDTE\"=TO_TIMESTAMP('%2','YYYYMMDD')")
+                .arg(Fetch<QString>("ndte"), Fetch<QString>("tdte")));
         MessageRecorder rec;
         auto e = openEditor(1, 1);
         for (QComboBox* c : {e->cmbSYUDR, e->cmbTANDR1, e->cmbTANDR2, e->cmbTANDR3, e->cmbWDR}) {
@@ -887,7 +917,7 @@ private slots:
         rival.join();
         QVERIFY(committed);
         QCOMPARE(rec.texts(), QStringList{});
-        QCOMPARE(e->_KNO, 3);
+        QCOMPARE(e->KNO, 3);
         QCOMPARE(column(3, 1, QStringLiteral("\"KACD\"")), QStringLiteral("20"));
         QVERIFY(e->bbtnUpdate->isEnabled());
     }
@@ -925,13 +955,13 @@ private slots:
         if (transaction && !errors().isEmpty()) {
             QCOMPARE(errors().size(), 1);
             QCOMPARE(errors().first(), DbError::ConnectionLostText());
-            QCOMPARE(e->_VERNO, 1);
+            QCOMPARE(e->VERNO, 1);
             rec.clear();
             action->click();
         }
         QCOMPARE(errors(), QStringList{});
         if (transaction) {
-            QCOMPARE(e->_VERNO, 2);
+            QCOMPARE(e->VERNO, 2);
             QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
             QCOMPARE(column(1, 1, QStringLiteral("\"ACTKBN\"")), QStringLiteral("0"));
             QCOMPARE(column(1, 2, QStringLiteral("\"ACTKBN\"")), QStringLiteral("1"));
@@ -982,8 +1012,8 @@ private slots:
         other.join();
         QVERIFY(committed);
         QCOMPARE(rec.texts().mid(1),
-                 QStringList{QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。")});
-        QCOMPARE(e->_VERNO, 1);
+            QStringList{QStringLiteral("この退院サマリは他の端末で版の更新または削除が行われたため修正できません。")});
+        QCOMPARE(e->VERNO, 1);
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT COUNT(*) FROM \"KORU\".\"D_TAIYOU\"")).toInt(), 2);
     }
 

@@ -39,10 +39,7 @@ void typePatient(TFrmUpdTaiyou& e, const QString& id)
     QApplication::processEvents();
 }
 
-void selectDoctor(QComboBox* c, const QString& name)
-{
-    c->setCurrentIndex(c->findText(name));
-}
+void selectDoctor(QComboBox* c, const QString& name) { c->setCurrentIndex(c->findText(name)); }
 }
 
 class TestSummaryMain : public QObject {
@@ -66,20 +63,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("deleted");
         const QString lead = QStringLiteral("削除後は本処理を取り消すことはできません。\r\n");
-        QTest::newRow("no mark, no rights, Yes") << "" << "" << "" << QList<bool>{} << lead + "削除してもよろしいですか？"
-                                                 << true;
-        QTest::newRow("no mark, No") << "" << "" << "WSK" << QList<bool>{false} << lead + "削除してもよろしいですか？"
-                                     << false;
+        QTest::newRow("no mark, no rights, Yes") << ""
+                                                 << ""
+                                                 << "" << QList<bool>{} << lead + "削除してもよろしいですか？" << true;
+        QTest::newRow("no mark, No") << ""
+                                     << ""
+                                     << "WSK" << QList<bool>{false} << lead + "削除してもよろしいですか？" << false;
         QTest::newRow("completed, approver without 完成確認")
-            << Marks("WSK") << "" << "WS" << QList<bool>{}
+            << Marks("WSK") << ""
+            << "WS" << QList<bool>{}
             << "完成確認済の退院サマリを削除するには完成確認権限が必要です。現在の権限では削除できません。" << false;
-        QTest::newRow("completed, confirmer") << Marks("WSK") << "" << "K" << QList<bool>{}
-                                              << lead + "既に完成確認済ですが削除してもよろしいですか？" << true;
+        QTest::newRow("completed, confirmer")
+            << Marks("WSK") << ""
+            << "K" << QList<bool>{} << lead + "既に完成確認済ですが削除してもよろしいですか？" << true;
         QTest::newRow("approved without approval right")
-            << Marks("WS") << "" << "WK" << QList<bool>{}
-            << "承認済の退院サマリを削除するには承認可能権限が必要です。現在の権限では削除できません。" << false;
-        QTest::newRow("written, writer") << Marks("W") << "" << "W" << QList<bool>{}
-                                         << lead + "既に記載完了済ですが削除してもよろしいですか？" << true;
+            << Marks("WS") << ""
+            << "WK" << QList<bool>{} << "承認済の退院サマリを削除するには承認可能権限が必要です。現在の権限では削除できません。"
+            << false;
+        QTest::newRow("written, writer") << Marks("W") << ""
+                                         << "W" << QList<bool>{} << lead + "既に記載完了済ですが削除してもよろしいですか？"
+                                         << true;
         QTest::newRow("written after the list was read")
             << "" << Marks("W") << "S" << QList<bool>{}
             << "記載完了済の退院サマリを削除するには記載完了権限が必要です。現在の権限では削除できません。" << false;
@@ -91,7 +94,7 @@ private slots:
         QFETCH(QString, perms);
         Summary(1, 1, set);
         TestDb::LoginAs(QStringLiteral("dc1"), QStringLiteral("事務一"), 1, perms.contains(u'W'), perms.contains(u'S'),
-                        perms.contains(u'K'), false);
+            perms.contains(u'K'), false);
         MessageRecorder rec;
         auto m = openMain();
         QCOMPARE(m->dbgMei->RowCount(), 1);
@@ -121,15 +124,15 @@ private slots:
         TestDb::LoginAs(QStringLiteral("dc1"), QStringLiteral("事務一"), 1, true, false, false, false);
         OtherWorkstation other;
         MessageRecorder rec;
-        rec.whileAsking = [&other] {
-            other.Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1").arg(Fetch<QString>("meanwhile")));
-        };
+        rec.whileAsking
+            = [&other] { other.Exec(QStringLiteral("UPDATE \"KORU\".\"D_TAIYOU\" SET %1").arg(Fetch<QString>("meanwhile"))); };
         auto m = openMain();
         m->bbtnDelete->click();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("削除後は本処理を取り消すことはできません。\r\n"
-                                                          "既に記載完了済ですが削除してもよろしいですか？"),
-                                           QStringLiteral("他の端末で修正または削除されたため削除できませんでした。\r\n"
-                                                          "一覧を表示し直してから操作してください。")}));
+        QCOMPARE(rec.texts(),
+            (QStringList{QStringLiteral("削除後は本処理を取り消すことはできません。\r\n"
+                                        "既に記載完了済ですが削除してもよろしいですか？"),
+                QStringLiteral("他の端末で修正または削除されたため削除できませんでした。\r\n"
+                               "一覧を表示し直してから操作してください。")}));
         QCOMPARE(rowState(1, 1), Fetch<QString>("state"));
     }
 
@@ -186,8 +189,8 @@ private slots:
         MessageRecorder rec;
         int kno = 0, verno = 0;
         runEditorWith([&kno, &verno](TFrmUpdTaiyou& e) {
-            kno = e._KNO;
-            verno = e._VERNO;
+            kno = e.KNO;
+            verno = e.VERNO;
             e.memNYUKEIKA->setPlainText(QStringLiteral("追記した経過"));
             e.bbtnUpdate->click();
         });
@@ -198,9 +201,8 @@ private slots:
         QTest::mouseDClick(m->dbgMei->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(kno, 1);
         QCOMPARE(verno, 1);
-        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 1"))
-                     .toString(),
-                 QStringLiteral("追記した経過"));
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT \"NYUKEIKA\" FROM \"KORU\".\"D_TAIYOU\" WHERE \"KNO\" = 1")).toString(),
+            QStringLiteral("追記した経過"));
         QCOMPARE(m->dbgMei->CurrentValue(QStringLiteral("SKEY")).toString(), QStringLiteral("0000001001"));
     }
 
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('|',\"WUSERID\",\"SUSERID\",\"KUSERID\","
                                                "CASE WHEN \"KDTM\" = \"VERDTE\" THEN 'same' END) FROM \"KORU\".\"D_TAIYOU\""))
                      .toString(),
-                 QStringLiteral("dr1|dr2|boss|same"));
+            QStringLiteral("dr1|dr2|boss|same"));
 
         // The writer corrects it afterwards through its next version.
         TestDb::LoginAs(QStringLiteral("dr1"), QStringLiteral("医師一"), 0, true, false, false, false);
@@ -263,7 +265,7 @@ private slots:
             QVERIFY(!e.bbtnUpdate->isEnabled());
             QVERIFY(e.bbtnAftUpd->isVisible());
             e.bbtnAftUpd->click();
-            QCOMPARE(e._VERNO, 2);
+            QCOMPARE(e.VERNO, 2);
             e.memTAIHOU->setPlainText(QStringLiteral("二週間後に外来受診。"));
             e.bbtnUpdate->click();
         });
@@ -274,7 +276,7 @@ private slots:
         QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT CONCAT_WS('|',\"TAIHOU\",\"NYUKEIKA\") FROM \"KORU\".\"D_TAIYOU\" "
                                                "WHERE \"VERNO\" = 2"))
                      .toString(),
-                 QStringLiteral("二週間後に外来受診。|抗菌薬で解熱。"));
+            QStringLiteral("二週間後に外来受診。|抗菌薬で解熱。"));
         QCOMPARE(rowState(1, 1), QStringLiteral("0|0"));
     }
 
@@ -300,8 +302,8 @@ private slots:
         auto m = openMain();
         QCOMPARE(m->lblNoRead->text(), QStringLiteral("2"));
         TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS\" RENAME TO \"D_MESS_AWAY\""));
-        auto restore = qScopeGuard(
-            [] { TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS_AWAY\" RENAME TO \"D_MESS\"")); });
+        auto restore
+            = qScopeGuard([] { TestDb::Exec(QStringLiteral("ALTER TABLE \"KORU\".\"D_MESS_AWAY\" RENAME TO \"D_MESS\"")); });
         m->PollMessages();
         QCOMPARE(rec.messages.size(), 1);
         QCOMPARE(rec.messages.first().first, Msg::Kind::Error);
@@ -321,11 +323,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("print") << "bbtnPrint" << "　印　刷" << "印刷します。";
-        QTest::newRow("delete") << "bbtnDelete" << "　削　除" << "削除します。";
-        QTest::newRow("edit") << "bbtnUpdate" << "　修　正" << "修正登録します。";
-        QTest::newRow("new") << "bbtnInsert" << "　登　録" << "新規登録します。";
-        QTest::newRow("close") << "bbtnClose" << "閉じる" << "処理を終了します。";
+        QTest::newRow("print") << "bbtnPrint"
+                               << "　印　刷"
+                               << "印刷します。";
+        QTest::newRow("delete") << "bbtnDelete"
+                                << "　削　除"
+                                << "削除します。";
+        QTest::newRow("edit") << "bbtnUpdate"
+                              << "　修　正"
+                              << "修正登録します。";
+        QTest::newRow("new") << "bbtnInsert"
+                             << "　登　録"
+                             << "新規登録します。";
+        QTest::newRow("close") << "bbtnClose"
+                               << "閉じる"
+                               << "処理を終了します。";
     }
     void bottomStrip()
     {

@@ -36,8 +36,8 @@ private slots:
     {
         QFETCH(int, loadedFlag);
         QFETCH(bool, down);
-        const MarkValue loaded = loadedFlag ? MarkValue{1, QStringLiteral("first"), kLoadedTime}
-                                            : MarkValue{0, QString(), ZeroDateTime()};
+        const MarkValue loaded
+            = loadedFlag ? MarkValue{1, QStringLiteral("first"), kLoadedTime} : MarkValue{0, QString(), ZeroDateTime()};
         const MarkValue w = MarkToWrite(loaded, down, QStringLiteral("saver"), kSaveTime);
         QCOMPARE(w.flag, Fetch<int>("flag"));
         QCOMPARE(w.user, Fetch<QString>("user"));
@@ -59,7 +59,7 @@ private slots:
         QFETCH(int, loadedK);
         const MarkValue k{loadedK, QStringLiteral("k"), kLoadedTime};
         QCOMPARE(VersionDateToWrite(k, loadedK ? kLoadedTime : ZeroDateTime(), Fetch<bool>("kDown"), kSaveTime),
-                 Fetch<QDateTime>("expected"));
+            Fetch<QDateTime>("expected"));
     }
 
     void toggleOrder_data()
@@ -84,8 +84,7 @@ private slots:
     void toggleOrder()
     {
         QFETCH(MarkKind, clicked);
-        QCOMPARE(MarkToggleRefusal(clicked, Fetch<bool>("w"), Fetch<bool>("s"), Fetch<bool>("k")),
-                 Fetch<QString>("refusal"));
+        QCOMPARE(MarkToggleRefusal(clicked, Fetch<bool>("w"), Fetch<bool>("s"), Fetch<bool>("k")), Fetch<QString>("refusal"));
     }
 
     void access_data()
@@ -97,31 +96,45 @@ private slots:
         QTest::addColumn<bool>("editable");
         QTest::addColumn<QString>("marks");
         QTest::addColumn<bool>("nextVersion");
-        QTest::newRow("open, no permission") << "10000" << "" << true << "" << false;
-        QTest::newRow("open, all") << "10000" << "WSK" << true << "WSK" << false;
-        QTest::newRow("written, writer only") << "10100" << "W" << false << "W" << false;
-        QTest::newRow("written, approver") << "10100" << "S" << true << "S" << false;
-        QTest::newRow("written, confirmer") << "10100" << "K" << true << "K" << false;
-        QTest::newRow("approved, approver") << "10110" << "WS" << false << "S" << false;
-        QTest::newRow("approved, confirmer") << "10110" << "WK" << true << "K" << false;
-        QTest::newRow("completed current") << "10111" << "WSK" << false << "" << true;
-        QTest::newRow("completed, no permission") << "10111" << "" << false << "" << true;
-        QTest::newRow("superseded completed") << "00111" << "WSK" << false << "" << false;
-        QTest::newRow("deleted") << "01000" << "WSK" << false << "" << false;
+        QTest::newRow("open, no permission") << "10000"
+                                             << "" << true << "" << false;
+        QTest::newRow("open, all") << "10000"
+                                   << "WSK" << true << "WSK" << false;
+        QTest::newRow("written, writer only") << "10100"
+                                              << "W" << false << "W" << false;
+        QTest::newRow("written, approver") << "10100"
+                                           << "S" << true << "S" << false;
+        QTest::newRow("written, confirmer") << "10100"
+                                            << "K" << true << "K" << false;
+        QTest::newRow("approved, approver") << "10110"
+                                            << "WS" << false << "S" << false;
+        QTest::newRow("approved, confirmer") << "10110"
+                                             << "WK" << true << "K" << false;
+        QTest::newRow("completed current") << "10111"
+                                           << "WSK" << false << "" << true;
+        QTest::newRow("completed, no permission") << "10111"
+                                                  << "" << false << "" << true;
+        QTest::newRow("superseded completed") << "00111"
+                                              << "WSK" << false << "" << false;
+        QTest::newRow("deleted") << "01000"
+                                 << "WSK" << false << "" << false;
     }
     void access()
     {
         QFETCH(QString, row);
         QFETCH(QString, perms);
-        const SummaryRowState r{row[0].digitValue(), row[1].digitValue(), row[2].digitValue(), row[3].digitValue(),
-                                row[4].digitValue()};
+        const SummaryRowState r{
+            row[0].digitValue(), row[1].digitValue(), row[2].digitValue(), row[3].digitValue(), row[4].digitValue()};
         const MarkPermissions p{perms.contains(u'W'), perms.contains(u'S'), perms.contains(u'K')};
         const SummaryAccess a = DecideSummaryAccess(r, p);
         QCOMPARE(a.editable, Fetch<bool>("editable"));
         QString marks;
-        if (a.wEnabled) marks += u'W';
-        if (a.sEnabled) marks += u'S';
-        if (a.kEnabled) marks += u'K';
+        if (a.wEnabled)
+            marks += u'W';
+        if (a.sEnabled)
+            marks += u'S';
+        if (a.kEnabled)
+            marks += u'K';
         QCOMPARE(marks, Fetch<QString>("marks"));
         QCOMPARE(a.showNextVersion, Fetch<bool>("nextVersion"));
     }
@@ -133,29 +146,45 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("question");
         const QString lead = QStringLiteral("削除後は本処理を取り消すことはできません。\r\n");
-        QTest::newRow("deleted, whatever the rights") << "1111" << "WSK" << "既に削除されています。" << "";
+        QTest::newRow("deleted, whatever the rights") << "1111"
+                                                      << "WSK"
+                                                      << "既に削除されています。"
+                                                      << "";
         QTest::newRow("completed without K, approver")
-            << "0111" << "WS"
-            << "完成確認済の退院サマリを削除するには完成確認権限が必要です。現在の権限では削除できません。" << "";
-        QTest::newRow("completed with K") << "0111" << "K" << ""
-                                          << lead + "既に完成確認済ですが削除してもよろしいですか？";
+            << "0111"
+            << "WS"
+            << "完成確認済の退院サマリを削除するには完成確認権限が必要です。現在の権限では削除できません。"
+            << "";
+        QTest::newRow("completed with K") << "0111"
+                                          << "K"
+                                          << "" << lead + "既に完成確認済ですが削除してもよろしいですか？";
         QTest::newRow("approved without S")
-            << "0110" << "WK"
-            << "承認済の退院サマリを削除するには承認可能権限が必要です。現在の権限では削除できません。" << "";
-        QTest::newRow("approved with S") << "0110" << "S" << "" << lead + "既に承認済ですが削除してもよろしいですか？";
+            << "0110"
+            << "WK"
+            << "承認済の退院サマリを削除するには承認可能権限が必要です。現在の権限では削除できません。"
+            << "";
+        QTest::newRow("approved with S") << "0110"
+                                         << "S"
+                                         << "" << lead + "既に承認済ですが削除してもよろしいですか？";
         QTest::newRow("written without W")
-            << "0100" << "SK"
-            << "記載完了済の退院サマリを削除するには記載完了権限が必要です。現在の権限では削除できません。" << "";
-        QTest::newRow("written with W") << "0100" << "W" << "" << lead + "既に記載完了済ですが削除してもよろしいですか？";
-        QTest::newRow("no mark, no rights") << "0000" << "" << "" << lead + "削除してもよろしいですか？";
+            << "0100"
+            << "SK"
+            << "記載完了済の退院サマリを削除するには記載完了権限が必要です。現在の権限では削除できません。"
+            << "";
+        QTest::newRow("written with W") << "0100"
+                                        << "W"
+                                        << "" << lead + "既に記載完了済ですが削除してもよろしいですか？";
+        QTest::newRow("no mark, no rights") << "0000"
+                                            << ""
+                                            << "" << lead + "削除してもよろしいですか？";
     }
     void deleteLadder()
     {
         QFETCH(QString, row);
         QFETCH(QString, perms);
         const SummaryRowState r{0, row[0].digitValue(), row[1].digitValue(), row[2].digitValue(), row[3].digitValue()};
-        const DeleteDecision d =
-            DecideDelete(r, MarkPermissions{perms.contains(u'W'), perms.contains(u'S'), perms.contains(u'K')});
+        const DeleteDecision d
+            = DecideDelete(r, MarkPermissions{perms.contains(u'W'), perms.contains(u'S'), perms.contains(u'K')});
         QCOMPARE(d.refusal, Fetch<QString>("refusal"));
         QCOMPARE(d.question, Fetch<QString>("question"));
     }
@@ -210,10 +239,7 @@ private slots:
         QTest::newRow("first day of Taisho") << QDate(1912, 7, 30) << "1912(大正1)年7月30日生";
         QTest::newRow("empty date") << QDate(1899, 12, 30) << "";
     }
-    void birthText()
-    {
-        QCOMPARE(BirthDateText(Fetch<QDate>("birth")), Fetch<QString>("text"));
-    }
+    void birthText() { QCOMPARE(BirthDateText(Fetch<QDate>("birth")), Fetch<QString>("text")); }
 
     void keysAndTexts()
     {

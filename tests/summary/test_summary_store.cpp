@@ -15,10 +15,7 @@ using namespace SummaryFixture;
 Q_DECLARE_METATYPE(SaveOutcome)
 
 namespace {
-QString scalar(const QString& sql)
-{
-    return TestDb::Scalar(sql).toString();
-}
+QString scalar(const QString& sql) { return TestDb::Scalar(sql).toString(); }
 
 // The links of a version as "BNO:SNO:SNO1:SNO2" and "ONO:RNO:DELKBN", by number.
 QString diagnosisLinks(int verno)
@@ -59,9 +56,11 @@ void operation(int ono, const QString& name, const QString& staff)
 void links(const QString& diagnoses, const QString& procedures)
 {
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIBYO\" (\"KNO\",\"VERNO\",\"BNO\",\"SNO\",\"SNO1\",\"SNO2\") "
-                                "VALUES %1").arg(diagnoses));
+                                "VALUES %1")
+                     .arg(diagnoses));
     TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"D_TAIOPE\" (\"KNO\",\"VERNO\",\"ONO\",\"RNO\",\"DELKBN\") "
-                                "VALUES %1").arg(procedures));
+                                "VALUES %1")
+                     .arg(procedures));
 }
 }
 
@@ -74,7 +73,7 @@ private slots:
     {
         Base();
         TestDb::Truncate({QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"), QStringLiteral("M_NMAIN"),
-                          QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_HOSP")});
+            QStringLiteral("M_ALLERGY"), QStringLiteral("M_DEVICE"), QStringLiteral("M_HOSP")});
     }
 
     // What a save writes is what a read gives back; a row changed after the
@@ -103,9 +102,9 @@ private slots:
 
         SummaryVersion v = *loaded;
         v.header = SummaryHeader{20, QDate(2024, 4, 2), ZeroDateTime().date(), 1, 3, QStringLiteral("胸痛"),
-                                 {QStringLiteral("dr2"), QStringLiteral("dr1"), QString(), QString(), QStringLiteral("dr2")}};
-        v.texts = SummaryTexts{QStringLiteral("一\r\n二"), QString(), QStringLiteral("状況"), QStringLiteral("投薬"),
-                               QStringLiteral("方針")};
+            {QStringLiteral("dr2"), QStringLiteral("dr1"), QString(), QString(), QStringLiteral("dr2")}};
+        v.texts = SummaryTexts{
+            QStringLiteral("一\r\n二"), QString(), QStringLiteral("状況"), QStringLiteral("投薬"), QStringLiteral("方針")};
         const QDateTime at(QDate(2024, 4, 12), QTime(10, 11, 12));
         ApplyMarkButtons(v, *loaded, {true, true, false}, QStringLiteral("dr1"), at);
         QCOMPARE(SummaryStore::Save(v, QStringLiteral("dr1")), outcome);
@@ -151,7 +150,7 @@ private slots:
             QVERIFY(!SummaryStore::Create(*v, QStringLiteral("dr1")));
         QCOMPARE(scalar(QStringLiteral("SELECT STRING_AGG(CAST(\"D\" AS TEXT), '|' ORDER BY \"KNO\")"
                                        " FROM \"KORU\".\"D_TAIYOU\" \"D\"")),
-                 before);
+            before);
     }
 
     void createdVersionReadsBack()
@@ -160,7 +159,7 @@ private slots:
         SummaryVersion v;
         v.id = 1001;
         v.header = SummaryHeader{10, QDate(2024, 5, 1), QDate(2024, 5, 9), 0, 2, QStringLiteral("  発熱 "),
-                                 {QStringLiteral("dr1"), QString(), QString(), QString(), QStringLiteral("dr2")}};
+            {QStringLiteral("dr1"), QString(), QString(), QString(), QStringLiteral("dr2")}};
         QVERIFY(SummaryStore::Create(v, QStringLiteral("dr1")));
         QCOMPARE(v.kno, 8); // deleted rows count for the number
         SummaryNames names;
@@ -219,21 +218,22 @@ private slots:
     void documentGathersWholeSummary()
     {
         Summary(1, 1,
-                QStringLiteral("\"TANDR2\"='dr2',\"NYUKEIKA\"=' 経過 ',\"WFLG\"=1,\"WUSERID\"='dc1',"
-                               "\"SFLG\"=1,\"SUSERID\"='dr2'"));
+            QStringLiteral("\"TANDR2\"='dr2',\"NYUKEIKA\"=' 経過 ',\"WFLG\"=1,\"WUSERID\"='dc1',"
+                           "\"SFLG\"=1,\"SUSERID\"='dr2'"));
         TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_KANJA\" SET \"POSTCD\"='100-0001',\"ADR1\"='東京都',"
                                     "\"ADR2\"='千代田区',\"TEL\"='03-1111',\"KEITAI\"='090-2222' WHERE \"ID\" = 1001"));
-        TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" (\"HOSPNO\",\"HOSPNM\",\"POSTCD\",\"HOSPADR\",\"TEL\",\"FAX\")"
-                                    " VALUES (1,' 中央病院 ','100-0002','東京都港区','03-3333','03-4444')"));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_HOSP\" (\"HOSPNO\",\"HOSPNM\",\"POSTCD\",\"HOSPADR\",\"TEL\",\"FAX\")"
+                           " VALUES (1,' 中央病院 ','100-0002','東京都港区','03-3333','03-4444')"));
         TestDb::Exec(QStringLiteral(
             "INSERT INTO \"KORU\".\"M_ALLERGY\" (\"ID\",\"RNO\",\"HKBN\",\"ADDDTE\",\"ALLEHIN\",\"HANNOU\",\"HJIKI\",\"KAFAMY\","
             "\"KAHOSP\",\"COMM\",\"DELKBN\") VALUES "
             "(1001,1,1,TO_TIMESTAMP('20240405','YYYYMMDD'),'ペニシリン','発疹','20230500',1,0,'要注意',0),"
             "(1001,2,2,TO_TIMESTAMP('20240411','YYYYMMDD'),'退院後','','',0,0,'',0)"));
-        TestDb::Exec(QStringLiteral(
-            "INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\",\"RNO\",\"ADDDTE\",\"DEVICE\",\"COMM\",\"DELKBN\") VALUES "
-            "(1001,1,TO_TIMESTAMP('20240403','YYYYMMDD'),'ペースメーカー','右胸',0),"
-            "(1001,2,TO_TIMESTAMP('20240403','YYYYMMDD'),'外した','',1)"));
+        TestDb::Exec(
+            QStringLiteral("INSERT INTO \"KORU\".\"M_DEVICE\" (\"ID\",\"RNO\",\"ADDDTE\",\"DEVICE\",\"COMM\",\"DELKBN\") VALUES "
+                           "(1001,1,TO_TIMESTAMP('20240403','YYYYMMDD'),'ペースメーカー','右胸',0),"
+                           "(1001,2,TO_TIMESTAMP('20240403','YYYYMMDD'),'外した','',1)"));
         TestDb::Exec(QStringLiteral("INSERT INTO \"KORU\".\"M_NMAIN\" (\"BKNO\",\"BYONM\",\"ICD102013\") VALUES "
                                     "('B001','肺炎','J189')"));
         disease(1, 1, 0, QStringLiteral("肺炎"), QStringLiteral("B001"));
@@ -247,14 +247,15 @@ private slots:
         QCOMPARE(d->version, *SummaryStore::Read(1, 1));
         QCOMPARE(d->version.texts.nyukeika, QStringLiteral(" 経過 "));
         QCOMPARE(d->names.department, QStringLiteral("内科"));
-        QCOMPARE(d->names.doctors, (std::array<QString, 5>{QStringLiteral("医師一"), QString(), QStringLiteral("医師二"),
-                                                           QString(), QStringLiteral("医師一")}));
+        QCOMPARE(d->names.doctors,
+            (std::array<QString, 5>{
+                QStringLiteral("医師一"), QString(), QStringLiteral("医師二"), QString(), QStringLiteral("医師一")}));
         QCOMPARE(d->names.markUsers, (std::array<QString, 3>{QStringLiteral("事務一"), QStringLiteral("医師二"), QString()}));
         QCOMPARE(d->patient.name, QStringLiteral("山田 花子"));
         QCOMPARE(d->patient.sex, 1);
         QCOMPARE(d->patient.birth, QDate(1950, 3, 1));
         QCOMPARE((QStringList{d->patient.post, d->patient.adr1, d->patient.adr2, d->patient.tel, d->patient.keitai}),
-                 (QStringList{"100-0001", "東京都", "千代田区", "03-1111", "090-2222"}));
+            (QStringList{"100-0001", "東京都", "千代田区", "03-1111", "090-2222"}));
         // Allergies registered after the discharge day are not the summary's.
         QCOMPARE(d->aryAlle.size(), 1);
         const TrecAlle& a = d->aryAlle.first();
@@ -266,15 +267,15 @@ private slots:
         // A diagnosis whose disease was deleted is left out.
         QCOMPARE(d->aryByo.size(), 1);
         const TrecByo& b = d->aryByo.first();
-        QCOMPARE((QStringList{b.SNO1, b.BYONM, b.BKNO, b.ICD102013, b.HJIKI}),
-                 (QStringList{"a", "肺炎", "B001", "J189", "20240300"}));
+        QCOMPARE(
+            (QStringList{b.SNO1, b.BYONM, b.BKNO, b.ICD102013, b.HJIKI}), (QStringList{"a", "肺炎", "B001", "J189", "20240300"}));
         QCOMPARE(b.ENDDTE, QDate(2024, 4, 9));
         QCOMPARE(b.DISTKBN * 10 + b.TENKI, 11);
         // A removed procedure link is left out; the staff come with IDs and names.
         QCOMPARE(d->aryOpe.size(), 1);
         const TrecOpe& o = d->aryOpe.first();
         QCOMPARE((QStringList{o.OPENM, o.KCODE, o.OPEDR1, o.OPEDR1NM, o.OPEDR2NM, o.JYO1, o.JYO1NM, o.JYO2, o.JYO2NM}),
-                 (QStringList{"胃切除術", "K1", "dr1", "医師一", "医師二", "drold", "旧医師", "gone", ""}));
+            (QStringList{"胃切除術", "K1", "dr1", "医師一", "医師二", "drold", "旧医師", "gone", ""}));
         QCOMPARE(d->facility.name, QStringLiteral("中央病院"));
         QCOMPARE(d->facility.fax, QStringLiteral("03-4444"));
     }

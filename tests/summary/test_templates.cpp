@@ -21,8 +21,6 @@
 #include <memory>
 #include <thread>
 
-using RecordFixtures::WhenModal;
-
 namespace {
 void storedTemplate(const QString& user, int mtno, const QString& title, const QString& content)
 {
@@ -46,18 +44,14 @@ void threeOfDr1()
 // A user's templates as "MTNO:MTTITLE:MTNAIYO" in number order.
 QStringList templatesOf(const QString& user)
 {
-    const QString all =
-        TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(CONCAT(\"MTNO\",':',\"MTTITLE\",':',\"MTNAIYO\"),'|' "
-                                      "ORDER BY \"MTNO\") FROM \"KORU\".\"M_MYTEMPLE\" WHERE \"USERID\" = '%1'")
-                           .arg(user))
-            .toString();
+    const QString all = TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(CONCAT(\"MTNO\",':',\"MTTITLE\",':',\"MTNAIYO\"),'|' "
+                                                      "ORDER BY \"MTNO\") FROM \"KORU\".\"M_MYTEMPLE\" WHERE \"USERID\" = '%1'")
+                                           .arg(user))
+                            .toString();
     return all.isEmpty() ? QStringList() : all.split(u'|');
 }
 
-QStringList dr2Untouched()
-{
-    return {QStringLiteral("1:他1:x"), QStringLiteral("5:他5:y")};
-}
+QStringList dr2Untouched() { return {QStringLiteral("1:他1:x"), QStringLiteral("5:他5:y")}; }
 
 // The numbers a list window shows, top to bottom.
 QList<int> listed(const TFrmMyTemple* w)
@@ -69,8 +63,7 @@ QList<int> listed(const TFrmMyTemple* w)
 }
 
 // A window of type W set up by `prepare` and shown as its opener shows it.
-template <class W>
-std::unique_ptr<W> shown(const std::function<void(W*)>& prepare = {})
+template <class W> std::unique_ptr<W> shown(const std::function<void(W*)>& prepare = {})
 {
     auto w = std::make_unique<W>();
     if (prepare)
@@ -90,8 +83,8 @@ std::unique_ptr<TFrmUpdMyTemp> templateEditor(int mtno)
 std::unique_ptr<TFrmUpdTaiyou> summaryEditor()
 {
     return shown<TFrmUpdTaiyou>([](TFrmUpdTaiyou* e) {
-        e->_KNO = 1;
-        e->_VERNO = 1;
+        e->KNO = 1;
+        e->VERNO = 1;
     });
 }
 
@@ -121,8 +114,7 @@ private slots:
         QCOMPARE(list.rowCount(), 3);
         for (int r = 0; r < 3; ++r)
             QCOMPARE(list.value(r, QStringLiteral("MTNO")).toInt(), r + 1);
-        QCOMPARE(PersonalTemplateStore::Read(2),
-                 (PersonalTemplate{2, QStringLiteral("B"), QStringLiteral("b1\r\nb2")}));
+        QCOMPARE(PersonalTemplateStore::Read(2), (PersonalTemplate{2, QStringLiteral("B"), QStringLiteral("b1\r\nb2")}));
         QVERIFY(!PersonalTemplateStore::Read(5));
         QVERIFY(!PersonalTemplateStore::Update({5, QStringLiteral("奪"), QStringLiteral("奪")}));
         QVERIFY(!PersonalTemplateStore::Delete(5));
@@ -130,7 +122,7 @@ private slots:
         QVERIFY(PersonalTemplateStore::Delete(3));
         QCOMPARE(PersonalTemplateStore::Insert({0, QStringLiteral("D"), QStringLiteral("d")}), 3);
         QCOMPARE(templatesOf(QStringLiteral("dr1")),
-                 (QStringList{QStringLiteral("1:A2:a2"), QStringLiteral("2:B:b1\r\nb2"), QStringLiteral("3:D:d")}));
+            (QStringList{QStringLiteral("1:A2:a2"), QStringLiteral("2:B:b1\r\nb2"), QStringLiteral("3:D:d")}));
         QCOMPARE(templatesOf(QStringLiteral("dr2")), dr2Untouched());
     }
 
@@ -165,7 +157,7 @@ private slots:
         QVERIFY(committed);
         QCOMPARE(mtno, 3);
         QCOMPARE(templatesOf(QStringLiteral("dr1")),
-                 (QStringList{QStringLiteral("1:A:a"), QStringLiteral("2:他端末:o"), QStringLiteral("3:B:b")}));
+            (QStringList{QStringLiteral("1:A:a"), QStringLiteral("2:他端末:o"), QStringLiteral("3:B:b")}));
     }
 
     void savedAsStored_data()
@@ -176,22 +168,42 @@ private slots:
         QTest::addColumn<QString>("stored"); // "title:content" as stored; empty when refused
         const QString a = QStringLiteral("あ");
         const QString wide = QStringLiteral("𠀋");
-        QTest::newRow("line breaks stored as CR LF")
-            << "見出し" << "一行目\n二行目" << "" << "見出し:一行目\r\n二行目";
-        QTest::newRow("leading white space and line breaks dropped")
-            << " \t題" << "\n\n  本文\n" << "" << "題:本文\r\n";
-        QTest::newRow("title of spaces stored empty") << "   " << "本文" << "" << ":本文";
-        QTest::newRow("full-width indent kept") << "　題" << "　本文" << "" << "　題:　本文";
-        QTest::newRow("no title") << "" << "本文" << "タイトル未入力です。" << "";
-        QTest::newRow("no content") << "題" << "" << "内容未入力です。" << "";
-        QTest::newRow("500 characters with a stored CR LF")
-            << "題" << a.repeated(497) + "\nい" << "" << "題:" + a.repeated(497) + "\r\nい";
+        QTest::newRow("line breaks stored as CR LF") << "見出し"
+                                                     << "一行目\n二行目"
+                                                     << ""
+                                                     << "見出し:一行目\r\n二行目";
+        QTest::newRow("leading white space and line breaks dropped") << " \t題"
+                                                                     << "\n\n  本文\n"
+                                                                     << ""
+                                                                     << "題:本文\r\n";
+        QTest::newRow("title of spaces stored empty") << "   "
+                                                      << "本文"
+                                                      << ""
+                                                      << ":本文";
+        QTest::newRow("full-width indent kept") << "　題"
+                                                << "　本文"
+                                                << ""
+                                                << "　題:　本文";
+        QTest::newRow("no title") << ""
+                                  << "本文"
+                                  << "タイトル未入力です。"
+                                  << "";
+        QTest::newRow("no content") << "題"
+                                    << ""
+                                    << "内容未入力です。"
+                                    << "";
+        QTest::newRow("500 characters with a stored CR LF") << "題" << a.repeated(497) + "\nい"
+                                                            << ""
+                                                            << "題:" + a.repeated(497) + "\r\nい";
         QTest::newRow("501 characters once the line break is CR LF")
-            << "題" << a.repeated(498) + "\nい" << "内容には500文字までしか入力できません。\r\n（現在501文字）" << "";
-        QTest::newRow("leading blanks not counted")
-            << "題" << "  " + a.repeated(500) << "" << "題:" + a.repeated(500);
-        QTest::newRow("a character outside the basic plane counts once")
-            << "題" << wide.repeated(500) << "" << "題:" + wide.repeated(500);
+            << "題" << a.repeated(498) + "\nい"
+            << "内容には500文字までしか入力できません。\r\n（現在501文字）"
+            << "";
+        QTest::newRow("leading blanks not counted") << "題"
+                                                    << "  " + a.repeated(500) << ""
+                                                    << "題:" + a.repeated(500);
+        QTest::newRow("a character outside the basic plane counts once") << "題" << wide.repeated(500) << ""
+                                                                         << "題:" + wide.repeated(500);
     }
     void savedAsStored()
     {
@@ -254,11 +266,13 @@ private slots:
         QCOMPARE(w->dbgMei->RowCount(), 0);
         QVERIFY(w->bbtnInsert->isEnabled() && w->bbtnCancel->isEnabled());
         QVERIFY(!w->bbtnOk->isEnabled() && !w->bbtnUpdate->isEnabled() && !w->bbtnDelete->isEnabled());
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
-            e->edtMTTITLE->setText(QStringLiteral("初"));
-            e->memMTNAIYO->setPlainText(QStringLiteral("最初の内容"));
-            QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        OnNextModal<TFrmUpdMyTemp>(
+            [](TFrmUpdMyTemp* e) {
+                e->edtMTTITLE->setText(QStringLiteral("初"));
+                e->memMTNAIYO->setPlainText(QStringLiteral("最初の内容"));
+                QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
         QCOMPARE(listed(w.get()), QList<int>{1});
         QVERIFY(w->bbtnOk->isEnabled() && w->bbtnUpdate->isEnabled() && w->bbtnDelete->isEnabled());
@@ -279,11 +293,13 @@ private slots:
         QTest::mouseClick(w->bbtnDelete, Qt::LeftButton);
         QCOMPARE(rec.texts(), (QStringList{"「B」を削除しますか？", "「B」を削除しますか？"}));
         QCOMPARE(listed(w.get()), (QList<int>{1, 3}));
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
-            e->edtMTTITLE->setText(QStringLiteral("D"));
-            e->memMTNAIYO->setPlainText(QStringLiteral("d"));
-            QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        OnNextModal<TFrmUpdMyTemp>(
+            [](TFrmUpdMyTemp* e) {
+                e->edtMTTITLE->setText(QStringLiteral("D"));
+                e->memMTNAIYO->setPlainText(QStringLiteral("d"));
+                QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnInsert, Qt::LeftButton);
         QCOMPARE(listed(w.get()), (QList<int>{1, 3, 4}));
         QCOMPARE(w->dbgMei->CurrentValue(QStringLiteral("MTNO")).toInt(), 4);
@@ -297,19 +313,23 @@ private slots:
         auto w = shown<TFrmMyTemple>();
         w->dbgMei->SelectRow(2);
         QString shownTitle;
-        WhenModal<TFrmUpdMyTemp>([&shownTitle](TFrmUpdMyTemp* e) {
-            shownTitle = e->edtMTTITLE->text();
-            e->edtMTTITLE->setText(QStringLiteral("C2"));
-            QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
-        });
+        OnNextModal<TFrmUpdMyTemp>(
+            [&shownTitle](TFrmUpdMyTemp* e) {
+                shownTitle = e->edtMTTITLE->text();
+                e->edtMTTITLE->setText(QStringLiteral("C2"));
+                QTest::mouseClick(e->bbtnUpdate, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnUpdate, Qt::LeftButton);
         QCOMPARE(shownTitle, QStringLiteral("C"));
         QCOMPARE(w->dbgMei->CurrentValue(QStringLiteral("MTTITLE")).toString(), QStringLiteral("C2"));
         // Closing the template editor without a save leaves the list as it was.
-        WhenModal<TFrmUpdMyTemp>([](TFrmUpdMyTemp* e) {
-            e->edtMTTITLE->setText(QStringLiteral("捨てる"));
-            QTest::mouseClick(e->bbtnClose, Qt::LeftButton);
-        });
+        OnNextModal<TFrmUpdMyTemp>(
+            [](TFrmUpdMyTemp* e) {
+                e->edtMTTITLE->setText(QStringLiteral("捨てる"));
+                QTest::mouseClick(e->bbtnClose, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(w->bbtnUpdate, Qt::LeftButton);
         QCOMPARE(templatesOf(QStringLiteral("dr1")).last(), QStringLiteral("3:C2:c"));
         QCOMPARE(rec.texts(), QStringList());
@@ -384,12 +404,14 @@ private slots:
         QFETCH(QString, after);
         MessageRecorder rec;
         auto e = summaryEditor();
-        WhenModal<TFrmMyTemple>([choose](TFrmMyTemple* w) {
-            if (!choose)
-                return;
-            w->dbgMei->Locate(QStringLiteral("MTNO"), 2);
-            QTest::mouseClick(w->bbtnOk, Qt::LeftButton);
-        });
+        OnNextModal<TFrmMyTemple>(
+            [choose](TFrmMyTemple* w) {
+                if (!choose)
+                    return;
+                w->dbgMei->Locate(QStringLiteral("MTNO"), 2);
+                QTest::mouseClick(w->bbtnOk, Qt::LeftButton);
+            },
+            5000, AfterAct::Reject);
         QTest::mouseClick(e->bbtnKTpl, Qt::LeftButton);
         QCOMPARE(MemoText(e->memNYUBEFKEIKA), after);
         // Numbers the user does not hold change nothing.

@@ -14,8 +14,8 @@ namespace SummaryWindows {
 inline std::unique_ptr<TFrmUpdTaiyou> openEditor(int kno, int verno)
 {
     auto e = std::make_unique<TFrmUpdTaiyou>();
-    e->_KNO = kno;
-    e->_VERNO = verno;
+    e->KNO = kno;
+    e->VERNO = verno;
     e->show();
     e->activateWindow();
     if (!QTest::qWaitForWindowActive(e.get()))
@@ -37,15 +37,9 @@ inline std::unique_ptr<TFrmMain> openMain()
 
 // Whose autosave set an editor writes now: the logged-in user on the
 // database ADOCPOST is connected to.
-inline AutosaveOwner sessionOwner()
-{
-    return AutosaveOwner{G().login.userId, SummaryStore::DatabaseIdentity()};
-}
+inline AutosaveOwner sessionOwner() { return AutosaveOwner{G().login.userId, SummaryStore::DatabaseIdentity()}; }
 // Where the editor keeps that set.
-inline QString autosaveFolder()
-{
-    return AutosaveFiles::FolderOf(AppDataFolder(), sessionOwner());
-}
+inline QString autosaveFolder() { return AutosaveFiles::FolderOf(AppDataFolder(), sessionOwner()); }
 
 // The editor the main window opens is shown and `steps` act on it; the
 // runner returns the result it closed with (Rejected while still open).

@@ -21,10 +21,7 @@ std::unique_ptr<QTemporaryDir>& home()
     return dir;
 }
 
-QSqlDatabase fixtures()
-{
-    return QSqlDatabase::database(kFixtures, false);
-}
+QSqlDatabase fixtures() { return QSqlDatabase::database(kFixtures, false); }
 
 void openFixtures()
 {
@@ -46,25 +43,13 @@ void openFixtures()
 }
 }
 
-QString TestDb::Dsn()
-{
-    return qEnvironmentVariable("KORU_TEST_DSN", QStringLiteral("KoruTest"));
-}
+QString TestDb::Dsn() { return qEnvironmentVariable("KORU_TEST_DSN", QStringLiteral("KoruTest")); }
 
-QString TestDb::Password()
-{
-    return qEnvironmentVariable("KORU_TEST_DBPASS");
-}
+QString TestDb::Password() { return qEnvironmentVariable("KORU_TEST_DBPASS"); }
 
-QString TestDb::AppUser()
-{
-    return qEnvironmentVariable("KORU_TEST_APPUSER", AppRole::DefaultName);
-}
+QString TestDb::AppUser() { return qEnvironmentVariable("KORU_TEST_APPUSER", AppRole::DefaultName); }
 
-QString TestDb::AppPassword()
-{
-    return qEnvironmentVariable("KORU_TEST_APPPASS");
-}
+QString TestDb::AppPassword() { return qEnvironmentVariable("KORU_TEST_APPPASS"); }
 
 void TestDb::ConnectClient()
 {
@@ -72,10 +57,7 @@ void TestDb::ConnectClient()
     dmMAIN->Connect(Dsn(), AppUser(), AppPassword());
 }
 
-void TestDb::GrantClientRights()
-{
-    AppRole::GrantRights(AppUser(), kFixtures);
-}
+void TestDb::GrantClientRights() { AppRole::GrantRights(AppUser(), kFixtures); }
 
 QString TestDb::OdbcIniWithCopy(const QString& folder, const QString& name, const QString& setting, const QString& value)
 {
@@ -98,10 +80,7 @@ QString TestDb::OdbcIniWithCopy(const QString& folder, const QString& name, cons
     return own.fileName();
 }
 
-QString TestDb::UserFolder()
-{
-    return home() ? home()->path() : QString();
-}
+QString TestDb::UserFolder() { return home() ? home()->path() : QString(); }
 
 void TestDb::Init(As as)
 {
@@ -184,10 +163,7 @@ MessageRecorder::MessageRecorder()
     });
 }
 
-MessageRecorder::~MessageRecorder()
-{
-    Msg::SetPresenter({});
-}
+MessageRecorder::~MessageRecorder() { Msg::SetPresenter({}); }
 
 QStringList MessageRecorder::texts() const
 {
@@ -243,7 +219,4 @@ SaveDialogRecorder::SaveDialogRecorder(const QString& answer)
     });
 }
 
-SaveDialogRecorder::~SaveDialogRecorder()
-{
-    FileDlg::SetSavePresenter({});
-}
+SaveDialogRecorder::~SaveDialogRecorder() { FileDlg::SetSavePresenter({}); }

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QVector>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -46,8 +46,8 @@ QVariant Scalar(const QString& sql);
 // workstation holds one; false when it cannot connect.
 bool OpenOther(const QString& name);
 // Logs a user in for the windows (no login window).
-void LoginAs(const QString& userId, const QString& name = QStringLiteral("テスト医師"), int jtyp = 0,
-             bool wok = true, bool sok = true, bool kok = true, bool mnt = true);
+void LoginAs(const QString& userId, const QString& name = QStringLiteral("テスト医師"), int jtyp = 0, bool wok = true,
+    bool sok = true, bool kok = true, bool mnt = true);
 QString UserFolder();
 // Writes to `folder` a copy of the suite's data source file (named by ODBCINI)
 // with one more source `name`: the test data source with its line `setting`
@@ -69,6 +69,7 @@ public:
     // Ends the server process of this process's own connection, as a server
     // restart does to every workstation.
     void DropClientConnection();
+
 private:
     QString m_name;
 };
@@ -89,7 +90,12 @@ public:
     std::function<void()> whileShowing;
     QStringList texts() const;
     QString last() const { return messages.isEmpty() ? QString() : messages.last().second; }
-    void clear() { messages.clear(); answers.clear(); harmlessAnswers.clear(); }
+    void clear()
+    {
+        messages.clear();
+        answers.clear();
+        harmlessAnswers.clear();
+    }
 };
 
 // Stands in for the save dialog while it lives: records the proposed file

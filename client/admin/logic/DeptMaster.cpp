@@ -97,14 +97,14 @@ TCsvFile DeptCsvFile(const TRowSet& depts)
 {
     TCsvFile csv;
     csv.AddRow({CsvQuoted(QStringLiteral("診療科コード")), CsvQuoted(QStringLiteral("診療科名")),
-                CsvQuoted(QStringLiteral("診療科略称")), CsvQuoted(QStringLiteral("表示区分"))});
+        CsvQuoted(QStringLiteral("診療科略称")), CsvQuoted(QStringLiteral("表示区分"))});
     for (int r = 0; r < depts.rowCount(); ++r) {
         const QVariant dsp = depts.value(r, QStringLiteral("DSPKBN"));
         const bool shown = !dsp.isNull() && dsp.toInt() == 0;
         csv.AddRow({QString::number(depts.value(r, QStringLiteral("KACD")).toInt()),
-                    CsvQuoted(depts.value(r, QStringLiteral("KANM")).toString(), 48),
-                    CsvQuoted(depts.value(r, QStringLiteral("KARNM")).toString(), 2),
-                    CsvQuoted(shown ? QStringLiteral("表示") : QStringLiteral("非表示"))});
+            CsvQuoted(depts.value(r, QStringLiteral("KANM")).toString(), 48),
+            CsvQuoted(depts.value(r, QStringLiteral("KARNM")).toString(), 2),
+            CsvQuoted(shown ? QStringLiteral("表示") : QStringLiteral("非表示"))});
     }
     return csv;
 }

@@ -85,15 +85,9 @@ bool IsValid(const QString& code)
     return re.match(code).hasMatch();
 }
 
-QString Read()
-{
-    return SystemSetting::Read(kSystemCode);
-}
+QString Read() { return SystemSetting::Read(kSystemCode); }
 
-void Write(const QString& code)
-{
-    SystemSetting::Write(kSystemCode, code, Caption);
-}
+void Write(const QString& code) { SystemSetting::Write(kSystemCode, code, Caption); }
 
 }
 
@@ -134,29 +128,17 @@ bool IsValid(const QString& uri)
     return uri.size() <= 255 && re.match(uri).hasMatch();
 }
 
-QString Read()
-{
-    return SystemSetting::Read(kSystemCode).trimmed();
-}
+QString Read() { return SystemSetting::Read(kSystemCode).trimmed(); }
 
-void Write(const QString& uri)
-{
-    SystemSetting::Write(kSystemCode, uri, Caption);
-}
+void Write(const QString& uri) { SystemSetting::Write(kSystemCode, uri, Caption); }
 
 }
 
 namespace CompletionSetting {
 
-bool IsValidLimit(int days)
-{
-    return days >= 1 && days <= 365;
-}
+bool IsValidLimit(int days) { return days >= 1 && days <= 365; }
 
-bool IsValidTarget(int percent)
-{
-    return percent >= 1 && percent <= 100;
-}
+bool IsValidTarget(int percent) { return percent >= 1 && percent <= 100; }
 
 namespace {
 int ReadNumber(int code, bool (*valid)(int), int fallback)
@@ -166,21 +148,12 @@ int ReadNumber(int code, bool (*valid)(int), int fallback)
     return ok && valid(v) ? v : fallback;
 }
 
-QString StoredNumber(int value, int fallback)
-{
-    return value == fallback ? QString() : QString::number(value);
-}
+QString StoredNumber(int value, int fallback) { return value == fallback ? QString() : QString::number(value); }
 }
 
-int ReadLimit()
-{
-    return ReadNumber(kLimitCode, IsValidLimit, kDefaultLimit);
-}
+int ReadLimit() { return ReadNumber(kLimitCode, IsValidLimit, kDefaultLimit); }
 
-int ReadTarget()
-{
-    return ReadNumber(kTargetCode, IsValidTarget, kDefaultTarget);
-}
+int ReadTarget() { return ReadNumber(kTargetCode, IsValidTarget, kDefaultTarget); }
 
 void Write(int limitDays, int targetPercent)
 {

@@ -10,14 +10,10 @@
 
 QString PgCommand::BackupFilePath(const QString& folder, const QDateTime& serverTime)
 {
-    return folder + QStringLiteral("/KORU") + serverTime.toString(QStringLiteral("yyyyMMddHHmmss"))
-           + QStringLiteral(".backup");
+    return folder + QStringLiteral("/KORU") + serverTime.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".backup");
 }
 
-bool PgCommand::IsBackupFolder(const QString& destination)
-{
-    return QFileInfo(destination).isDir();
-}
+bool PgCommand::IsBackupFolder(const QString& destination) { return QFileInfo(destination).isDir(); }
 
 QString PgCommand::BackupFolder(const QString& destination)
 {
@@ -51,12 +47,12 @@ QStringList PgCommand::BackupArguments(const BackupSettings& s, const QString& f
 {
     if (s.postVer)
         return {QStringLiteral("-i"), QStringLiteral("-h"), s.server.trimmed(), QStringLiteral("-p"), s.port.trimmed(),
-                QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-F"), QStringLiteral("c"), QStringLiteral("-b"),
-                QStringLiteral("-v"), QStringLiteral("-f"), file, s.db.trimmed()};
+            QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-F"), QStringLiteral("c"), QStringLiteral("-b"),
+            QStringLiteral("-v"), QStringLiteral("-f"), file, s.db.trimmed()};
     return {QStringLiteral("--host"), s.server.trimmed(), QStringLiteral("--port"), s.port.trimmed(),
-            QStringLiteral("--username"), s.user.trimmed(), QStringLiteral("--dbname"), s.db.trimmed(),
-            QStringLiteral("--no-password"), QStringLiteral("--format"), QStringLiteral("tar"),
-            QStringLiteral("--verbose"), QStringLiteral("--file"), file};
+        QStringLiteral("--username"), s.user.trimmed(), QStringLiteral("--dbname"), s.db.trimmed(),
+        QStringLiteral("--no-password"), QStringLiteral("--format"), QStringLiteral("tar"), QStringLiteral("--verbose"),
+        QStringLiteral("--file"), file};
 }
 
 bool PgCommand::CreateBackupFile(const QString& file)
@@ -69,9 +65,9 @@ bool PgCommand::CreateBackupFile(const QString& file)
 
 QStringList PgCommand::RestoreArguments(const BackupSettings& s, const QString& file)
 {
-    return {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-h"), s.server.trimmed(),
-            QStringLiteral("-p"), s.port.trimmed(), QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-d"),
-            s.db.trimmed(), QStringLiteral("-v"), file};
+    return {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-h"), s.server.trimmed(), QStringLiteral("-p"),
+        s.port.trimmed(), QStringLiteral("-U"), s.user.trimmed(), QStringLiteral("-d"), s.db.trimmed(), QStringLiteral("-v"),
+        file};
 }
 
 QStringList PgCommand::ScriptArguments(const QString& file)
@@ -82,9 +78,9 @@ QStringList PgCommand::ScriptArguments(const QString& file)
 QStringList PgCommand::ApplyArguments(const BackupSettings& s)
 {
     return {QStringLiteral("--host"), s.server.trimmed(), QStringLiteral("--port"), s.port.trimmed(),
-            QStringLiteral("--username"), s.user.trimmed(), QStringLiteral("--dbname"), s.db.trimmed(),
-            QStringLiteral("--no-password"), QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-            QStringLiteral("--output"), QProcess::nullDevice(), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1")};
+        QStringLiteral("--username"), s.user.trimmed(), QStringLiteral("--dbname"), s.db.trimmed(),
+        QStringLiteral("--no-password"), QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--output"),
+        QProcess::nullDevice(), QStringLiteral("--set"), QStringLiteral("ON_ERROR_STOP=1")};
 }
 
 QString PgCommand::SiblingProgram(const QString& program, const QString& name)
@@ -92,10 +88,7 @@ QString PgCommand::SiblingProgram(const QString& program, const QString& name)
     return QStandardPaths::findExecutable(name, {QFileInfo(program).absolutePath()});
 }
 
-QStringList PgCommand::ListArguments(const QString& file)
-{
-    return {QStringLiteral("--list"), file};
-}
+QStringList PgCommand::ListArguments(const QString& file) { return {QStringLiteral("--list"), file}; }
 
 QString PgCommand::ProposedProgram(const QString& name)
 {
@@ -126,7 +119,7 @@ QProcessEnvironment PgCommand::Environment(const QString& passFile)
 }
 
 ChildResult RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-                     const std::function<void(const QString&)>& onOutput)
+    const std::function<void(const QString&)>& onOutput)
 {
     ChildResult r;
     QProcess p;

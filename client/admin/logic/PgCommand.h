@@ -58,7 +58,7 @@ QProcessEnvironment Environment(const QString& passFile);
 struct ChildResult {
     bool started = false;
     bool succeeded = false; // ended normally with exit code 0
-    QString output;         // standard output and error, merged
+    QString output; // standard output and error, merged
 };
 ChildResult RunChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-                     const std::function<void(const QString&)>& onOutput = {});
+    const std::function<void(const QString&)>& onOutput = {});

@@ -50,10 +50,10 @@ QString PgPassFile::Escape(const QString& field)
 }
 
 bool PgPassFile::WriteEntry(const QString& path, const QString& host, const QString& port, const QString& database,
-                            const QString& user, const QString& password)
+    const QString& user, const QString& password)
 {
     const QStringList entryFields{Escape(host.trimmed()), Escape(port.trimmed()), Escape(database.trimmed()),
-                                  Escape(user.trimmed()), Escape(password.trimmed())};
+        Escape(user.trimmed()), Escape(password.trimmed())};
     const QString entry = entryFields.join(QLatin1Char(':'));
 
     QStringList lines;

@@ -15,6 +15,6 @@ QString Escape(const QString& field);
 // appended after it. The file is readable by its owner alone (libpq ignores a
 // password file others may read) and is replaced whole. False when it cannot
 // be written.
-bool WriteEntry(const QString& path, const QString& host, const QString& port, const QString& database,
-                const QString& user, const QString& password);
+bool WriteEntry(const QString& path, const QString& host, const QString& port, const QString& database, const QString& user,
+    const QString& password);
 }

@@ -63,15 +63,12 @@ struct Relayed {
     bool applied = false;
     QString startError;
     QString scriptErrors; // the restore program's words
-    QString applyErrors;  // psql's and the server's words
+    QString applyErrors; // psql's and the server's words
     bool scriptFailed = false;
     bool stopped = false;
 };
 
-bool stopAsked(const SafeRestore::Follow& follow)
-{
-    return follow.stop && follow.stop->load();
-}
+bool stopAsked(const SafeRestore::Follow& follow) { return follow.stop && follow.stop->load(); }
 
 // Counts the restore program's own lines of what it takes up ("pg_restore:
 // creating TABLE …", "pg_restore: processing data for table …"); output
@@ -102,7 +99,7 @@ private:
 // directly: without an event loop QProcess reads a child's output only when
 // asked to, so the restore program is read at psql's pace.
 Relayed relay(const BackupSettings& s, const QString& file, const QString& psql, const QProcessEnvironment& env,
-              const SafeRestore::OutputSink& onOutput, const SafeRestore::Follow& follow)
+    const SafeRestore::OutputSink& onOutput, const SafeRestore::Follow& follow)
 {
     Relayed r;
     QProcess apply;
@@ -162,8 +159,7 @@ Relayed relay(const BackupSettings& s, const QString& file, const QString& psql,
         script.kill();
         script.waitForFinished(-1);
     }
-    const bool complete =
-        !r.stopped && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    const bool complete = !r.stopped && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
     if (apply.state() != QProcess::NotRunning) {
         if (complete) {
             apply.write(kClosing);
@@ -186,8 +182,8 @@ Relayed relay(const BackupSettings& s, const QString& file, const QString& psql,
 
 QString headerValue(const QString& listing, const QString& key)
 {
-    const QRegularExpression re(QStringLiteral("^;\\s*%1\\s*(.*)$").arg(QRegularExpression::escape(key)),
-                                QRegularExpression::MultilineOption);
+    const QRegularExpression re(
+        QStringLiteral("^;\\s*%1\\s*(.*)$").arg(QRegularExpression::escape(key)), QRegularExpression::MultilineOption);
     return re.match(listing).captured(1).trimmed();
 }
 }
@@ -195,8 +191,7 @@ QString headerValue(const QString& listing, const QString& key)
 SafeRestore::Archive SafeRestore::Inspect(const BackupSettings& s, const QString& file, const QString& passFile)
 {
     Archive a;
-    const ChildResult listing = RunChild(s.pgRestore.trimmed(), PgCommand::ListArguments(file),
-                                         PgCommand::Environment(passFile));
+    const ChildResult listing = RunChild(s.pgRestore.trimmed(), PgCommand::ListArguments(file), PgCommand::Environment(passFile));
     if (!listing.started) {
         a.result = Result::CannotStart;
         a.detail = listing.output;
@@ -230,13 +225,10 @@ QString SafeRestore::Describe(const Archive& a)
     return QStringLiteral("バックアップファイル: データベース「%1」 作成日時 %2").arg(a.database, a.createdAt);
 }
 
-bool SafeRestore::CanStop(const BackupSettings& s)
-{
-    return !s.postVer;
-}
+bool SafeRestore::CanStop(const BackupSettings& s) { return !s.postVer; }
 
-SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& file, const QString& passFile,
-                                      const OutputSink& output, const Follow& follow)
+SafeRestore::Outcome SafeRestore::Run(
+    const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& output, const Follow& follow)
 {
     const QString program = s.pgRestore.trimmed();
     QProcessEnvironment env = PgCommand::Environment(passFile);
@@ -271,7 +263,8 @@ SafeRestore::Outcome SafeRestore::Run(const BackupSettings& s, const QString& fi
         r = relay(
             s, file, psql, env,
             [&](const QString& text) {
-                QMetaObject::invokeMethod(&loop, [&onOutput, text] { onOutput(text); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &loop, [&onOutput, text] { onOutput(text); }, Qt::QueuedConnection);
             },
             follow);
     });

@@ -21,10 +21,10 @@
 namespace SafeRestore {
 enum class Result {
     Restored,
-    CannotStart,  // a program could not be started
+    CannotStart, // a program could not be started
     NotAnArchive, // the listing failed: nothing was touched
-    Failed,       // the restore failed: the data are as they were
-    Stopped,      // stopped on request before the end: the data are as they were
+    Failed, // the restore failed: the data are as they were
+    Stopped, // stopped on request before the end: the data are as they were
 };
 struct Outcome {
     Result result = Result::Failed;
@@ -36,10 +36,10 @@ using OutputSink = std::function<void(const QString&)>;
 // What the archive's table of contents says about it.
 struct Archive {
     Result result = Result::Failed; // Restored: readable
-    QString detail;                 // why it is not
-    QString database;               // the database it was taken of
-    QString createdAt;              // "yyyy/MM/dd hh:mm:ss", the dumping machine's clock
-    int entries = 0;                // the objects and data it holds, one step each
+    QString detail; // why it is not
+    QString database; // the database it was taken of
+    QString createdAt; // "yyyy/MM/dd hh:mm:ss", the dumping machine's clock
+    int entries = 0; // the objects and data it holds, one step each
 };
 Archive Inspect(const BackupSettings& s, const QString& file, const QString& passFile);
 // "バックアップファイル: データベース「…」 作成日時 …" for the question before a restore.
@@ -58,6 +58,6 @@ struct Follow {
 // Whether a restore of these settings can be stopped without harm.
 bool CanStop(const BackupSettings& s);
 
-Outcome Run(const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& onOutput,
-            const Follow& follow = {});
+Outcome Run(
+    const BackupSettings& s, const QString& file, const QString& passFile, const OutputSink& onOutput, const Follow& follow = {});
 }

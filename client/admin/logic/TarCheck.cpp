@@ -5,10 +5,7 @@
 namespace {
 constexpr qint64 kBlock = 512;
 
-bool isZeroBlock(const QByteArray& block)
-{
-    return block.count('\0') == block.size();
-}
+bool isZeroBlock(const QByteArray& block) { return block.count('\0') == block.size(); }
 }
 
 bool TarCheck::IsTar(const QString& path)

@@ -3,13 +3,10 @@
 #include "TextTrim.h"
 
 namespace {
-QDate dateOf(const QVariant& v)
-{
-    return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date();
-}
+QDate dateOf(const QVariant& v) { return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date(); }
 
 struct MaintenanceFlags {
-    bool user = false;   // the user itself holds the flag
+    bool user = false; // the user itself holds the flag
     bool others = false; // some other user holds it
 };
 
@@ -59,20 +56,11 @@ UserValues NewUserDefaults(const QString& id)
     return v;
 }
 
-QString UserIdKey(const QString& typed)
-{
-    return typed.trimmed();
-}
+QString UserIdKey(const QString& typed) { return typed.trimmed(); }
 
-bool PasswordTyped(const QString& typed)
-{
-    return !typed.trimmed().isEmpty();
-}
+bool PasswordTyped(const QString& typed) { return !typed.trimmed().isEmpty(); }
 
-QString PasswordToStore(const QString& typed)
-{
-    return typed.trimmed();
-}
+QString PasswordToStore(const QString& typed) { return typed.trimmed(); }
 
 UserRefusal CheckUserInput(const UserValues& v, const QString& typedPassword, bool stored, bool otherMaintenanceUser)
 {
@@ -83,20 +71,19 @@ UserRefusal CheckUserInput(const UserValues& v, const QString& typedPassword, bo
     if (IsBlank(v.name))
         return {QStringLiteral("ユーザー名が未入力です。"), UserField::Name};
     if (!v.mnt && !otherMaintenanceUser)
-        return {QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"),
-                UserField::None};
+        return {
+            QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"), UserField::None};
     return {};
 }
 
 bool IsUserChanged(const UserValues& t, bool passwordTyped, const UserValues& s)
 {
-    return passwordTyped || t.name != s.name || t.kana != s.kana || t.jtyp != s.jtyp || t.wok != s.wok
-        || t.sok != s.sok || t.kok != s.kok || t.mnt != s.mnt || t.comm != s.comm || t.validFrom != s.validFrom
-        || t.validTo != s.validTo;
+    return passwordTyped || t.name != s.name || t.kana != s.kana || t.jtyp != s.jtyp || t.wok != s.wok || t.sok != s.sok
+        || t.kok != s.kok || t.mnt != s.mnt || t.comm != s.comm || t.validFrom != s.validFrom || t.validTo != s.validTo;
 }
 
-QString CheckUserDelete(bool listEmpty, bool namedBySummary, bool isLoggedInUser, bool isMaintenanceUser,
-                        bool otherMaintenanceUser)
+QString CheckUserDelete(
+    bool listEmpty, bool namedBySummary, bool isLoggedInUser, bool isMaintenanceUser, bool otherMaintenanceUser)
 {
     if (listEmpty)
         return QStringLiteral("ユーザーが存在しません。");
@@ -109,15 +96,9 @@ QString CheckUserDelete(bool listEmpty, bool namedBySummary, bool isLoggedInUser
     return QString();
 }
 
-int JobTypeOfIndex(int index)
-{
-    return index == 1 ? 1 : index == 2 ? 9 : 0;
-}
+int JobTypeOfIndex(int index) { return index == 1 ? 1 : index == 2 ? 9 : 0; }
 
-int IndexOfJobType(int jtyp)
-{
-    return jtyp == 0 ? 0 : jtyp == 1 ? 1 : 2;
-}
+int IndexOfJobType(int jtyp) { return jtyp == 0 ? 0 : jtyp == 1 ? 1 : 2; }
 
 namespace UserStore {
 
@@ -247,9 +228,9 @@ TCsvFile CsvFile()
 
 TCsvFile UserCsvFile(const TRowSet& users)
 {
-    static const char* const titles[] = {"ユーザーID", "パスワード", "ふりがな", "ユーザー名", "職種", "記載完了",
-                                         "承認", "完成確認", "メンテナンス権限", "コメント", "有効開始日",
-                                         "有効終了日", "登録ユーザーID", "登録日時", "更新ユーザーID", "更新日時"};
+    static const char* const titles[]
+        = {"ユーザーID", "パスワード", "ふりがな", "ユーザー名", "職種", "記載完了", "承認", "完成確認", "メンテナンス権限",
+            "コメント", "有効開始日", "有効終了日", "登録ユーザーID", "登録日時", "更新ユーザーID", "更新日時"};
     QStringList header;
     for (const char* t : titles)
         header << CsvQuoted(QString::fromUtf8(t));
@@ -282,4 +263,26 @@ TCsvFile UserCsvFile(const TRowSet& users)
         csv.AddRow(f);
     }
     return csv;
+}
+
+UserValues UserValuesAt(const TRowSet& s, int r)
+{
+    auto flag = [&](const char* f) { return s.value(r, QLatin1String(f)).toInt() == 1; };
+    auto date = [&](const char* f) {
+        const QVariant d = s.value(r, QLatin1String(f));
+        return d.isNull() ? TKoruQuery::ZeroDate() : d.toDateTime().date();
+    };
+    UserValues v;
+    v.id = s.value(r, QStringLiteral("USERID")).toString();
+    v.kana = s.value(r, QStringLiteral("USERKANA")).toString();
+    v.name = s.value(r, QStringLiteral("USERNM")).toString();
+    v.jtyp = s.value(r, QStringLiteral("JTYP")).toInt();
+    v.wok = flag("WOK");
+    v.sok = flag("SOK");
+    v.kok = flag("KOK");
+    v.mnt = flag("MNTFLG");
+    v.comm = s.value(r, QStringLiteral("COMM")).toString();
+    v.validFrom = date("YSTRDTE");
+    v.validTo = date("YENDDTE");
+    return v;
 }

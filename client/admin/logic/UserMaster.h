@@ -44,15 +44,14 @@ struct UserRefusal {
 
 // The input checks of a save, in their order. `stored`: the ID is already a
 // user; `otherMaintenanceUser`: some other user holds the maintenance flag.
-UserRefusal CheckUserInput(const UserValues& v, const QString& typedPassword, bool stored,
-                           bool otherMaintenanceUser);
+UserRefusal CheckUserInput(const UserValues& v, const QString& typedPassword, bool stored, bool otherMaintenanceUser);
 
 // Whether a save of a stored user changes anything.
 bool IsUserChanged(const UserValues& typed, bool passwordTyped, const UserValues& stored);
 
 // The refusal of a delete, empty when the user may be deleted.
-QString CheckUserDelete(bool listEmpty, bool namedBySummary, bool isLoggedInUser, bool isMaintenanceUser,
-                        bool otherMaintenanceUser);
+QString CheckUserDelete(
+    bool listEmpty, bool namedBySummary, bool isLoggedInUser, bool isMaintenanceUser, bool otherMaintenanceUser);
 
 // Job type code of the combo's item (医師, ＤＣ, その他) and back.
 int JobTypeOfIndex(int index);
@@ -61,7 +60,7 @@ int IndexOfJobType(int jtyp);
 // How a save or a delete of a user ended.
 enum class UserWrite {
     Done,
-    ChangedElsewhere,    // the row is not as it was shown: another administrator saved or deleted it
+    ChangedElsewhere, // the row is not as it was shown: another administrator saved or deleted it
     LastMaintenanceUser, // it would leave no user with the maintenance flag
 };
 
@@ -80,12 +79,15 @@ void Insert(const UserValues& v, const QString& passwordHash, const QString& log
 // shown, and only while another user keeps the maintenance flag: the other
 // maintenance users are locked and counted in the same transaction, so two
 // administrators cannot each take the flag from the other.
-UserWrite Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId,
-                 const QString& rowSum);
+UserWrite Update(const UserValues& v, const QString& passwordHash, const QString& loginUserId, const QString& rowSum);
 UserWrite Delete(const QString& id, const QString& rowSum);
 // The user CSV file, header first.
 TCsvFile CsvFile();
 }
+
+// The user in row `r` of the list (LoadList's columns); a missing validity
+// date reads as the empty date.
+UserValues UserValuesAt(const TRowSet& s, int r);
 
 // The user CSV file from rows of M_USER (header first).
 TCsvFile UserCsvFile(const TRowSet& users);

@@ -1,4 +1,6 @@
 #pragma once
+#include "FhirBundle.h"
+#include "FhirPayer.h"
 #include "SummaryDocument.h"
 
 #include <QByteArray>
@@ -13,28 +15,7 @@
 // sending to another institution. No window here: the client's window and
 // KoruExportCli both run it.
 
-// How the patient's care is paid, which the database does not hold and the
-// document requires: the insurance identifier "保険者番号:記号:番号:枝番", or
-// a public payer number.
-struct FhirPayer {
-    bool publicPayer = false;
-    QString value;
-};
-
 namespace FhirSummary {
-// The insurance identifier from its four parts, each trimmed.
-FhirPayer Insurance(const QString& insurer, const QString& symbol, const QString& number, const QString& branch);
-// The same from the command line's "保険者番号:記号:番号:枝番" (the branch
-// and its colon may be left out); nullopt when the text has not three or four
-// parts.
-std::optional<FhirPayer> InsuranceFromText(const QString& text);
-FhirPayer PublicPayer(const QString& number);
-// The part of the payer a refusal is about.
-enum class PayerPart { None, Insurer, Symbol, Number, Branch, PublicPayer };
-// Why the payer cannot go into a document; empty when it can. `part` (when
-// given) receives the part to correct.
-QString PayerRefusal(const FhirPayer& payer, PayerPart* part = nullptr);
-
 // Why this version cannot be exported, naming what is missing or what to
 // correct; empty when it can. `institutionCode` is the stored medical
 // institution code.
@@ -47,13 +28,6 @@ QStringList Omissions(const SummaryDocument& d);
 // The file of one version: its key (KNO as seven digits, VERNO as three)
 // followed by ".json".
 QString FileName(int kno, int verno);
-
-// The hospital's settings the document is made with.
-struct Hospital {
-    QString institutionCode; // the ten-digit medical institution code
-    QString kcodeSystem;     // the hospital's code system of K codes; empty: none
-    QTimeZone zone;          // the zone of the hospital's days and times
-};
 
 // The Bundle of a version that DocumentRefusal lets pass, stamped `now`.
 // Every call gives fresh entry addresses; the identifiers of the document and

@@ -6,13 +6,11 @@
 #include "TextLiteral.h"
 
 namespace {
-const char* const kAllergyColumns[] = {"患者番号", "患者フリガナ", "患者氏名", "管理連番", "アレルギー不適応反応",
-                                       "登録日", "対象食品・薬品", "反応", "発生時期", "本人・家族確認",
-                                       "医療従事者確認", "コメント", "削除", "登録日時", "登録者ID", "登録者名",
-                                       "削除日時", "削除者ID", "削除者名"};
-const char* const kDeviceColumns[] = {"患者番号", "患者フリガナ", "患者氏名", "管理連番", "装着日", "デバイス",
-                                      "コメント", "削除", "登録日時", "登録者ID", "登録者名", "削除日時",
-                                      "削除者ID", "削除者名"};
+const char* const kAllergyColumns[] = {"患者番号", "患者フリガナ", "患者氏名", "管理連番", "アレルギー不適応反応", "登録日",
+    "対象食品・薬品", "反応", "発生時期", "本人・家族確認", "医療従事者確認", "コメント", "削除", "登録日時", "登録者ID",
+    "登録者名", "削除日時", "削除者ID", "削除者名"};
+const char* const kDeviceColumns[] = {"患者番号", "患者フリガナ", "患者氏名", "管理連番", "装着日", "デバイス", "コメント",
+    "削除", "登録日時", "登録者ID", "登録者名", "削除日時", "削除者ID", "削除者名"};
 
 QString TimeField(const QDateTime& t)
 {
@@ -22,17 +20,18 @@ QString TimeField(const QDateTime& t)
 QString ReactionText(int hkbn)
 {
     switch (hkbn) {
-    case 0: return S("なし");
-    case 1: return S("あり");
-    case 2: return S("不詳");
-    default: return QString();
+    case 0:
+        return S("なし");
+    case 1:
+        return S("あり");
+    case 2:
+        return S("不詳");
+    default:
+        return QString();
     }
 }
 
-QString Confirmed(int flag)
-{
-    return CsvQuoted(flag != 0 ? S("〇") : QString());
-}
+QString Confirmed(int flag) { return CsvQuoted(flag != 0 ? S("〇") : QString()); }
 }
 
 namespace RecordCsv {
@@ -42,10 +41,7 @@ QString Title(RecordCsvKind kind)
     return kind == RecordCsvKind::Allergy ? S("患者アレルギー情報CSV") : S("患者デバイス情報CSV");
 }
 
-QString FileName(RecordCsvKind kind)
-{
-    return Title(kind) + S(".csv");
-}
+QString FileName(RecordCsvKind kind) { return Title(kind) + S(".csv"); }
 
 QVector<QStringList> HeaderLines(RecordCsvKind kind, const RecordCsvFilter& f)
 {
@@ -75,8 +71,8 @@ QStringList Line(RecordCsvKind kind, const TrecCsvRecord& r)
     } else {
         out << DateText(r.ADDDTE) << CsvQuoted(r.DEVICE);
     }
-    out << CsvQuoted(CsvField(r.COMM, S("\\n"))) << CsvQuoted(r.DELKBN != 0 ? S("削除済") : QString())
-        << TimeField(r.INSDTM) << CsvQuoted(r.INSUSERID) << CsvQuoted(r.INSUSERNM);
+    out << CsvQuoted(CsvField(r.COMM, S("\\n"))) << CsvQuoted(r.DELKBN != 0 ? S("削除済") : QString()) << TimeField(r.INSDTM)
+        << CsvQuoted(r.INSUSERID) << CsvQuoted(r.INSUSERNM);
     if (r.DELKBN != 0)
         out << TimeField(r.DELDTM) << CsvQuoted(r.DELUSERID) << CsvQuoted(r.DELUSERNM);
     else

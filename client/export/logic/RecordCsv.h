@@ -12,7 +12,7 @@
 enum class RecordCsvKind { Allergy, Device };
 
 struct RecordCsvFilter {
-    qint64 id = 0;            // 0: every patient
+    qint64 id = 0; // 0: every patient
     bool withDeleted = false; // deleted and superseded rows too
 };
 
@@ -28,8 +28,8 @@ struct TrecCsvRecord {
 
 namespace RecordCsv {
 // What differs between the two files.
-QString Title(RecordCsvKind kind);       // 患者アレルギー情報CSV / 患者デバイス情報CSV
-QString FileName(RecordCsvKind kind);    // the title + ".csv"
+QString Title(RecordCsvKind kind); // 患者アレルギー情報CSV / 患者デバイス情報CSV
+QString FileName(RecordCsvKind kind); // the title + ".csv"
 // The header block with the column header, as fields.
 QVector<QStringList> HeaderLines(RecordCsvKind kind, const RecordCsvFilter& f);
 QStringList Line(RecordCsvKind kind, const TrecCsvRecord& r);

@@ -15,10 +15,7 @@ namespace {
 const QString kAll = S("全て");
 
 // Texts keep their line breaks and commas out of the field as "\n".
-void Prepared(TCsvLine& out, const QString& text)
-{
-    out.QuotedField(text, u"\\n");
-}
+void Prepared(TCsvLine& out, const QString& text) { out.QuotedField(text, u"\\n"); }
 
 void DateField(TCsvLine& out, const QDateTime& t)
 {
@@ -28,15 +25,9 @@ void DateField(TCsvLine& out, const QDateTime& t)
         out.Bare({});
 }
 
-QString Bare(qint64 n)
-{
-    return QString::number(n);
-}
+QString Bare(qint64 n) { return QString::number(n); }
 
-bool HasDischarge(const TrecCsv& r)
-{
-    return r.TDTE.isValid() && r.TDTE.date().year() >= 1900;
-}
+bool HasDischarge(const TrecCsv& r) { return r.TDTE.isValid() && r.TDTE.date().year() >= 1900; }
 
 // The condition as the header names it: the chosen value, or 全て.
 QStringList Named(const char* name, const QString& value)
@@ -44,27 +35,20 @@ QStringList Named(const char* name, const QString& value)
     return {CsvQuoted(QString::fromUtf8(name)), CsvQuoted(value.isEmpty() ? kAll : value)};
 }
 
-QString Containing(const QString& typed)
-{
-    return IsBlank(typed) ? QString() : S("「") + typed + S("」を含む");
-}
+QString Containing(const QString& typed) { return IsBlank(typed) ? QString() : S("「") + typed + S("」を含む"); }
 
-QString Range(const QDate& from, const QDate& to)
-{
-    return CsvQuoted(DateText(from) + S(" ～ ") + DateText(to));
-}
+QString Range(const QDate& from, const QDate& to) { return CsvQuoted(DateText(from) + S(" ～ ") + DateText(to)); }
 
-const char* const kColumns[] = {
-    "管理番号", "Version", "Version確定日", "旧Version", "削除", "診療科CD", "診療科名", "患者ID", "患者フリガナ",
-    "患者氏名", "入院日", "退院日", "入院種別", "入院回数", "主訴・入院理由", "入院までの経過", "入院経過",
-    "退院時状況", "退院時使用薬剤", "退院時方針", "主治医ID", "主治医", "担当医1ID", "担当医1", "担当医2ID",
-    "担当医2", "担当医3ID", "担当医3", "記載医ID", "記載医", "記載", "記載完了者ID", "記載完了者",
-    "記載完了日時", "記載完了まで経過日数", "承認", "承認者ID", "承認者", "承認日時", "承認まで経過日数",
-    "完成確認", "完成確認者ID", "完成確認者", "完成確認日時", "完成確認まで経過日数", "退院後経過日数"};
-const char* const kDiagnosisColumns[] = {"#1",     "#2", "#3",   "病名登録日", "病名管理番号", "病名",
-                                         "疑い",   "発生時期", "転帰", "病名備考",   "ICD10"};
-const char* const kProcedureColumns[] = {"手術日", "術名", "術者1ID", "術者1", "術者2ID", "術者2",
-                                         "助手1ID", "助手1", "助手2ID", "助手2", "手術備考", "Kコード"};
+const char* const kColumns[] = {"管理番号", "Version", "Version確定日", "旧Version", "削除", "診療科CD", "診療科名", "患者ID",
+    "患者フリガナ", "患者氏名", "入院日", "退院日", "入院種別", "入院回数", "主訴・入院理由", "入院までの経過", "入院経過",
+    "退院時状況", "退院時使用薬剤", "退院時方針", "主治医ID", "主治医", "担当医1ID", "担当医1", "担当医2ID", "担当医2",
+    "担当医3ID", "担当医3", "記載医ID", "記載医", "記載", "記載完了者ID", "記載完了者", "記載完了日時", "記載完了まで経過日数",
+    "承認", "承認者ID", "承認者", "承認日時", "承認まで経過日数", "完成確認", "完成確認者ID", "完成確認者", "完成確認日時",
+    "完成確認まで経過日数", "退院後経過日数"};
+const char* const kDiagnosisColumns[]
+    = {"#1", "#2", "#3", "病名登録日", "病名管理番号", "病名", "疑い", "発生時期", "転帰", "病名備考", "ICD10"};
+const char* const kProcedureColumns[]
+    = {"手術日", "術名", "術者1ID", "術者1", "術者2ID", "術者2", "助手1ID", "助手1", "助手2ID", "助手2", "手術備考", "Kコード"};
 
 void AddQuotedNames(QStringList& out, const char* const* names, int count)
 {
@@ -74,8 +58,8 @@ void AddQuotedNames(QStringList& out, const char* const* names, int count)
 
 // A workflow mark: its text, who set it and when, and the days from the
 // discharge; five empty fields when it is not set.
-void AddMark(TCsvLine& out, const TrecCsv& r, int flag, QStringView done, const QString& user,
-             const QString& userName, const QDateTime& at)
+void AddMark(TCsvLine& out, const TrecCsv& r, int flag, QStringView done, const QString& user, const QString& userName,
+    const QDateTime& at)
 {
     if (flag == 0) {
         out.Quoted({}).Quoted({}).Quoted({}).Bare({}).Bare({});
@@ -113,8 +97,8 @@ void AddProcedure(TCsvLine& out, const TrecCsvOpe* o)
         return;
     }
     out.Date(o->OPEDTE);
-    for (const QString* v : {&o->OPENM, &o->OPEDR1, &o->OPEDR1NM, &o->OPEDR2, &o->OPEDR2NM, &o->JYO1, &o->JYO1NM,
-                             &o->JYO2, &o->JYO2NM})
+    for (const QString* v :
+        {&o->OPENM, &o->OPEDR1, &o->OPEDR1NM, &o->OPEDR2, &o->OPEDR2NM, &o->JYO1, &o->JYO1NM, &o->JYO2, &o->JYO2NM})
         out.Quoted(*v);
     Prepared(out, o->COMM);
     out.Quoted(o->KCODE);
@@ -124,15 +108,9 @@ void AddProcedure(TCsvLine& out, const TrecCsvOpe* o)
 
 // A value of a fetched row. Rows are read by position: looking each field up
 // by name costs more than the rest of reading it.
-QDateTime When(const QVariant& v)
-{
-    return v.isNull() ? QDateTime() : v.toDateTime();
-}
+QDateTime When(const QVariant& v) { return v.isNull() ? QDateTime() : v.toDateTime(); }
 
-QDate Day(const QVariant& v)
-{
-    return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date();
-}
+QDate Day(const QVariant& v) { return v.isNull() ? TKoruQuery::ZeroDate() : v.toDateTime().date(); }
 
 void AddConditions(TKoruQuery& q, const SummaryCsvFilter& f)
 {
@@ -166,11 +144,20 @@ void AddConditions(TKoruQuery& q, const SummaryCsvFilter& f)
         q.ParamStr(S("TANDR"), f.tandr, 24);
     }
     switch (f.progress) {
-    case 1: q.Add(S(" AND T.\"WFLG\" = 0")); break;
-    case 2: q.Add(S(" AND T.\"SFLG\" = 0")); break;
-    case 3: q.Add(S(" AND T.\"KFLG\" = 0")); break;
-    case 4: q.Add(S(" AND T.\"KFLG\" = 1")); break;
-    default: break;
+    case 1:
+        q.Add(S(" AND T.\"WFLG\" = 0"));
+        break;
+    case 2:
+        q.Add(S(" AND T.\"SFLG\" = 0"));
+        break;
+    case 3:
+        q.Add(S(" AND T.\"KFLG\" = 0"));
+        break;
+    case 4:
+        q.Add(S(" AND T.\"KFLG\" = 1"));
+        break;
+    default:
+        break;
     }
     const QString byonm = f.byonm.trimmed();
     const QString icd = f.icd10.trimmed();
@@ -209,10 +196,49 @@ TJoinedColumn Joined(const char* name, const char* expression, TJoinedColumn::Ty
 
 // The columns of a summary's line, in the order of the select list.
 enum Column {
-    cKNO, cVERNO, cACTKBN, cDELKBN, cKACD, cKANM, cID, cKNJKANA, cKNJNAME, cNDTE, cTDTE, cNSYU, cNYUCNT,
-    cNYURIYU, cNYUBEFKEIKA, cNYUKEIKA, cTAIJOUHO, cTAIYAKU, cTAIHOU, cSYUDR, cSYUDRNM, cTANDR1, cTANDR1NM,
-    cTANDR2, cTANDR2NM, cTANDR3, cTANDR3NM, cWDR, cWDRNM, cWFLG, cWUSERID, cWUSERNM, cWDTM, cSFLG, cSUSERID,
-    cSUSERNM, cSDTM, cKFLG, cKUSERID, cKUSERNM, cKDTM, cVERDTE, cColumns
+    cKNO,
+    cVERNO,
+    cACTKBN,
+    cDELKBN,
+    cKACD,
+    cKANM,
+    cID,
+    cKNJKANA,
+    cKNJNAME,
+    cNDTE,
+    cTDTE,
+    cNSYU,
+    cNYUCNT,
+    cNYURIYU,
+    cNYUBEFKEIKA,
+    cNYUKEIKA,
+    cTAIJOUHO,
+    cTAIYAKU,
+    cTAIHOU,
+    cSYUDR,
+    cSYUDRNM,
+    cTANDR1,
+    cTANDR1NM,
+    cTANDR2,
+    cTANDR2NM,
+    cTANDR3,
+    cTANDR3NM,
+    cWDR,
+    cWDRNM,
+    cWFLG,
+    cWUSERID,
+    cWUSERNM,
+    cWDTM,
+    cSFLG,
+    cSUSERID,
+    cSUSERNM,
+    cSDTM,
+    cKFLG,
+    cKUSERID,
+    cKUSERNM,
+    cKDTM,
+    cVERDTE,
+    cColumns
 };
 
 QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno, int size)
@@ -351,10 +377,7 @@ QString NumberArray(const QVector<TrecCsv>& rows)
     return u'{' + n.join(u',') + u'}';
 }
 
-quint64 Key(int kno, int verno)
-{
-    return (quint64(quint32(kno)) << 32) | quint32(verno);
-}
+quint64 Key(int kno, int verno) { return (quint64(quint32(kno)) << 32) | quint32(verno); }
 
 // Diagnoses and procedures of a whole batch in one query each, instead of
 // two round trips per summary; their rows travel as one text each too.
@@ -369,12 +392,11 @@ void ReadLinks(QVector<TrecCsv>& rows)
         enum { cKNO, cVERNO, cSNO, cSNO1, cSNO2, cADDDTE, cBKNO, cBYONM, cDISTKBN, cHJIKI, cTENKI, cBIKO, cICD };
         TKoruQuery q;
         q.AddJoinedSelect({Joined("KNO", "TB.\"KNO\"", C::Int), Joined("VERNO", "TB.\"VERNO\"", C::Int),
-                           Joined("SNO", "TB.\"SNO\"", C::Int), Joined("SNO1", "TB.\"SNO1\"", C::Text),
-                           Joined("SNO2", "TB.\"SNO2\"", C::Text), Joined("ADDDTE", "KB.\"ADDDTE\"", C::DateTime),
-                           Joined("BKNO", "KB.\"BKNO\"", C::Text), Joined("BYONM", "KB.\"BYONM\"", C::Text),
-                           Joined("DISTKBN", "KB.\"DISTKBN\"", C::Int), Joined("HJIKI", "KB.\"HJIKI\"", C::Text),
-                           Joined("TENKI", "KB.\"TENKI\"", C::Int), Joined("BIKO", "KB.\"BIKO\"", C::Text),
-                           Joined("ICD102013", "NM.\"ICD102013\"", C::Text)});
+            Joined("SNO", "TB.\"SNO\"", C::Int), Joined("SNO1", "TB.\"SNO1\"", C::Text), Joined("SNO2", "TB.\"SNO2\"", C::Text),
+            Joined("ADDDTE", "KB.\"ADDDTE\"", C::DateTime), Joined("BKNO", "KB.\"BKNO\"", C::Text),
+            Joined("BYONM", "KB.\"BYONM\"", C::Text), Joined("DISTKBN", "KB.\"DISTKBN\"", C::Int),
+            Joined("HJIKI", "KB.\"HJIKI\"", C::Text), Joined("TENKI", "KB.\"TENKI\"", C::Int),
+            Joined("BIKO", "KB.\"BIKO\"", C::Text), Joined("ICD102013", "NM.\"ICD102013\"", C::Text)});
         q.Add(S("FROM \"KORU\".\"D_TAIBYO\" TB"));
         q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = TB.\"KNO\" AND T.\"VERNO\" = TB.\"VERNO\""));
         q.Add(S("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = T.\"ID\" AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
@@ -402,18 +424,17 @@ void ReadLinks(QVector<TrecCsv>& rows)
             r->aryBYO << b;
         }
     }
-    enum { cKNO, cVERNO, cOPEDTE, cOPENM, cKCODE, cCOMM, cOPEDR1, cOPEDR2, cJYO1, cJYO2, cOPEDR1NM, cOPEDR2NM,
-           cJYO1NM, cJYO2NM };
+    enum { cKNO, cVERNO, cOPEDTE, cOPENM, cKCODE, cCOMM, cOPEDR1, cOPEDR2, cJYO1, cJYO2, cOPEDR1NM, cOPEDR2NM, cJYO1NM, cJYO2NM };
     TKoruQuery q;
     // The staff's names come from the joins JoinOperationStaff adds under
     // the aliases U1, U2, J1 and J2.
     q.AddJoinedSelect({Joined("KNO", "P.\"KNO\"", C::Int), Joined("VERNO", "P.\"VERNO\"", C::Int),
-                       Joined("OPEDTE", "KO.\"OPEDTE\"", C::DateTime), Joined("OPENM", "KO.\"OPENM\"", C::Text),
-                       Joined("KCODE", "KO.\"KCODE\"", C::Text), Joined("COMM", "KO.\"COMM\"", C::Text),
-                       Joined("OPEDR1", "KO.\"OPEDR1\"", C::Text), Joined("OPEDR2", "KO.\"OPEDR2\"", C::Text),
-                       Joined("JYO1", "KO.\"JYO1\"", C::Text), Joined("JYO2", "KO.\"JYO2\"", C::Text),
-                       Joined("OPEDR1NM", "U1.\"USERNM\"", C::Text), Joined("OPEDR2NM", "U2.\"USERNM\"", C::Text),
-                       Joined("JYO1NM", "J1.\"USERNM\"", C::Text), Joined("JYO2NM", "J2.\"USERNM\"", C::Text)});
+        Joined("OPEDTE", "KO.\"OPEDTE\"", C::DateTime), Joined("OPENM", "KO.\"OPENM\"", C::Text),
+        Joined("KCODE", "KO.\"KCODE\"", C::Text), Joined("COMM", "KO.\"COMM\"", C::Text),
+        Joined("OPEDR1", "KO.\"OPEDR1\"", C::Text), Joined("OPEDR2", "KO.\"OPEDR2\"", C::Text),
+        Joined("JYO1", "KO.\"JYO1\"", C::Text), Joined("JYO2", "KO.\"JYO2\"", C::Text),
+        Joined("OPEDR1NM", "U1.\"USERNM\"", C::Text), Joined("OPEDR2NM", "U2.\"USERNM\"", C::Text),
+        Joined("JYO1NM", "J1.\"USERNM\"", C::Text), Joined("JYO2NM", "J2.\"USERNM\"", C::Text)});
     q.Add(S("FROM \"KORU\".\"D_TAIOPE\" P"));
     q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = P.\"KNO\" AND T.\"VERNO\" = P.\"VERNO\""));
     q.Add(S("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = T.\"ID\" AND KO.\"ONO\" = P.\"ONO\" AND KO.\"DELKBN\" = 0"));
@@ -502,8 +523,8 @@ void AddLine(TCsvLine& out, const TrecCsv& r, const QDate& elapsedTo)
     out.Quoted(r.NSYU == 1 ? QStringView(u"予定外") : QStringView(u"定例")).Number(r.NYUCNT);
     for (const QString* t : {&r.NYURIYU, &r.NYUBEFKEIKA, &r.NYUKEIKA, &r.TAIJOUHO, &r.TAIYAKU, &r.TAIHOU})
         Prepared(out, *t);
-    for (const QString* v : {&r.SYUDR, &r.SYUDRNM, &r.TANDR1, &r.TANDR1NM, &r.TANDR2, &r.TANDR2NM, &r.TANDR3,
-                             &r.TANDR3NM, &r.WDR, &r.WDRNM})
+    for (const QString* v :
+        {&r.SYUDR, &r.SYUDRNM, &r.TANDR1, &r.TANDR1NM, &r.TANDR2, &r.TANDR2NM, &r.TANDR3, &r.TANDR3NM, &r.WDR, &r.WDRNM})
         out.Quoted(*v);
     AddMark(out, r, r.WFLG, u"記載済", r.WUSERID, r.WUSERNM, r.WDTM);
     AddMark(out, r, r.SFLG, u"承認済", r.SUSERID, r.SUSERNM, r.SDTM);

@@ -13,21 +13,21 @@ class TCsvLine;
 // 114 fields per summary version. No window here.
 
 struct SummaryCsvFilter {
-    qint64 id = 0;   // 0: every patient
-    int kacd = -1;   // -1: every department
-    QString kaName;  // the department's name as chosen, for the header
-    QString syudr;   // attending doctor's user ID; empty: anyone
+    qint64 id = 0; // 0: every patient
+    int kacd = -1; // -1: every department
+    QString kaName; // the department's name as chosen, for the header
+    QString syudr; // attending doctor's user ID; empty: anyone
     QString syudrName;
-    QString tandr;   // doctor in charge (any of the three); empty: anyone
+    QString tandr; // doctor in charge (any of the three); empty: anyone
     QString tandrName;
-    QString byonm;   // as typed; searched trimmed
-    QString icd10;   // as typed; searched trimmed
+    QString byonm; // as typed; searched trimmed
+    QString icd10; // as typed; searched trimmed
     bool onlyMain = false; // only diagnoses numbered "#1" are searched
     QDate ndteFrom, ndteTo;
     QDate tdteFrom, tdteTo;
     int progress = 0; // 0 all, 1 not written, 2 not approved, 3 not completed, 4 completed
     bool withDeleted = false;
-    QDate elapsedTo;  // the date 退院後経過日数 is counted to
+    QDate elapsedTo; // the date 退院後経過日数 is counted to
 };
 
 // One diagnosis and one procedure slot of a line.
@@ -74,6 +74,5 @@ int ElapsedDays(const QDateTime& from, const QDateTime& to);
 // them over a batch at a time (each with its diagnoses and procedures), so
 // that ten years of summaries never sit in memory at once. `batch` returns
 // false to stop. Throws DbError.
-void Read(const SummaryCsvFilter& f, const std::function<bool(const QVector<TrecCsv>&)>& batch,
-          int batchSize = 1000);
+void Read(const SummaryCsvFilter& f, const std::function<bool(const QVector<TrecCsv>&)>& batch, int batchSize = 1000);
 }

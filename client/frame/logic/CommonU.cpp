@@ -1,8 +1,8 @@
 #include "CommonU.h"
+#include "AppData.h"
 #include "IniFile.h"
 #include "KoruQuery.h"
 #include "ProtectedText.h"
-#include "AppData.h"
 #include "Session.h"
 
 #include <QDir>
@@ -25,16 +25,10 @@ void MakeAppDataFolder()
     QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString IniFilePath()
-{
-    return AppDataFolder() + QStringLiteral("koru.ini");
-}
+QString IniFilePath() { return AppDataFolder() + QStringLiteral("koru.ini"); }
 
 namespace {
-bool isSecretKey(const QString& key)
-{
-    return key.compare(QStringLiteral("PASS"), Qt::CaseInsensitive) == 0;
-}
+bool isSecretKey(const QString& key) { return key.compare(QStringLiteral("PASS"), Qt::CaseInsensitive) == 0; }
 }
 
 bool ReadIniString(const QString& section, const QString& key, QString& value)
@@ -86,8 +80,7 @@ int CalcAge(const QDate& laterDate, const QDate& birthDate)
     if (laterDate < birthDate)
         return -1;
     int age = laterDate.year() - birthDate.year();
-    if (laterDate.month() < birthDate.month()
-        || (laterDate.month() == birthDate.month() && laterDate.day() < birthDate.day()))
+    if (laterDate.month() < birthDate.month() || (laterDate.month() == birthDate.month() && laterDate.day() < birthDate.day()))
         --age;
     return age;
 }
@@ -112,17 +105,8 @@ QDateTime GetServerTime()
     return q.AsDateTime(QStringLiteral("SVRDTM"));
 }
 
-QDate ServerToday()
-{
-    return GetServerTime().date();
-}
+QDate ServerToday() { return GetServerTime().date(); }
 
-bool IsEmptyDate(const QDate& d)
-{
-    return !d.isValid() || d.year() < 1900;
-}
+bool IsEmptyDate(const QDate& d) { return !d.isValid() || d.year() < 1900; }
 
-QString DateText(const QDate& d)
-{
-    return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/MM/dd"));
-}
+QString DateText(const QDate& d) { return IsEmptyDate(d) ? QString() : d.toString(QStringLiteral("yyyy/MM/dd")); }

@@ -6,15 +6,9 @@ namespace {
 // The file is read this many bytes at a time.
 constexpr qint64 kBlockSize = 4 << 20;
 
-bool isControl(QChar c)
-{
-    return c.unicode() < 0x20;
-}
+bool isControl(QChar c) { return c.unicode() < 0x20; }
 
-QString unreadable(const QFile& f)
-{
-    return QStringLiteral("CSVファイルを読み込めません。\r\n") + f.errorString();
-}
+QString unreadable(const QFile& f) { return QStringLiteral("CSVファイルを読み込めません。\r\n") + f.errorString(); }
 
 // The byte-order mark is skipped before decoding; a U+FEFF at the start of
 // a later part of the file is a character like any other.
@@ -25,10 +19,7 @@ QStringDecoder decoderFor(QStringConverter::Encoding e)
     return QStringDecoder(e, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
-bool isUtf16(QStringConverter::Encoding e)
-{
-    return e == QStringConverter::Utf16LE || e == QStringConverter::Utf16BE;
-}
+bool isUtf16(QStringConverter::Encoding e) { return e == QStringConverter::Utf16LE || e == QStringConverter::Utf16BE; }
 
 // Appends the lines of `text`, which ends after a line break or at the end
 // of the file: a break at its very end adds no empty line.

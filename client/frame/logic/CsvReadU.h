@@ -32,8 +32,8 @@ private:
     QFile m_file;
     QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     QStringDecoder m_utf16; // UTF-16 is decoded as one stream
-    QByteArray m_carry;     // bytes after the block's last line feed
-    QString m_pending;      // decoded text after the last complete line
+    QByteArray m_carry; // bytes after the block's last line feed
+    QString m_pending; // decoded text after the last complete line
     QStringList m_ready;
     qsizetype m_readyAt = 0;
     bool m_fileDone = false;

@@ -21,10 +21,7 @@ QString doubledQuotes(const QString& text)
     return t;
 }
 
-QString enclosed(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString enclosed(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 }
 
 QString CsvField(const QString& text, const QString& replacement)
@@ -45,20 +42,11 @@ QString CsvEscape(const QString& text)
     return doubledQuotes(t);
 }
 
-QString CsvQuoted(const QString& text)
-{
-    return enclosed(doubledQuotes(text));
-}
+QString CsvQuoted(const QString& text) { return enclosed(doubledQuotes(text)); }
 
-QString CsvQuoted(const QString& text, int maxBytes)
-{
-    return CsvQuoted(Cp932::LeftBytes(text, maxBytes));
-}
+QString CsvQuoted(const QString& text, int maxBytes) { return CsvQuoted(Cp932::LeftBytes(text, maxBytes)); }
 
-QString CsvEscaped(const QString& text)
-{
-    return enclosed(CsvEscape(crLfBreaks(text)));
-}
+QString CsvEscaped(const QString& text) { return enclosed(CsvEscape(crLfBreaks(text))); }
 
 void TCsvFile::AddRow(const QStringList& fields, const QString& place)
 {
@@ -100,10 +88,8 @@ TCsvLine& TCsvLine::Date(const QDate& d)
     if (d.isValid() && d.year() >= 1900 && d.year() <= 9999) {
         Next();
         const int y = d.year(), m = d.month(), day = d.day();
-        const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                               char('0' + y % 10),   '/',                      char('0' + m / 10),
-                               char('0' + m % 10),   '/',                      char('0' + day / 10),
-                               char('0' + day % 10)};
+        const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '/',
+            char('0' + m / 10), char('0' + m % 10), '/', char('0' + day / 10), char('0' + day % 10)};
         m_text += QLatin1StringView(text, 10);
         return *this;
     }

@@ -15,10 +15,7 @@ const EraStart kEras[] = {
     {u"明治", QDate(1868, 1, 1)},
 };
 
-bool emptyDate(const QDate& d)
-{
-    return !d.isValid() || d.year() < 1900;
-}
+bool emptyDate(const QDate& d) { return !d.isValid() || d.year() < 1900; }
 }
 
 EraYear JapaneseEra(const QDate& date)

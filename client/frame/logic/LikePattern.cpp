@@ -11,17 +11,8 @@ QString escaped(const QString& text)
 }
 }
 
-QString LikeContains(const QString& text)
-{
-    return QLatin1Char('%') + escaped(text) + QLatin1Char('%');
-}
+QString LikeContains(const QString& text) { return QLatin1Char('%') + escaped(text) + QLatin1Char('%'); }
 
-QString LikeBeginsWith(const QString& text)
-{
-    return escaped(text) + QLatin1Char('%');
-}
+QString LikeBeginsWith(const QString& text) { return escaped(text) + QLatin1Char('%'); }
 
-int LikePatternSize(int size)
-{
-    return 2 * size + 2;
-}
+int LikePatternSize(int size) { return 2 * size + 2; }

@@ -4,9 +4,7 @@
 
 QString PeriodMessage(const QDate& from, const QDate& to)
 {
-    auto text = [](const QDate& d) {
-        return (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("yyyy/MM/dd"));
-    };
+    auto text = [](const QDate& d) { return (d.isValid() ? d : QDate(1899, 12, 30)).toString(QStringLiteral("yyyy/MM/dd")); };
     return QStringLiteral("本ユーザーは有効期間") + text(from) + QStringLiteral("～") + text(to)
         + QStringLiteral("のためログインできません。");
 }
@@ -58,4 +56,23 @@ void StoreHash(const QString& userId, const QString& hash)
     u.ExecSQL();
 }
 
+LoginAttempt Attempt(const QString& userId, const QString& typedPassword, const QDate& today)
+{
+    LoginAttempt a;
+    const std::optional<LoginUserRow> found = Read(userId);
+    if (!found) {
+        PasswordHash::checkWithoutUser(typedPassword.trimmed());
+        return a;
+    }
+    a.known = true;
+    a.row = *found;
+    a.decision = DecideLogin(a.row, today, typedPassword);
+    if (a.decision.ok()) {
+        const QString hashed
+            = PasswordHash::isHash(a.row.storedPassword) ? QString() : PasswordHash::hash(typedPassword.trimmed());
+        if (!hashed.isEmpty())
+            StoreHash(a.row.userId, hashed);
+    }
+    return a;
+}
 }

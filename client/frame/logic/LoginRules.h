@@ -30,10 +30,23 @@ struct LoginDecision {
 LoginDecision DecideLogin(const LoginUserRow& row, const QDate& today, const QString& typedPassword);
 QString PeriodMessage(const QDate& from, const QDate& to);
 
+// How one login attempt came out.
+struct LoginAttempt {
+    bool known = false; // a user has the ID
+    LoginUserRow row; // when known
+    LoginDecision decision;
+};
+
 // The login statements. Each throws DbError.
 namespace LoginStore {
 // The user's row; nullopt when no user has the ID.
 std::optional<LoginUserRow> Read(const QString& userId);
 // Replaces a password still stored in clear by its hash.
 void StoreHash(const QString& userId, const QString& hash);
+// Reads the user and decides the login with the password as typed. An
+// unknown ID takes the time of a password check too, so the answer's time
+// does not tell whether the ID exists. On a login that succeeds, a password
+// still stored in clear is replaced by its hash; when no hash can be made
+// the clear value stays until the next login.
+LoginAttempt Attempt(const QString& userId, const QString& typedPassword, const QDate& today);
 }

@@ -18,13 +18,13 @@ QString FieldLabels::Of(const QString& parameter) const
 
 QString UnstorableTextMessage(const QString& label, TextUse use)
 {
-    const QString what = (use == TextUse::Save     ? QStringLiteral("登録できない文字")
-                          : use == TextUse::Search ? QStringLiteral("検索に使えない文字")
-                                                   : QStringLiteral("使用できない文字"))
+    const QString what = (use == TextUse::Save            ? QStringLiteral("登録できない文字")
+                                 : use == TextUse::Search ? QStringLiteral("検索に使えない文字")
+                                                          : QStringLiteral("使用できない文字"))
         + QStringLiteral("（NUL文字または壊れた文字）が含まれています。\r\n");
-    const QString then = use == TextUse::Save     ? QStringLiteral("登録してください。")
-                       : use == TextUse::Search ? QStringLiteral("検索してください。")
-                                                : QStringLiteral("ログインしてください。");
+    const QString then = use == TextUse::Save ? QStringLiteral("登録してください。")
+        : use == TextUse::Search              ? QStringLiteral("検索してください。")
+                                              : QStringLiteral("ログインしてください。");
     if (label.isEmpty())
         return QStringLiteral("入力した内容に") + what + QStringLiteral("該当の項目から削除してから") + then;
     const QString field = QStringLiteral("「") + label + QStringLiteral("」");

@@ -6,9 +6,9 @@ struct LoginState {
     QString userId;
     QString userName;
     int jtyp = 9;
-    bool wok = false;    // may set writing completed
-    bool sok = false;    // may approve
-    bool kok = false;    // may confirm completion
+    bool wok = false; // may set writing completed
+    bool sok = false; // may approve
+    bool kok = false; // may confirm completion
     bool mntflg = false; // maintenance user
 };
 
@@ -20,7 +20,7 @@ struct ProcessState {
     QString dbPass;
     LoginState login;
     bool pavoExists = false; // schema PAVO with its M_KANJA is in the database
-    bool pavoLink = false;   // M_SYSTEM code 10 switched on
+    bool pavoLink = false; // M_SYSTEM code 10 switched on
 };
 
 ProcessState& G();

@@ -1,10 +1,7 @@
 #include "TextTrim.h"
 
 namespace {
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
+bool isBlank(QChar c) { return c.unicode() <= 0x20; }
 }
 
 QString TrimLeading(const QString& text)

@@ -35,10 +35,10 @@ void WriteWindowPlacement(const QString& window, const WindowPlacement& placemen
     const QRect& g = placement.geometry;
     // A folder that cannot be written only costs the window its place.
     WriteIniString(kSection, window,
-                   QStringLiteral("%1,%2,%3,%4,%5")
-                       .arg(g.left())
-                       .arg(g.top())
-                       .arg(g.width())
-                       .arg(g.height())
-                       .arg(placement.maximised ? 1 : 0));
+        QStringLiteral("%1,%2,%3,%4,%5")
+            .arg(g.left())
+            .arg(g.top())
+            .arg(g.width())
+            .arg(g.height())
+            .arg(placement.maximised ? 1 : 0));
 }

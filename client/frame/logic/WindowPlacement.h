@@ -7,7 +7,7 @@
 // koru.ini (section "WINDOWS", one key per window) so that a window opens
 // where its user left it.
 struct WindowPlacement {
-    QRect geometry;          // the contents, as they were when not maximised
+    QRect geometry; // the contents, as they were when not maximised
     bool maximised = false;
 
     bool operator==(const WindowPlacement&) const = default;

@@ -15,10 +15,7 @@ MessageDelete DecideDelete(MessageView view, int kflg)
     return kflg != 0 ? MessageDelete::MarkSenderSide : MessageDelete::CancelSend;
 }
 
-bool MarksReadOnOpen(MessageView view)
-{
-    return view == MessageView::Inbox;
-}
+bool MarksReadOnOpen(MessageView view) { return view == MessageView::Inbox; }
 
 QString BodyToStore(const QString& typed)
 {
@@ -36,17 +33,18 @@ bool BodyTooLong(const QString& typed)
     return BodyToStore(typed).toUcs4().size() > kMessageBodySize;
 }
 
-QString BodyTooLongText()
-{
-    return QStringLiteral("内容は%1文字以内で入力してください。").arg(kMessageBodySize);
-}
+QString BodyTooLongText() { return QStringLiteral("内容は%1文字以内で入力してください。").arg(kMessageBodySize); }
 
 int RecipientJobFilter(int comboIndex)
 {
     switch (comboIndex) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 9;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 9;
+    default:
+        return -1;
     }
 }

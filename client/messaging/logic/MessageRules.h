@@ -6,8 +6,8 @@ enum class MessageView { Inbox = 0, Outbox = 1 };
 
 // The column sizes a message is bound and checked with.
 constexpr int kMessageSubjectLength = 50; // what the subject edit takes
-constexpr int kMessageSubjectSize = 64;   // the column
-constexpr int kMessageBodySize = 600;     // the column
+constexpr int kMessageSubjectSize = 64; // the column
+constexpr int kMessageBodySize = 600; // the column
 constexpr int kUserIdSize = 24;
 
 // The list's row key: the number as six digits, then the trimmed recipient.
@@ -15,10 +15,10 @@ QString MessageKey(int messno, const QString& ruserid);
 
 // What the delete button does with a row of the list.
 enum class MessageDelete {
-    Refused,            // an inbox row the user has not read yet
-    MarkRecipientSide,  // inbox: the recipient's flag
-    MarkSenderSide,     // outbox, read by the recipient: the sender's flag only
-    CancelSend,         // outbox, still unread: the row goes (while it stays unread)
+    Refused, // an inbox row the user has not read yet
+    MarkRecipientSide, // inbox: the recipient's flag
+    MarkSenderSide, // outbox, read by the recipient: the sender's flag only
+    CancelSend, // outbox, still unread: the row goes (while it stays unread)
 };
 MessageDelete DecideDelete(MessageView view, int kflg);
 

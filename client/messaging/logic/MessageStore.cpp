@@ -44,7 +44,8 @@ TRowSet LoadList(const QString& userId, const MessageFilter& f)
     const bool inbox = f.view == MessageView::Inbox;
     TKoruQuery q;
     q.Add(QStringLiteral("SELECT D.*,"));
-    q.Add(QStringLiteral(" CAST(LPAD(CAST(D.\"MESSNO\" AS VARCHAR), 6, '0') || TRIM(D.\"RUSERID\") AS VARCHAR(30)) AS \"SKEY\","));
+    q.Add(
+        QStringLiteral(" CAST(LPAD(CAST(D.\"MESSNO\" AS VARCHAR), 6, '0') || TRIM(D.\"RUSERID\") AS VARCHAR(30)) AS \"SKEY\","));
     q.Add(QStringLiteral(" U.\"USERNM\","));
     q.Add(QStringLiteral(" CASE WHEN D.\"LBLKBN\" = 1 THEN '至急' ELSE '' END AS \"LBLMK\","));
     q.Add(QStringLiteral(" CASE D.\"KFLG\" WHEN 0 THEN '未読' WHEN 1 THEN '既読' ELSE '' END AS \"KMK\""));
@@ -170,4 +171,19 @@ TRowSet LoadRecipients(const RecipientFilter& f)
     q.Open();
     return q.FetchAll();
 }
+}
+
+void MessageStore::CountUnread(const QString& userId, int* count, int* urgent)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\","));
+    q.Add(QStringLiteral(" SUM(CASE WHEN \"LBLKBN\" = 1 THEN 1 ELSE 0 END) AS \"SIKYU\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"D_MESS\""));
+    q.Add(QStringLiteral("WHERE \"RUSERID\" = :RUSERID AND \"RDELFLG\" = 0 AND \"KFLG\" = 0"));
+    q.ParamStr(QStringLiteral("RUSERID"), userId, 24);
+    q.Open();
+    if (!q.Eof()) {
+        *count = q.AsInteger(QStringLiteral("CNT"));
+        *urgent = q.AsInteger(QStringLiteral("SIKYU"));
+    }
 }

@@ -43,7 +43,7 @@ struct MessageDraft {
 struct RecipientFilter {
     QDate today;
     int jtyp = -1; // -1: every job type
-    QString kana;  // "contains"; empty: no filter
+    QString kana; // "contains"; empty: no filter
 };
 
 // Statements on D_MESS. Each throws DbError.
@@ -67,6 +67,9 @@ bool CancelUnread(int messno, const QString& ruserid);
 // failing on the key. Throws TransactionBusy when another transaction is open
 // on the connection. Returns the number.
 int Send(const MessageDraft& d);
+// The user's unread, undeleted messages: how many, and how many of them are
+// urgent; both stay as given when the count reads nothing.
+void CountUnread(const QString& userId, int* count, int* urgent);
 // Users valid on the filter's day, with their job type's name.
 TRowSet LoadRecipients(const RecipientFilter& f);
 }

@@ -6,17 +6,18 @@ namespace Allergy {
 QString KindText(int hkbn)
 {
     switch (hkbn) {
-    case None: return QStringLiteral("なし");
-    case Present: return QStringLiteral("あり");
-    case Unclear: return QStringLiteral("不詳");
-    default: return QString();
+    case None:
+        return QStringLiteral("なし");
+    case Present:
+        return QStringLiteral("あり");
+    case Unclear:
+        return QStringLiteral("不詳");
+    default:
+        return QString();
     }
 }
 
-bool Describes(int hkbn)
-{
-    return hkbn == Present || hkbn == Unclear;
-}
+bool Describes(int hkbn) { return hkbn == Present || hkbn == Unclear; }
 
 bool AsksReplaceNone(int hkbn, const QVector<Row>& current)
 {
@@ -87,7 +88,8 @@ bool IsConsistent(const QVector<Row>& current)
 
 QString ReplaceNoneQuestion(const QDate& current, const QDate& adddte)
 {
-    return QStringLiteral("登録日%1でアレルギーなし登録された情報があります。\r\n登録日%2のアレルギーなしに置き換えてよろしいですか？")
+    return QStringLiteral(
+        "登録日%1でアレルギーなし登録された情報があります。\r\n登録日%2のアレルギーなしに置き換えてよろしいですか？")
         .arg(current.toString(QStringLiteral("yyyy/MM/dd")), adddte.toString(QStringLiteral("yyyy/MM/dd")));
 }
 

@@ -1,5 +1,6 @@
 #include "MasterFilter.h"
 #include "LikePattern.h"
+#include "ListLoader.h"
 #include "StoredText.h"
 
 namespace MasterFilter {
@@ -42,7 +43,7 @@ namespace {
 const QStringList& DiseaseFields()
 {
     static const QStringList fields = {QStringLiteral("BKNO"), QStringLiteral("BYONM"), QStringLiteral("BYOKANA"),
-                                       QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
+        QStringLiteral("ICD102013"), QStringLiteral("BCHGCD")};
     return fields;
 }
 
@@ -66,16 +67,14 @@ TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& ic
         const char* column;
         QString text;
         bool prefix;
-    } conditions[] = {{"BYOKANA", kana.trimmed(), false},
-                      {"BYONM", name.trimmed(), false},
-                      {"ICD102013", icd10.trimmed(), true}};
+    } conditions[] = {{"BYOKANA", kana.trimmed(), false}, {"BYONM", name.trimmed(), false}, {"ICD102013", icd10.trimmed(), true}};
     for (const auto& c : conditions) {
         if (c.text.isEmpty())
             continue;
         const QString column = QLatin1String(c.column);
         q.Add(QStringLiteral(" AND \"%1\" ILIKE :%1").arg(column));
-        q.ParamStr(column, c.prefix ? LikeBeginsWith(c.text) : LikeContains(c.text),
-                   LikePatternSize(int(CharacterCount(c.text))));
+        q.ParamStr(
+            column, c.prefix ? LikeBeginsWith(c.text) : LikeContains(c.text), LikePatternSize(int(CharacterCount(c.text))));
     }
     q.Open();
     const TRowSet joined = q.FetchAll();
@@ -93,10 +92,7 @@ TRowSet ReadDiseases(const QString& name, const QString& kana, const QString& ic
 }
 }
 
-TRowSet LoadDiseaseMaster()
-{
-    return ReadDiseases(QString(), QString(), QString());
-}
+TRowSet LoadDiseaseMaster() { return ReadDiseases(QString(), QString(), QString()); }
 
 TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& icd10)
 {
@@ -105,9 +101,9 @@ TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& 
 
 TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString& kana, const QString& icd10)
 {
-    return Apply(master, {{QStringLiteral("BYOKANA"), kana, false},
-                          {QStringLiteral("BYONM"), name, false},
-                          {QStringLiteral("ICD102013"), icd10, true}});
+    return Apply(master,
+        {{QStringLiteral("BYOKANA"), kana, false}, {QStringLiteral("BYONM"), name, false},
+            {QStringLiteral("ICD102013"), icd10, true}});
 }
 
 void OperationMasterQuery(TKoruQuery& q)
@@ -119,5 +115,42 @@ void OperationMasterQuery(TKoruQuery& q)
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode)
 {
     return Apply(master, {{QStringLiteral("SNM"), name, false}, {QStringLiteral("KCODE"), kcode, true}});
+}
+
+TRowSet LoadOperationMaster()
+{
+    TKoruQuery q;
+    OperationMasterQuery(q);
+    return ListLoader::ReadAll(q);
+}
+
+TRowSet SearchDoctors(int kacd, const QString& name, const QString& kana)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"USERID\", \"USERNM\", \"USERKANA\", \"YSTRDTE\", \"YENDDTE\""));
+    q.Add(QStringLiteral("FROM \"KORU\".\"M_USER\""));
+    q.Add(QStringLiteral("WHERE \"JTYP\" = 0"));
+    if (kacd >= 0) {
+        q.Add(QStringLiteral("AND \"USERID\" IN (SELECT \"USERID\" FROM \"KORU\".\"M_DRKA\" WHERE \"KACD\" = :KACD)"));
+        q.ParamInt(QStringLiteral("KACD"), kacd);
+    }
+    // Each text travels as a pattern parameter; its own % and _ are
+    // escaped so that it matches literally.
+    auto pattern = [](const QString& text) {
+        QString t = text.trimmed();
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return QLatin1Char('%') + t + QLatin1Char('%');
+    };
+    if (!name.trimmed().isEmpty()) {
+        q.Add(QStringLiteral("AND \"USERNM\" LIKE :USERNM"));
+        q.ParamStr(QStringLiteral("USERNM"), pattern(name), 200);
+    }
+    if (!kana.trimmed().isEmpty()) {
+        q.Add(QStringLiteral("AND \"USERKANA\" LIKE :USERKANA"));
+        q.ParamStr(QStringLiteral("USERKANA"), pattern(kana), 200);
+    }
+    return ListLoader::ReadAll(q);
 }
 }

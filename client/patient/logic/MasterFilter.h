@@ -6,7 +6,7 @@
 namespace MasterFilter {
 struct Condition {
     QString field;
-    QString text;       // trimmed; an empty text is no condition
+    QString text; // trimmed; an empty text is no condition
     bool prefix = false; // begins with (codes) instead of contains (names)
 };
 // The rows of `rows` meeting every condition, in their order.
@@ -23,5 +23,13 @@ TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& 
 
 // The query of every row of the operation-code master.
 void OperationMasterQuery(TKoruQuery& q);
+// Every row of the operation-code master: KCODE, SNM. Throws DbError.
+TRowSet LoadOperationMaster();
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode);
+
+// The doctors (job type 0) of department `kacd` (-1: any) whose name and kana
+// contain the texts given, each matched literally by the server; an empty
+// text is no condition. Throws DbError, a text too long for its parameter
+// among them.
+TRowSet SearchDoctors(int kacd, const QString& name, const QString& kana);
 }

@@ -55,20 +55,16 @@ QString Text(const QString& stored)
 QString TextSql(const QString& c)
 {
     const QString t = QStringLiteral("TRIM(COALESCE(%1, ''))").arg(c);
-    return QStringLiteral(
-               "CAST(CASE WHEN %1 = '' THEN ''"
-               " WHEN %1 = '00000000' THEN '不明'"
-               " WHEN SUBSTR(%1, 5, 4) = '0000' THEN SUBSTR(%1, 1, 4) || '年頃'"
-               " WHEN SUBSTR(%1, 7, 2) = '00' THEN SUBSTR(%1, 1, 4) || '年' || SUBSTR(%1, 5, 2) || '月頃'"
-               " ELSE SUBSTR(%1, 1, 4) || '年' || SUBSTR(%1, 5, 2) || '月' || SUBSTR(%1, 7, 2) || '日'"
-               " END AS VARCHAR(12))")
+    return QStringLiteral("CAST(CASE WHEN %1 = '' THEN ''"
+                          " WHEN %1 = '00000000' THEN '不明'"
+                          " WHEN SUBSTR(%1, 5, 4) = '0000' THEN SUBSTR(%1, 1, 4) || '年頃'"
+                          " WHEN SUBSTR(%1, 7, 2) = '00' THEN SUBSTR(%1, 1, 4) || '年' || SUBSTR(%1, 5, 2) || '月頃'"
+                          " ELSE SUBSTR(%1, 1, 4) || '年' || SUBSTR(%1, 5, 2) || '月' || SUBSTR(%1, 7, 2) || '日'"
+                          " END AS VARCHAR(12))")
         .arg(t);
 }
 
-qint64 Number(const QString& stored)
-{
-    return stored.trimmed().toLongLong();
-}
+qint64 Number(const QString& stored) { return stored.trimmed().toLongLong(); }
 
 Fault Check(const OnsetInput& in)
 {
@@ -90,11 +86,16 @@ Fault Check(const OnsetInput& in)
 QString FaultMessage(Fault f)
 {
     switch (f) {
-    case Fault::Year: return QStringLiteral("発生時期（年）は西暦で正しく入力してください。");
-    case Fault::Month: return QStringLiteral("発生時期（月）を選択してください。");
-    case Fault::Day: return QStringLiteral("発生時期（日）を選択してください。");
-    case Fault::NotADate: return QStringLiteral("発生時期が正しい日付ではありません。");
-    case Fault::None: break;
+    case Fault::Year:
+        return QStringLiteral("発生時期（年）は西暦で正しく入力してください。");
+    case Fault::Month:
+        return QStringLiteral("発生時期（月）を選択してください。");
+    case Fault::Day:
+        return QStringLiteral("発生時期（日）を選択してください。");
+    case Fault::NotADate:
+        return QStringLiteral("発生時期が正しい日付ではありません。");
+    case Fault::None:
+        break;
     }
     return QString();
 }

@@ -6,9 +6,9 @@
 // known at all, and empty when none was given.
 struct OnsetInput {
     bool unknown = false; // 発生時期不詳
-    int year = 0;         // 0 when empty
-    int month = -1;       // -1 nothing chosen, 0 "頃", 1..12
-    int day = -1;         // -1 nothing chosen, 0 "頃", 1..31
+    int year = 0; // 0 when empty
+    int month = -1; // -1 nothing chosen, 0 "頃", 1..12
+    int day = -1; // -1 nothing chosen, 0 "頃", 1..31
     bool operator==(const OnsetInput&) const = default;
 };
 

@@ -1,10 +1,10 @@
 #include "PatientCsv.h"
-#include "TextLiteral.h"
 #include "CommonU.h"
 #include "Cp932.h"
 #include "CsvU.h"
 #include "KoruQuery.h"
 #include "PatientSearch.h"
+#include "TextLiteral.h"
 
 #include <QStringList>
 
@@ -13,17 +13,19 @@ namespace {
 QString sexText(int sex)
 {
     switch (sex) {
-    case 0: return S("男性");
-    case 1: return S("女性");
-    default: return S("不明");
+    case 0:
+        return S("男性");
+    case 1:
+        return S("女性");
+    default:
+        return S("不明");
     }
 }
 
 QStringList header()
 {
-    const QStringList titles = {S("患者ID"), S("かな"), S("氏名"), S("生年月日"), S("性別"), S("郵便番号"),
-                                S("住所１"), S("住所２"), S("電話番号"), S("携帯番号"), S("FAX"), S("MAIL"),
-                                S("備考")};
+    const QStringList titles = {S("患者ID"), S("かな"), S("氏名"), S("生年月日"), S("性別"), S("郵便番号"), S("住所１"),
+        S("住所２"), S("電話番号"), S("携帯番号"), S("FAX"), S("MAIL"), S("備考")};
     QStringList out;
     for (const QString& t : titles)
         out << CsvQuoted(t);

@@ -13,9 +13,7 @@
 // koru.ini and the writing under the versioning rules of the patient master.
 
 // The patient fields in the order of the mapping lists cmbFld1 to cmbFld13.
-enum class ImportField {
-    Id, Kana, Name, Sex, Birth, Post, Adr1, Adr2, Tel, Keitai, Fax, Mail, Biko
-};
+enum class ImportField { Id, Kana, Name, Sex, Birth, Post, Adr1, Adr2, Tel, Keitai, Fax, Mail, Biko };
 constexpr int kImportFieldCount = 13;
 
 // The column of the file each field is read from, counted from 1; 0 when the
@@ -65,7 +63,7 @@ bool SaveImportSettings(const TImportSettings& s);
 
 // How the records were written.
 struct TImportCounts {
-    int inserted = 0;   // new versions
+    int inserted = 0; // new versions
     int superseded = 0; // versions that stopped being current
 };
 
@@ -103,9 +101,9 @@ struct TImportOutcome {
 // Where the time of a run went, added to what the fields hold (for the
 // benchmark).
 struct TImportTimes {
-    qint64 readingNs = 0;  // reading and decoding the file
+    qint64 readingNs = 0; // reading and decoding the file
     qint64 checkingNs = 0; // checking the rows
-    qint64 writingNs = 0;  // the statements and the commit
+    qint64 writingNs = 0; // the statements and the commit
 };
 
 // The patient CSV import: reads the file (see CsvLineReader), checks its
@@ -123,8 +121,7 @@ struct TImportTimes {
 // rows read after each part and stops the run by returning false (throws
 // ImportStopped, with nothing written).
 TImportOutcome ImportPatientFile(const QString& path, const TImportMapping& mapping, bool header, bool overwrite,
-                                 const QString& userId, TImportTimes* times = nullptr,
-                                 const std::function<bool(int rowsRead)>& going = {});
+    const QString& userId, TImportTimes* times = nullptr, const std::function<bool(int rowsRead)>& going = {});
 
 // The log line of a row whose patient number an earlier row of the same file
 // gave: "N件目の患者番号は同じファイルのM件目と重複しています。（番号）".

@@ -1,9 +1,9 @@
 #include "PatientLink.h"
-#include "TextLiteral.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "PatientRecord.h"
 #include "Session.h"
+#include "TextLiteral.h"
 #include "TransactionGuard.h"
 
 bool ReadLinkedPatient(qint64 id, TPatient* patient)
@@ -68,4 +68,12 @@ void StorePatientLinkFlag(bool on)
     q.ParamInt(S("NUM1"), on ? 1 : 0);
     q.ParamStr(S("STR1"), S("PAVO患者属性連携フラグ"), 255);
     q.ExecSQL();
+}
+
+bool ReadPatientLinkFlag()
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"NUM1\" FROM \"KORU\".\"M_SYSTEM\" WHERE \"CODE\" = 10"));
+    q.Open();
+    return !q.Eof() && q.AsInteger(QStringLiteral("NUM1")) == 1;
 }

@@ -17,6 +17,8 @@ bool ReadLinkedPatient(qint64 id, TPatient* patient);
 // local table then holds.
 void SyncLinkedPatient(qint64 id);
 
+// Whether the patient link is on (M_SYSTEM code 10 holds 1). Throws DbError.
+bool ReadPatientLinkFlag();
 // Stores the patient-link flag (M_SYSTEM code 10), adding the row when it is
 // missing. Throws DbError.
 void StorePatientLinkFlag(bool on);

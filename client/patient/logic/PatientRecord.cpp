@@ -1,7 +1,8 @@
 #include "PatientRecord.h"
-#include "TextLiteral.h"
 #include "KanaReading.h"
 #include "KoruQuery.h"
+#include "ListLoader.h"
+#include "TextLiteral.h"
 #include "TextTrim.h"
 
 namespace {
@@ -15,10 +16,7 @@ void paramOptional(TKoruQuery& q, const QString& name, const QString& value, int
         q.ParamStr(name, value, size);
 }
 
-QString birthText(const QDate& d)
-{
-    return (d.isValid() ? d : TKoruQuery::ZeroDate()).toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString birthText(const QDate& d) { return (d.isValid() ? d : TKoruQuery::ZeroDate()).toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The patient columns shared by the insert and the overwrite.
 void bindPatient(TKoruQuery& q, const TPatient& p)
@@ -49,9 +47,9 @@ TPatient TrimmedPatient(const TPatient& p)
 bool SamePatient(const TPatient& a, const TPatient& b, bool withKeitai)
 {
     // QString compares a null text equal to an empty one.
-    return a.kana == b.kana && a.name == b.name && a.sex == b.sex && a.birth == b.birth && a.post == b.post
-        && a.adr1 == b.adr1 && a.adr2 == b.adr2 && a.tel == b.tel && (!withKeitai || a.keitai == b.keitai)
-        && a.fax == b.fax && a.mail == b.mail && a.biko == b.biko;
+    return a.kana == b.kana && a.name == b.name && a.sex == b.sex && a.birth == b.birth && a.post == b.post && a.adr1 == b.adr1
+        && a.adr2 == b.adr2 && a.tel == b.tel && (!withKeitai || a.keitai == b.keitai) && a.fax == b.fax && a.mail == b.mail
+        && a.biko == b.biko;
 }
 
 bool ReadCurrentPatient(qint64 id, TPatient* patient, int* rno)
@@ -155,4 +153,14 @@ bool PatientHasSummary(qint64 id)
     q.ParamInt64(S("ID"), id);
     q.Open();
     return !q.Eof();
+}
+
+TRowSet ReadPatientHistory()
+{
+    TKoruQuery q;
+    q.Add(S("SELECT \"KORU\".\"M_KANJA\".*,"));
+    q.Add(S(" CAST(CASE WHEN \"DELKBN\" = 1 THEN '○' ELSE '' END AS VARCHAR(2)) AS \"DELNM\""));
+    q.Add(S("FROM \"KORU\".\"M_KANJA\""));
+    q.Add(S("ORDER BY \"ID\", \"RNO\""));
+    return ListLoader::ReadAll(q);
 }

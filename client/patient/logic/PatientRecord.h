@@ -2,7 +2,7 @@
 #include <QDate>
 #include <QString>
 
-class TKoruQuery;
+#include "KoruQuery.h"
 
 // One version of a patient as the windows edit it.
 struct TPatient {
@@ -51,6 +51,10 @@ int MarkPatientDeleted(qint64 id, const QString& userId);
 // Replaces the values of version `rno` in place (taken over from another
 // system), the mobile number emptied.
 int OverwritePatientVersion(const TPatient& p, int rno, const QString& userId);
+
+// Every version of every patient, deleted ones marked ○ in DELNM, by number
+// and version. Throws DbError.
+TRowSet ReadPatientHistory();
 
 // True when any summary of the patient exists, whatever its version or state.
 bool PatientHasSummary(qint64 id);

@@ -1,15 +1,12 @@
 #include "RecordHeader.h"
 #include "CommonU.h"
 #include "EraDate.h"
-#include "Session.h"
 #include "KoruQuery.h"
+#include "Session.h"
 
 namespace RecordHeader {
 
-QString BirthText(const QDate& birth)
-{
-    return DateWithEraText(birth);
-}
+QString BirthText(const QDate& birth) { return DateWithEraText(birth); }
 
 RecordPatientHeader Read(qint64 id, const QDate& today)
 {

@@ -1,7 +1,7 @@
 #include "RecordHistory.h"
+#include "DbError.h"
 #include "KoruQuery.h"
 #include "Session.h"
-#include "DbError.h"
 #include "TransactionGuard.h"
 
 namespace RecordKinds {
@@ -29,10 +29,7 @@ const RecordKind& Device()
 
 namespace RecordHistory {
 
-QString Table(const RecordKind& kind)
-{
-    return QStringLiteral("\"KORU\".\"%1\"").arg(kind.table);
-}
+QString Table(const RecordKind& kind) { return QStringLiteral("\"KORU\".\"%1\"").arg(kind.table); }
 
 int NextNumber(const RecordKind& kind, qint64 id)
 {
@@ -148,10 +145,7 @@ SaveResult SaveVersion(const RecordKind& kind, qint64 id, RecordKey& opened, con
     }
 }
 
-bool DeleteRow(const RecordKind& kind, qint64 id, const RecordKey& key)
-{
-    return MarkCurrent(kind, id, key) > 0;
-}
+bool DeleteRow(const RecordKind& kind, qint64 id, const RecordKey& key) { return MarkCurrent(kind, id, key) > 0; }
 
 QString StaleSaveMessage()
 {

@@ -8,8 +8,8 @@ class TKoruQuery;
 // row is never changed in place; a change marks the current row and inserts
 // the next history number, a deletion only marks.
 struct RecordKind {
-    QString table;        // D_KANBYO, D_KANOPE, M_ALLERGY, M_DEVICE
-    QString numberField;  // BNO, ONO; empty where RNO alone numbers the rows
+    QString table; // D_KANBYO, D_KANOPE, M_ALLERGY, M_DEVICE
+    QString numberField; // BNO, ONO; empty where RNO alone numbers the rows
     bool HasNumber() const { return !numberField.isEmpty(); }
 };
 

@@ -9,15 +9,9 @@ QString Held(const TKoruQuery& q, const char* field, int bytes)
     return Cp932::LeftBytes(q.AsString(QLatin1String(field)), bytes);
 }
 
-int Int(const TKoruQuery& q, const char* field)
-{
-    return q.AsInteger(QLatin1String(field));
-}
+int Int(const TKoruQuery& q, const char* field) { return q.AsInteger(QLatin1String(field)); }
 
-QDate Date(const TKoruQuery& q, const char* field)
-{
-    return q.AsDate(QLatin1String(field));
-}
+QDate Date(const TKoruQuery& q, const char* field) { return q.AsDate(QLatin1String(field)); }
 
 void OpenCurrentRows(TKoruQuery& q, qint64 id)
 {

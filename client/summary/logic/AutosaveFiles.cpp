@@ -16,18 +16,12 @@ struct TextFile {
     const char* name;
     QString AutosaveSet::*text;
 };
-const TextFile kTexts[] = {{"NYUBEFKEIKA.txt", &AutosaveSet::nyubefkeika},
-                           {"NYUKEIKA.txt", &AutosaveSet::nyukeika},
-                           {"TAIHOU.txt", &AutosaveSet::taihou},
-                           {"TAIJOUHO.txt", &AutosaveSet::taijouho},
-                           {"TAIYAKU.txt", &AutosaveSet::taiyaku}};
+const TextFile kTexts[] = {{"NYUBEFKEIKA.txt", &AutosaveSet::nyubefkeika}, {"NYUKEIKA.txt", &AutosaveSet::nyukeika},
+    {"TAIHOU.txt", &AutosaveSet::taihou}, {"TAIJOUHO.txt", &AutosaveSet::taijouho}, {"TAIYAKU.txt", &AutosaveSet::taiyaku}};
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-QString nameOf(const char* name)
-{
-    return QString::fromLatin1(name);
-}
+QString nameOf(const char* name) { return QString::fromLatin1(name); }
 
 // The lines of a text, a final line break making no extra empty line.
 QStringList linesOf(const QString& text)
@@ -101,8 +95,7 @@ QString AutosaveFiles::FolderProblem(const QString& base, const AutosaveOwner& o
 
 QString AutosaveFiles::FolderWarning(const QString& problem)
 {
-    return QStringLiteral("入力中の内容を一時保存するフォルダが安全でないため、一時保存と復元を行いません。\r\n")
-        + problem
+    return QStringLiteral("入力中の内容を一時保存するフォルダが安全でないため、一時保存と復元を行いません。\r\n") + problem
         + QStringLiteral("\r\nフォルダを本人の所有とし、本人以外が書き込めないようにしてください（例：chmod 700 フォルダ名）。"
                          "シンボリックリンクの場合は、本物のフォルダに置き換えてください。");
 }
@@ -166,10 +159,7 @@ void AutosaveFiles::Delete(const QString& folder)
     dir.remove(nameOf(kMarker));
 }
 
-bool AutosaveFiles::Unreadable(const AutosaveSet& set)
-{
-    return set.kno != 0 && set.verno <= 0;
-}
+bool AutosaveFiles::Unreadable(const AutosaveSet& set) { return set.kno != 0 && set.verno <= 0; }
 
 bool AutosaveFiles::SameTexts(const AutosaveSet& set, const SummaryTexts& texts)
 {

@@ -9,7 +9,7 @@ struct SummaryVersion;
 // and one workstation account may be shared by several logins, so a set is
 // offered to nobody else.
 struct AutosaveOwner {
-    QString userId;   // login ID
+    QString userId; // login ID
     QString database; // SummaryStore::DatabaseIdentity() of the connection
     bool isEmpty() const { return userId.isEmpty() && database.isEmpty(); }
     bool operator==(const AutosaveOwner&) const = default;
@@ -37,7 +37,7 @@ struct AutosaveSet {
 enum class RecoveryUse {
     Restore, // the memos take the recovered texts
     Compare, // the summary changed since: the texts are shown beside it, not put in
-    Nothing  // the recovered texts are what is stored: nothing to bring back
+    Nothing // the recovered texts are what is stored: nothing to bring back
 };
 
 // The six files of one set in a folder: five texts and "KNO.txt", the marker

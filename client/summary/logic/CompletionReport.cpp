@@ -8,9 +8,12 @@
 QString CompletionMarkText(CompletionMark mark)
 {
     switch (mark) {
-    case CompletionMark::Written: return S("記載完了");
-    case CompletionMark::Approved: return S("承認");
-    case CompletionMark::Confirmed: break;
+    case CompletionMark::Written:
+        return S("記載完了");
+    case CompletionMark::Approved:
+        return S("承認");
+    case CompletionMark::Confirmed:
+        break;
     }
     return S("完成確認");
 }
@@ -26,24 +29,26 @@ CompletionState ClassifyCompletion(const DischargeRow& row, int limitDays)
 {
     if (!row.completed.isValid())
         return CompletionState::Open;
-    return row.completed <= CompletionDeadline(row.discharged, limitDays) ? CompletionState::InTime
-                                                                          : CompletionState::Late;
+    return row.completed <= CompletionDeadline(row.discharged, limitDays) ? CompletionState::InTime : CompletionState::Late;
 }
 
 void CompletionFigures::Add(CompletionState s)
 {
     ++discharges;
     switch (s) {
-    case CompletionState::InTime: ++inTime; break;
-    case CompletionState::Late: ++late; break;
-    case CompletionState::Open: ++open; break;
+    case CompletionState::InTime:
+        ++inTime;
+        break;
+    case CompletionState::Late:
+        ++late;
+        break;
+    case CompletionState::Open:
+        ++open;
+        break;
     }
 }
 
-double CompletionFigures::SharePercent() const
-{
-    return discharges == 0 ? 0.0 : 100.0 * inTime / discharges;
-}
+double CompletionFigures::SharePercent() const { return discharges == 0 ? 0.0 : 100.0 * inTime / discharges; }
 
 bool CompletionFigures::BelowTarget(int targetPercent) const
 {
@@ -62,15 +67,12 @@ QVector<QDate> MonthsBetween(const QDate& firstMonth, const QDate& lastMonth)
 }
 
 namespace {
-bool InPeriod(const DischargeRow& r, const QDate& from, const QDate& to)
-{
-    return r.discharged >= from && r.discharged <= to;
-}
+bool InPeriod(const DischargeRow& r, const QDate& from, const QDate& to) { return r.discharged >= from && r.discharged <= to; }
 
 // Groups the rows of the period by a key that orders the groups.
 template <typename Key, typename KeyOf, typename NameOf>
-QVector<CompletionFigures> GroupFigures(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                        int limitDays, KeyOf keyOf, NameOf nameOf)
+QVector<CompletionFigures> GroupFigures(
+    const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays, KeyOf keyOf, NameOf nameOf)
 {
     QMap<Key, CompletionFigures> groups;
     for (const DischargeRow& r : rows) {
@@ -83,27 +85,22 @@ QVector<CompletionFigures> GroupFigures(const QVector<DischargeRow>& rows, const
     return QVector<CompletionFigures>(groups.cbegin(), groups.cend());
 }
 
-QString DoctorName(const DischargeRow& r)
-{
-    return r.doctor.isEmpty() ? S("（未設定）") : r.doctor;
-}
+QString DoctorName(const DischargeRow& r) { return r.doctor.isEmpty() ? S("（未設定）") : r.doctor; }
 }
 
-QVector<CompletionFigures> FiguresByDepartment(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                               int limitDays)
+QVector<CompletionFigures> FiguresByDepartment(
+    const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays)
 {
     return GroupFigures<int>(
         rows, from, to, limitDays, [](const DischargeRow& r) { return r.kacd; },
         [](const DischargeRow& r) { return r.department; });
 }
 
-QVector<CompletionFigures> FiguresByDoctor(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                           int limitDays)
+QVector<CompletionFigures> FiguresByDoctor(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays)
 {
     // By name, then ID: two doctors of one name stay apart.
     return GroupFigures<QPair<QString, QString>>(
-        rows, from, to, limitDays, [](const DischargeRow& r) { return qMakePair(DoctorName(r), r.doctorId); },
-        DoctorName);
+        rows, from, to, limitDays, [](const DischargeRow& r) { return qMakePair(DoctorName(r), r.doctorId); }, DoctorName);
 }
 
 CompletionFigures FiguresTotal(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays)
@@ -116,8 +113,7 @@ CompletionFigures FiguresTotal(const QVector<DischargeRow>& rows, const QDate& f
     return total;
 }
 
-QVector<DepartmentShares> MonthlyShares(const QVector<DischargeRow>& rows, const QVector<QDate>& months,
-                                        int limitDays)
+QVector<DepartmentShares> MonthlyShares(const QVector<DischargeRow>& rows, const QVector<QDate>& months, int limitDays)
 {
     QMap<int, QVector<CompletionFigures>> byDepartment;
     QMap<int, QString> names;
@@ -142,8 +138,8 @@ QVector<DepartmentShares> MonthlyShares(const QVector<DischargeRow>& rows, const
     return out;
 }
 
-QVector<DischargeRow> OverdueRows(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                  int limitDays, const QDate& today)
+QVector<DischargeRow> OverdueRows(
+    const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays, const QDate& today)
 {
     QVector<DischargeRow> out;
     for (const DischargeRow& r : rows)
@@ -170,7 +166,7 @@ QString ShareText(const CompletionFigures& f)
 }
 
 QVector<QStringList> CompletionCsvLines(const CompletionConditions& c, const QVector<CompletionFigures>& departments,
-                                        const QVector<CompletionFigures>& doctors, const CompletionFigures& total)
+    const QVector<CompletionFigures>& doctors, const CompletionFigures& total)
 {
     const auto month = [](const QDate& d) { return d.toString(QStringLiteral("yyyy/MM")); };
     QVector<QStringList> lines;
@@ -186,14 +182,9 @@ QVector<QStringList> CompletionCsvLines(const CompletionConditions& c, const QVe
         head << CsvQuoted(S(t));
     lines << head;
     const auto line = [&](const QString& kind, const CompletionFigures& f) {
-        return QStringList{CsvQuoted(kind),
-                           CsvQuoted(f.name),
-                           QString::number(f.discharges),
-                           QString::number(f.inTime),
-                           QString::number(f.late),
-                           QString::number(f.open),
-                           ShareText(f),
-                           f.BelowTarget(c.limits.targetPercent) ? CsvQuoted(S("＊")) : QString()};
+        return QStringList{CsvQuoted(kind), CsvQuoted(f.name), QString::number(f.discharges), QString::number(f.inTime),
+            QString::number(f.late), QString::number(f.open), ShareText(f),
+            f.BelowTarget(c.limits.targetPercent) ? CsvQuoted(S("＊")) : QString()};
     };
     for (const CompletionFigures& f : departments)
         lines << line(S("診療科"), f);

@@ -15,7 +15,7 @@ QString CompletionMarkText(CompletionMark mark);
 
 // The limit and the target kept in the hospital's settings.
 struct CompletionLimits {
-    int limitDays = 14;     // counted from the day after discharge
+    int limitDays = 14; // counted from the day after discharge
     int targetPercent = 90; // share in time the hospital aims at
 };
 
@@ -65,10 +65,9 @@ QVector<QDate> MonthsBetween(const QDate& firstMonth, const QDate& lastMonth);
 // The figures by department (department code order) and by attending doctor
 // (name order; "（未設定）" for a summary without one) of the rows discharged
 // in [from, to] (hospital days).
-QVector<CompletionFigures> FiguresByDepartment(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                               int limitDays);
-QVector<CompletionFigures> FiguresByDoctor(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                           int limitDays);
+QVector<CompletionFigures> FiguresByDepartment(
+    const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays);
+QVector<CompletionFigures> FiguresByDoctor(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays);
 // The figures of all rows of [from, to] together ("合計").
 CompletionFigures FiguresTotal(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays);
 
@@ -79,13 +78,12 @@ struct DepartmentShares {
     QString department;
     QVector<double> percent;
 };
-QVector<DepartmentShares> MonthlyShares(const QVector<DischargeRow>& rows, const QVector<QDate>& months,
-                                        int limitDays);
+QVector<DepartmentShares> MonthlyShares(const QVector<DischargeRow>& rows, const QVector<QDate>& months, int limitDays);
 
 // The summaries of [from, to] not completed whose deadline has passed by
 // `today`, oldest discharge first.
-QVector<DischargeRow> OverdueRows(const QVector<DischargeRow>& rows, const QDate& from, const QDate& to,
-                                  int limitDays, const QDate& today);
+QVector<DischargeRow> OverdueRows(
+    const QVector<DischargeRow>& rows, const QDate& from, const QDate& to, int limitDays, const QDate& today);
 // What an open summary waits for: "記載完了前", "承認前" or "完成確認前".
 QString OpenStateText(const DischargeRow& row);
 
@@ -95,11 +93,11 @@ struct CompletionConditions {
     QDate firstMonth;
     QDate lastMonth;
     QString department; // "全て" or the name
-    QString doctor;     // "全て" or the name
+    QString doctor; // "全て" or the name
     CompletionMark mark = CompletionMark::Confirmed;
     CompletionLimits limits;
 };
 QVector<QStringList> CompletionCsvLines(const CompletionConditions& c, const QVector<CompletionFigures>& departments,
-                                        const QVector<CompletionFigures>& doctors, const CompletionFigures& total);
+    const QVector<CompletionFigures>& doctors, const CompletionFigures& total);
 // "80.0%"-style share as the tables, the CSV and the printout show it: one decimal.
 QString ShareText(const CompletionFigures& f);

@@ -12,9 +12,12 @@ struct MarkColumns {
 MarkColumns ColumnsOf(CompletionMark mark)
 {
     switch (mark) {
-    case CompletionMark::Written: return {"WFLG", "WDTM"};
-    case CompletionMark::Approved: return {"SFLG", "SDTM"};
-    case CompletionMark::Confirmed: break;
+    case CompletionMark::Written:
+        return {"WFLG", "WDTM"};
+    case CompletionMark::Approved:
+        return {"SFLG", "SDTM"};
+    case CompletionMark::Confirmed:
+        break;
     }
     return {"KFLG", "KDTM"};
 }
@@ -30,10 +33,7 @@ QString FirstMarkJoin(CompletionMark mark)
         .arg(QLatin1String(c.flag), QLatin1String(c.time));
 }
 
-QDate DayOf(const QVariant& v)
-{
-    return QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd"));
-}
+QDate DayOf(const QVariant& v) { return QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd")); }
 }
 
 namespace CompletionStore {
@@ -50,9 +50,10 @@ QVector<DischargeRow> ReadDischarges(const Selection& s)
         {S("ID"), S("D.\"ID\""), C::Int64},
         // Only the overdue list shows patients, and it lists open summaries:
         // looking up every patient of a year cost several times the rest.
-        {S("KNJNAME"), S("CASE WHEN F.\"FIRST\" IS NULL THEN (SELECT K.\"KNJNAME\" FROM \"KORU\".\"M_KANJA\" K"
-                         " WHERE K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0 LIMIT 1) END"),
-         C::Text},
+        {S("KNJNAME"),
+            S("CASE WHEN F.\"FIRST\" IS NULL THEN (SELECT K.\"KNJNAME\" FROM \"KORU\".\"M_KANJA\" K"
+              " WHERE K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0 LIMIT 1) END"),
+            C::Text},
         {S("KACD"), S("D.\"KACD\""), C::Int},
         {S("KANM"), S("KA.\"KANM\""), C::Text},
         {S("SYUDR"), S("D.\"SYUDR\""), C::Text},
@@ -86,8 +87,8 @@ QVector<DischargeRow> ReadDischarges(const Selection& s)
     rows.reserve(set.rowCount());
     const auto col = [&set](const char* name) { return set.fieldIndex(S(name)); };
     const int kno = col("KNO"), verno = col("VERNO"), id = col("ID"), name = col("KNJNAME"), kacd = col("KACD"),
-              kanm = col("KANM"), syudr = col("SYUDR"), syudrnm = col("SYUDRNM"), tday = col("TDAY"),
-              done = col("DONE"), wflg = col("WFLG"), sflg = col("SFLG"), kflg = col("KFLG");
+              kanm = col("KANM"), syudr = col("SYUDR"), syudrnm = col("SYUDRNM"), tday = col("TDAY"), done = col("DONE"),
+              wflg = col("WFLG"), sflg = col("SFLG"), kflg = col("KFLG");
     for (const QVector<QVariant>& r : set.rows) {
         DischargeRow d;
         d.kno = r[kno].toInt();

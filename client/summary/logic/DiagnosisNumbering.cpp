@@ -47,13 +47,10 @@ QVector<DiagnosisMark> MoveDiagnosisGroupUp(const QVector<DiagnosisMark>& rows, 
     return out;
 }
 
-bool CanMoveDiagnosisUp(int rowCount, int currentSno)
-{
-    return rowCount > 1 && currentSno != 1;
-}
+bool CanMoveDiagnosisUp(int rowCount, int currentSno) { return rowCount > 1 && currentSno != 1; }
 
-QString DiagnosisAddRefusal(bool listEmpty, bool alreadyLinked, const QVector<DiagnosisMark>& version, int sno,
-                            const QString& sno1, const QString& sno2)
+QString DiagnosisAddRefusal(
+    bool listEmpty, bool alreadyLinked, const QVector<DiagnosisMark>& version, int sno, const QString& sno1, const QString& sno2)
 {
     if (listEmpty)
         return QStringLiteral("この患者で登録されている病名がありません。まずは患者病名登録を行ってください。");
@@ -83,10 +80,15 @@ QString DiagnosisMarkText(int sno, const QString& sno1, const QString& sno2)
 QString OutcomeText(int tenki)
 {
     switch (tenki) {
-    case 1: return QStringLiteral("軽快");
-    case 2: return QStringLiteral("不変");
-    case 3: return QStringLiteral("悪化");
-    case 4: return QStringLiteral("死亡");
-    default: return QString();
+    case 1:
+        return QStringLiteral("軽快");
+    case 2:
+        return QStringLiteral("不変");
+    case 3:
+        return QStringLiteral("悪化");
+    case 4:
+        return QStringLiteral("死亡");
+    default:
+        return QString();
     }
 }

@@ -17,10 +17,7 @@ struct DiagnosisMark {
     int sno = 0;
     QString sno1;
     QString sno2;
-    bool operator==(const DiagnosisMark& o) const
-    {
-        return bno == o.bno && sno == o.sno && sno1 == o.sno1 && sno2 == o.sno2;
-    }
+    bool operator==(const DiagnosisMark& o) const { return bno == o.bno && sno == o.sno && sno1 == o.sno1 && sno2 == o.sno2; }
 };
 
 // The rows after removing the link of disease `bno`. When it was the only row
@@ -41,13 +38,12 @@ bool CanMoveDiagnosisUp(int rowCount, int currentSno);
 // stored. Checked in order: no disease listed, the chosen disease already
 // linked, a number below 1, the same number and sub-marks already used,
 // a number that would leave a gap. Sub-marks compare trimmed.
-QString DiagnosisAddRefusal(bool listEmpty, bool alreadyLinked, const QVector<DiagnosisMark>& version, int sno,
-                            const QString& sno1, const QString& sno2);
+QString DiagnosisAddRefusal(
+    bool listEmpty, bool alreadyLinked, const QVector<DiagnosisMark>& version, int sno, const QString& sno1, const QString& sno2);
 
 // The "#" as a removal question names it: number and sub-marks, each
 // trimmed, run together ("2a").
 QString DiagnosisMarkText(int sno, const QString& sno1, const QString& sno2);
-
 
 // Outcome code as listed: 1 "軽快", 2 "不変", 3 "悪化", 4 "死亡", else empty.
 QString OutcomeText(int tenki);

@@ -1,12 +1,10 @@
 #include "NursingAdmissions.h"
 #include "CommonU.h"
 #include "KoruQuery.h"
+#include "ListLoader.h"
 #include "TextLiteral.h"
 
-bool NursingAdmission::HasEnd() const
-{
-    return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date());
-}
+bool NursingAdmission::HasEnd() const { return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date()); }
 
 void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id)
 {
@@ -26,4 +24,11 @@ NursingAdmission NursingAdmissionAt(const TRowSet& rows, int row)
     a.TAIDTM = rows.value(row, S("TAIDTM")).toDateTime();
     a.KACD = rows.value(row, S("KACD")).toInt();
     return a;
+}
+
+TRowSet ReadNursingAdmissions(qint64 id)
+{
+    TKoruQuery q;
+    BuildNursingAdmissionQuery(q, id);
+    return ListLoader::ReadAll(q);
 }

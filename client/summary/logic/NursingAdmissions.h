@@ -9,14 +9,16 @@ struct TRowSet;
 
 // One admission as that system records it.
 struct NursingAdmission {
-    QDateTime NYUDTM;  // start
-    QDateTime TAIDTM;  // end; invalid or the zero date while the patient is still in hospital
-    int KACD = 0;      // department, a code of KORU's M_KA as well
+    QDateTime NYUDTM; // start
+    QDateTime TAIDTM; // end; invalid or the zero date while the patient is still in hospital
+    int KACD = 0; // department, a code of KORU's M_KA as well
     bool HasEnd() const;
 };
 
 // The patient's admissions (NKBN 1) with the department name (KANM) from
 // PAVO's own M_KA: NYUDTM, TAIDTM, KACD, KANM, newest admission first.
 void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id);
+// The rows of that list. Throws DbError.
+TRowSet ReadNursingAdmissions(qint64 id);
 // The admission of one row of that list.
 NursingAdmission NursingAdmissionAt(const TRowSet& rows, int row);

@@ -24,15 +24,12 @@ TemplateRefusal CheckTemplateInput(const PersonalTemplate& t)
     const qsizetype length = CharacterCount(TrimLeading(t.content));
     if (length > kTemplateContentSize)
         return {S("内容には%1文字までしか入力できません。\r\n（現在%2文字）").arg(kTemplateContentSize).arg(length),
-                TemplateField::Content};
+            TemplateField::Content};
     return {};
 }
 
 namespace {
-void BindOwner(TKoruQuery& q)
-{
-    q.ParamStr(QStringLiteral("USERID"), G().login.userId, 24);
-}
+void BindOwner(TKoruQuery& q) { q.ParamStr(QStringLiteral("USERID"), G().login.userId, 24); }
 
 void BindTexts(TKoruQuery& q, const PersonalTemplate& t)
 {
@@ -93,8 +90,8 @@ std::optional<PersonalTemplate> Read(int mtno)
     q.Open();
     if (q.Eof())
         return std::nullopt;
-    return PersonalTemplate{q.AsInteger(QStringLiteral("MTNO")), q.AsString(QStringLiteral("MTTITLE")),
-                            q.AsString(QStringLiteral("MTNAIYO"))};
+    return PersonalTemplate{
+        q.AsInteger(QStringLiteral("MTNO")), q.AsString(QStringLiteral("MTTITLE")), q.AsString(QStringLiteral("MTNAIYO"))};
 }
 
 int Insert(const PersonalTemplate& t)

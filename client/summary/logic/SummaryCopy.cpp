@@ -1,5 +1,6 @@
 #include "SummaryCopy.h"
 #include "KoruQuery.h"
+#include "ListLoader.h"
 #include "TextLiteral.h"
 
 void BuildCopySourceQuery(TKoruQuery& q, qint64 id, int exceptKno, bool withOld)
@@ -22,4 +23,11 @@ void BuildCopySourceQuery(TKoruQuery& q, qint64 id, int exceptKno, bool withOld)
     q.Add(S("ORDER BY D.\"KNO\" DESC, D.\"VERNO\" DESC"));
     q.ParamInt64(S("ID"), id);
     q.ParamInt(S("KNO"), exceptKno);
+}
+
+TRowSet ReadCopySources(qint64 id, int exceptKno, bool withOld)
+{
+    TKoruQuery q;
+    BuildCopySourceQuery(q, id, exceptKno, withOld);
+    return ListLoader::ReadAll(q);
 }

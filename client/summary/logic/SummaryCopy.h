@@ -1,4 +1,5 @@
 #pragma once
+#include "KoruQuery.h"
 #include <QtGlobal>
 #include <array>
 
@@ -17,3 +18,5 @@ using SummaryTextFlags = std::array<bool, 5>;
 // names, the admission kind as text (NSYUNM), the marks as "済" (WMK, SMK,
 // KMK) and the course before admission on one line (NYUBEFKEIKA).
 void BuildCopySourceQuery(TKoruQuery& q, qint64 id, int exceptKno, bool withOld);
+// The rows of that list. Throws DbError.
+TRowSet ReadCopySources(qint64 id, int exceptKno, bool withOld);

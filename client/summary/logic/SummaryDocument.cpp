@@ -2,17 +2,13 @@
 #include "SummaryLinks.h"
 
 namespace {
-QString S(const TKoruQuery& q, const char* field)
-{
-    return q.AsString(QLatin1String(field));
-}
+QString S(const TKoruQuery& q, const char* field) { return q.AsString(QLatin1String(field)); }
 
 // Allergies and devices: the patient's live rows by registration date; a
 // discharged summary shows only those registered by the discharge day.
 void OpenPatientRows(TKoruQuery& q, const char* table, const SummaryVersion& v)
 {
-    q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"%1\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0")
-              .arg(QLatin1String(table)));
+    q.Add(QStringLiteral("SELECT * FROM \"KORU\".\"%1\" WHERE \"ID\" = :ID AND \"DELKBN\" = 0").arg(QLatin1String(table)));
     if (v.Discharged()) {
         q.Add(QStringLiteral("AND TO_CHAR(\"ADDDTE\", 'YYYYMMDD') <= :TDTE"));
         q.ParamDate(QStringLiteral("TDTE"), v.header.tdte);
@@ -89,7 +85,8 @@ QVector<OmittedDiagnosis> OmittedDiagnoses(const SummaryVersion& v)
 {
     QVector<OmittedDiagnosis> rows;
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", LAST.\"BYONM\", CASE WHEN LAST.\"BNO\" IS NULL THEN 0 ELSE 1 END AS \"HASROW\""));
+    q.Add(QStringLiteral("SELECT TB.\"SNO\", TB.\"SNO1\", TB.\"SNO2\", LAST.\"BYONM\", CASE WHEN LAST.\"BNO\" IS NULL THEN 0 "
+                         "ELSE 1 END AS \"HASROW\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIBYO\" TB"));
     q.Add(QStringLiteral("LEFT JOIN LATERAL (SELECT KB.\"BNO\", KB.\"BYONM\" FROM \"KORU\".\"D_KANBYO\" KB"));
     q.Add(QStringLiteral("  WHERE KB.\"ID\" = :ID AND KB.\"BNO\" = TB.\"BNO\" ORDER BY KB.\"RNO\" DESC LIMIT 1) LAST ON TRUE"));
@@ -101,7 +98,7 @@ QVector<OmittedDiagnosis> OmittedDiagnoses(const SummaryVersion& v)
     SummaryStore::BindVersion(q, v.kno, v.verno);
     for (q.Open(); !q.Eof(); q.Next())
         rows << OmittedDiagnosis{q.AsInteger(QStringLiteral("SNO")), S(q, "SNO1"), S(q, "SNO2"), S(q, "BYONM"),
-                                 q.AsInteger(QStringLiteral("HASROW")) == 1};
+            q.AsInteger(QStringLiteral("HASROW")) == 1};
     return rows;
 }
 
@@ -120,18 +117,8 @@ QVector<TrecOpe> Operations(const SummaryVersion& v)
     q.ParamInt64(QStringLiteral("ID"), v.id);
     SummaryStore::BindVersion(q, v.kno, v.verno);
     for (q.Open(); !q.Eof(); q.Next())
-        rows << TrecOpe{q.AsDate(QStringLiteral("OPEDTE")),
-                        S(q, "OPENM"),
-                        S(q, "KCODE"),
-                        S(q, "OPEDR1NM"),
-                        S(q, "OPEDR2NM"),
-                        S(q, "JYO1NM"),
-                        S(q, "JYO2NM"),
-                        S(q, "COMM"),
-                        S(q, "OPEDR1"),
-                        S(q, "OPEDR2"),
-                        S(q, "JYO1"),
-                        S(q, "JYO2")};
+        rows << TrecOpe{q.AsDate(QStringLiteral("OPEDTE")), S(q, "OPENM"), S(q, "KCODE"), S(q, "OPEDR1NM"), S(q, "OPEDR2NM"),
+            S(q, "JYO1NM"), S(q, "JYO2NM"), S(q, "COMM"), S(q, "OPEDR1"), S(q, "OPEDR2"), S(q, "JYO1"), S(q, "JYO2")};
     return rows;
 }
 

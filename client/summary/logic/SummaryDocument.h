@@ -19,7 +19,7 @@ struct SummaryPatient {
     QString kana;
     QString name;
     int sex = -1; // 0 male, 1 female, -1 not recorded
-    QDate birth;  // invalid when not recorded
+    QDate birth; // invalid when not recorded
     QString post;
     QString adr1;
     QString adr2;
@@ -44,8 +44,8 @@ struct TrecByo {
     QString ICD102013H; // the second code of a name that has two
     int DISTKBN = 0, TENKI = 0;
     QDate ADDDTE;
-    QString BKNO;  // disease master number
-    QDate ENDDTE;  // the empty date when the disease has not ended
+    QString BKNO; // disease master number
+    QDate ENDDTE; // the empty date when the disease has not ended
 };
 struct TrecOpe {
     QDate OPEDTE;
@@ -58,7 +58,7 @@ struct TrecOpe {
 struct OmittedDiagnosis {
     int SNO = 0;
     QString SNO1, SNO2;
-    QString BYONM;   // the name its last row had; empty when no row is left
+    QString BYONM; // the name its last row had; empty when no row is left
     bool deleted = false; // a deleted row is left; false: no row at all
 };
 

@@ -1,7 +1,7 @@
 #include "SummaryLinks.h"
-#include "TextLiteral.h"
 #include "Onset.h"
 #include "SummaryStore.h"
+#include "TextLiteral.h"
 #include "TransactionGuard.h"
 
 #include <algorithm>
@@ -20,8 +20,7 @@ void BindKey(TKoruQuery& q, const SummaryLinkKey& key)
 // Writes the numbering `after` over `before` for one version: the removed
 // links go in one statement, the changed numbers in another, however many
 // rows move.
-void WriteNumbering(const SummaryLinkKey& key, const QVector<DiagnosisMark>& before,
-                    const QVector<DiagnosisMark>& after)
+void WriteNumbering(const SummaryLinkKey& key, const QVector<DiagnosisMark>& before, const QVector<DiagnosisMark>& after)
 {
     TKoruQuery removal, renumbering;
     QStringList removed, changed;
@@ -56,8 +55,8 @@ void WriteNumbering(const SummaryLinkKey& key, const QVector<DiagnosisMark>& bef
 // Renumbers the version's links in one transaction: `change` turns the links
 // as stored into the links to write, or returns false when nothing may be
 // written.
-bool ChangeNumbering(const SummaryLinkKey& key,
-                     const std::function<bool(const QVector<DiagnosisMark>&, QVector<DiagnosisMark>&)>& change)
+bool ChangeNumbering(
+    const SummaryLinkKey& key, const std::function<bool(const QVector<DiagnosisMark>&, QVector<DiagnosisMark>&)>& change)
 {
     TransactionGuard guard(TransactionGuard::Mode::Busy);
     const QVector<DiagnosisMark> before = SummaryLinkStore::DiagnosisMarks(key.kno, key.verno);
@@ -77,8 +76,7 @@ void AddDiseaseTexts(TRowSet& set)
     const int tenki = set.fieldIndex(S("TENKI"));
     set.fields << S("HJIKINM") << S("DISTKBNN") << S("TENKIN");
     for (auto& row : set.rows) {
-        row << Onset::Text(row[hjiki].toString())
-            << (row[dist].isNull() || row[dist].toInt() != 1 ? QString() : S("疑い"))
+        row << Onset::Text(row[hjiki].toString()) << (row[dist].isNull() || row[dist].toInt() != 1 ? QString() : S("疑い"))
             << OutcomeText(row[tenki].toInt());
     }
 }
@@ -140,8 +138,7 @@ QVector<DiagnosisMark> DiagnosisMarks(int kno, int verno)
     q.Add(S("WHERE \"KNO\" = :KNO AND \"VERNO\" = :VERNO ORDER BY \"BNO\""));
     BindVersion(q, kno, verno);
     for (q.Open(); !q.Eof(); q.Next())
-        marks << DiagnosisMark{q.AsInteger(S("BNO")), q.AsInteger(S("SNO")), q.AsString(S("SNO1")),
-                               q.AsString(S("SNO2"))};
+        marks << DiagnosisMark{q.AsInteger(S("BNO")), q.AsInteger(S("SNO")), q.AsString(S("SNO1")), q.AsString(S("SNO2"))};
     return marks;
 }
 
@@ -254,8 +251,8 @@ bool UnlinkDiagnosis(const SummaryLinkKey& key, int bno, int sno)
 {
     return ChangeNumbering(key, [bno, sno](const QVector<DiagnosisMark>& before, QVector<DiagnosisMark>& after) {
         // The row must still stand where the grid showed it.
-        const bool there = std::any_of(before.begin(), before.end(),
-                                       [&](const DiagnosisMark& m) { return m.bno == bno && m.sno == sno; });
+        const bool there
+            = std::any_of(before.begin(), before.end(), [&](const DiagnosisMark& m) { return m.bno == bno && m.sno == sno; });
         if (!there)
             return false;
         after = RemoveDiagnosisMark(before, bno);

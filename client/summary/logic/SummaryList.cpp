@@ -1,14 +1,15 @@
 #include "SummaryList.h"
 #include "KoruQuery.h"
 #include "LikePattern.h"
+#include "ListLoader.h"
 #include "TextLiteral.h"
 
 namespace {
 // A summary not yet discharged carries the empty date (1899-12-30) as its
 // discharge day; the year of the session's wall time tells it apart.
 const QString kNotDischarged = QStringLiteral("EXTRACT(YEAR FROM D.\"TDTE\") = 1899");
-const QString kNotDischargedRange =
-    QStringLiteral("(D.\"TDTE\" >= TO_TIMESTAMP('18990101', 'YYYYMMDD') AND D.\"TDTE\" < TO_TIMESTAMP('19000101', 'YYYYMMDD'))");
+const QString kNotDischargedRange = QStringLiteral(
+    "(D.\"TDTE\" >= TO_TIMESTAMP('18990101', 'YYYYMMDD') AND D.\"TDTE\" < TO_TIMESTAMP('19000101', 'YYYYMMDD'))");
 
 // "From the first day through the last" as a range on the stored column, so
 // that an index on it can serve the condition.
@@ -57,11 +58,20 @@ void AddConditions(TKoruQuery& q, const SummaryFilter& f)
         q.ParamStr(QStringLiteral("TANDR3"), f.tandr, 24);
     }
     switch (f.progress) {
-    case 1: q.Add(QStringLiteral("AND D.\"WFLG\" = 0")); break;
-    case 2: q.Add(QStringLiteral("AND D.\"SFLG\" = 0")); break;
-    case 3: q.Add(QStringLiteral("AND D.\"KFLG\" = 0")); break;
-    case 4: q.Add(QStringLiteral("AND D.\"KFLG\" = 1")); break;
-    default: break;
+    case 1:
+        q.Add(QStringLiteral("AND D.\"WFLG\" = 0"));
+        break;
+    case 2:
+        q.Add(QStringLiteral("AND D.\"SFLG\" = 0"));
+        break;
+    case 3:
+        q.Add(QStringLiteral("AND D.\"KFLG\" = 0"));
+        break;
+    case 4:
+        q.Add(QStringLiteral("AND D.\"KFLG\" = 1"));
+        break;
+    default:
+        break;
     }
     if (!byonm.isEmpty() || !icd.isEmpty()) {
         // A summary is listed once however many of its diagnoses match.
@@ -114,10 +124,12 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryL
         {S("WMK"), S("CASE WHEN D.\"WFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
         {S("SMK"), S("CASE WHEN D.\"SFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
         {S("KMK"), S("CASE WHEN D.\"KFLG\" = 1 THEN '済' ELSE '' END"), C::Text},
-        {S("TDTEN"), S("CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
-                       " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END"), C::Text},
+        {S("TDTEN"),
+            S("CASE WHEN TO_CHAR(D.\"TDTE\", 'YYYYMMDD') < '19000101' THEN ''"
+              " ELSE TO_CHAR(D.\"TDTE\", 'YYYY/MM/DD') END"),
+            C::Text},
         {S("TAFT"), QStringLiteral("CASE WHEN %1 THEN NULL ELSE CURRENT_DATE - CAST(D.\"TDTE\" AS DATE) END").arg(kNotDischarged),
-         C::Int},
+            C::Int},
     });
     q.Add(QStringLiteral("FROM \"KORU\".\"D_TAIYOU\" D"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = D.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
@@ -142,4 +154,31 @@ void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f)
     q.Clear();
     q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM \"KORU\".\"D_TAIYOU\" D"));
     AddConditions(q, f);
+}
+
+int CountSummaryList(const SummaryFilter& f)
+{
+    TKoruQuery count;
+    BuildSummaryCountQuery(count, f);
+    count.Open();
+    return count.AsInteger(QStringLiteral("CNT"));
+}
+
+void ReadSummaryList(const SummaryFilter& f, int firstRows, const std::function<void(TRowSet head)>& showFirst,
+    const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
+{
+    TKoruQuery q;
+    SummaryListPart head;
+    head.first = firstRows;
+    BuildSummaryListQuery(q, f, head);
+    ListLoader::ReadInTwo(
+        q, firstRows,
+        [&f](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
+            SummaryListPart after;
+            after.after = true;
+            after.afterKno = last.value(int(fields.indexOf(QStringLiteral("KNO")))).toInt();
+            after.afterVerno = last.value(int(fields.indexOf(QStringLiteral("VERNO")))).toInt();
+            BuildSummaryListQuery(rest, f, after);
+        },
+        showFirst, appendRest);
 }

@@ -2,10 +2,7 @@
 #include "EraDate.h"
 #include "KoruQuery.h"
 
-QDateTime ZeroDateTime()
-{
-    return QDateTime(TKoruQuery::ZeroDate(), QTime(0, 0));
-}
+QDateTime ZeroDateTime() { return QDateTime(TKoruQuery::ZeroDate(), QTime(0, 0)); }
 
 MarkValue MarkToWrite(const MarkValue& loaded, bool buttonDown, const QString& loginUser, const QDateTime& saveTime)
 {
@@ -16,8 +13,7 @@ MarkValue MarkToWrite(const MarkValue& loaded, bool buttonDown, const QString& l
     return MarkValue{1, loginUser, saveTime};
 }
 
-QDateTime VersionDateToWrite(const MarkValue& loadedK, const QDateTime& loadedVerdte, bool kDown,
-                             const QDateTime& saveTime)
+QDateTime VersionDateToWrite(const MarkValue& loadedK, const QDateTime& loadedVerdte, bool kDown, const QDateTime& saveTime)
 {
     if (!kDown)
         return ZeroDateTime();
@@ -89,19 +85,19 @@ DeleteDecision DecideDelete(const SummaryRowState& row, const MarkPermissions& p
     if (row.kflg == 1) {
         if (!perms.kok)
             return {QStringLiteral("完成確認済の退院サマリを削除するには完成確認権限が必要です。現在の権限では削除できません。"),
-                    QString()};
+                QString()};
         return {QString(), lead + QStringLiteral("既に完成確認済ですが削除してもよろしいですか？")};
     }
     if (row.sflg == 1) {
         if (!perms.sok)
             return {QStringLiteral("承認済の退院サマリを削除するには承認可能権限が必要です。現在の権限では削除できません。"),
-                    QString()};
+                QString()};
         return {QString(), lead + QStringLiteral("既に承認済ですが削除してもよろしいですか？")};
     }
     if (row.wflg == 1) {
         if (!perms.wok)
             return {QStringLiteral("記載完了済の退院サマリを削除するには記載完了権限が必要です。現在の権限では削除できません。"),
-                    QString()};
+                QString()};
         return {QString(), lead + QStringLiteral("既に記載完了済ですが削除してもよろしいですか？")};
     }
     return {QString(), lead + QStringLiteral("削除してもよろしいですか？")};
@@ -158,11 +154,5 @@ QString BirthDateText(const QDate& birth)
         return QString();
     int eraYear = 0;
     const QString era = EraName(birth, &eraYear);
-    return QStringLiteral("%1(%2%3)年%4月%5日生")
-        .arg(birth.year())
-        .arg(era)
-        .arg(eraYear)
-        .arg(birth.month())
-        .arg(birth.day());
+    return QStringLiteral("%1(%2%3)年%4月%5日生").arg(birth.year()).arg(era).arg(eraYear).arg(birth.month()).arg(birth.day());
 }
-

@@ -32,8 +32,7 @@ MarkValue MarkToWrite(const MarkValue& loaded, bool buttonDown, const QString& l
 
 // The version date follows 完成確認: kept, it keeps the loaded date; newly
 // set, the save's time; otherwise empty.
-QDateTime VersionDateToWrite(const MarkValue& loadedK, const QDateTime& loadedVerdte, bool kDown,
-                             const QDateTime& saveTime);
+QDateTime VersionDateToWrite(const MarkValue& loadedK, const QDateTime& loadedVerdte, bool kDown, const QDateTime& saveTime);
 
 enum class MarkKind { W, S, K };
 
@@ -54,9 +53,9 @@ struct SummaryRowState {
 
 // What the editor enables for a loaded row and the logged-in user.
 struct SummaryAccess {
-    bool frozen = false;    // old version, deleted or completed
-    bool editable = false;  // texts, header, save and the list buttons
-    bool wEnabled = false;  // the three mark buttons
+    bool frozen = false; // old version, deleted or completed
+    bool editable = false; // texts, header, save and the list buttons
+    bool wEnabled = false; // the three mark buttons
     bool sEnabled = false;
     bool kEnabled = false;
     bool showNextVersion = false; // 完成後修正
@@ -89,4 +88,3 @@ QString SummaryKey(int kno, int verno);
 QString BirthDateText(const QDate& birth);
 // Era name and year of a date ("昭和", 25); empty name before Meiji.
 QString EraName(const QDate& d, int* eraYear);
-

@@ -13,10 +13,7 @@ const int kTextLimit = 2000;
 const char* const kMarkPrefix[3] = {"W", "S", "K"};
 
 // A date or time column; NULL reads as the empty date.
-QDateTime When(const TKoruQuery& q, const QString& field)
-{
-    return q.IsNull(field) ? ZeroDateTime() : q.AsDateTime(field);
-}
+QDateTime When(const TKoruQuery& q, const QString& field) { return q.IsNull(field) ? ZeroDateTime() : q.AsDateTime(field); }
 
 // Binds the header columns that creating and saving both write.
 void BindHeader(TKoruQuery& q, const SummaryHeader& h)
@@ -135,8 +132,8 @@ std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names)
     v.texts.taihou = q.AsString(QStringLiteral("TAIHOU"));
     for (size_t i = 0; i < v.marks.size(); ++i) {
         const QString p = QLatin1String(kMarkPrefix[i]);
-        v.marks[i] = MarkValue{q.AsInteger(p + QStringLiteral("FLG")), q.AsString(p + QStringLiteral("USERID")),
-                               When(q, p + QStringLiteral("DTM"))};
+        v.marks[i] = MarkValue{
+            q.AsInteger(p + QStringLiteral("FLG")), q.AsString(p + QStringLiteral("USERID")), When(q, p + QStringLiteral("DTM"))};
     }
     v.verdte = When(q, QStringLiteral("VERDTE"));
     v.rowSum = q.AsString(QStringLiteral("ROWSUM"));
@@ -152,6 +149,16 @@ std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names)
 
 // Fingerprint of the stored row: any change another workstation makes to it
 // changes this text.
+int CurrentVersion(int kno)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT \"VERNO\" FROM \"KORU\".\"D_TAIYOU\""));
+    q.Add(QStringLiteral("WHERE \"KNO\" = :KNO AND \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
+    q.ParamInt(QStringLiteral("KNO"), kno);
+    q.Open();
+    return q.Eof() ? 0 : q.AsInteger(QStringLiteral("VERNO"));
+}
+
 QString RowSum(int kno, int verno)
 {
     TKoruQuery q;
@@ -189,8 +196,7 @@ std::optional<SummaryRowState> ReadState(int kno, int verno)
     if (q.Eof())
         return std::nullopt;
     return SummaryRowState{q.AsInteger(QStringLiteral("ACTKBN")), q.AsInteger(QStringLiteral("DELKBN")),
-                           q.AsInteger(QStringLiteral("WFLG")), q.AsInteger(QStringLiteral("SFLG")),
-                           q.AsInteger(QStringLiteral("KFLG"))};
+        q.AsInteger(QStringLiteral("WFLG")), q.AsInteger(QStringLiteral("SFLG")), q.AsInteger(QStringLiteral("KFLG"))};
 }
 
 bool Create(SummaryVersion& v, const QString& loginUserId)
@@ -363,8 +369,7 @@ TRowSet DoctorsForStay(const QDate& admission, const QDate& discharge)
     q.Add(QStringLiteral(" AND :NDTE <= TO_CHAR(\"YENDDTE\",'YYYYMMDD')"));
     q.Add(QStringLiteral(" AND :TDTE >= TO_CHAR(\"YSTRDTE\",'YYYYMMDD')"));
     q.ParamDate(QStringLiteral("NDTE"), admission);
-    q.ParamStr(QStringLiteral("TDTE"),
-               IsEmptyDate(discharge) ? QStringLiteral("99999999") : TKoruQuery::DateText(discharge), 8);
+    q.ParamStr(QStringLiteral("TDTE"), IsEmptyDate(discharge) ? QStringLiteral("99999999") : TKoruQuery::DateText(discharge), 8);
     q.Open();
     return q.FetchAll();
 }

@@ -12,15 +12,15 @@
 struct SummaryNames {
     QString department;
     std::array<QString, kDoctorCount> doctors; // as SummaryHeader::doctors
-    std::array<QString, 3> markUsers;          // who set 記載完了, 承認, 完成確認
+    std::array<QString, 3> markUsers; // who set 記載完了, 承認, 完成確認
 };
 
 // How a save ended.
 enum class SaveOutcome {
     Saved,
-    NotEditable,      // completed, superseded or deleted since it was read
+    NotEditable, // completed, superseded or deleted since it was read
     ChangedElsewhere, // still editable, but saved by another workstation since it was read
-    Duplicate,        // another current, live summary has the patient, department and admission day
+    Duplicate, // another current, live summary has the patient, department and admission day
 };
 
 // Statements on the summary versions (D_TAIYOU), and the copies of their
@@ -32,6 +32,8 @@ void BindVersion(TKoruQuery& q, int kno, int verno);
 // The version with its fingerprint; `names` (when given) receives the names
 // of its department, doctors and mark users.
 std::optional<SummaryVersion> Read(int kno, int verno, SummaryNames* names = nullptr);
+// The current, live version of summary `kno`; 0 when there is none.
+int CurrentVersion(int kno);
 // The stored row's fingerprint; empty when the row is gone.
 QString RowSum(int kno, int verno);
 std::optional<SummaryRowState> ReadState(int kno, int verno);

@@ -6,10 +6,7 @@ SummaryRowState SummaryVersion::State() const
     return SummaryRowState{actkbn, delkbn, marks[0].flag, marks[1].flag, marks[2].flag};
 }
 
-bool SummaryVersion::Discharged() const
-{
-    return !IsEmptyDate(header.tdte);
-}
+bool SummaryVersion::Discharged() const { return !IsEmptyDate(header.tdte); }
 
 bool SameEdits(const SummaryVersion& a, const SummaryVersion& b)
 {
@@ -22,8 +19,8 @@ bool SameEdits(const SummaryVersion& a, const SummaryVersion& b)
     return a.header == b.header && a.texts == b.texts;
 }
 
-void ApplyMarkButtons(SummaryVersion& v, const SummaryVersion& loaded, const std::array<bool, 3>& down,
-                      const QString& loginUser, const QDateTime& saveTime)
+void ApplyMarkButtons(SummaryVersion& v, const SummaryVersion& loaded, const std::array<bool, 3>& down, const QString& loginUser,
+    const QDateTime& saveTime)
 {
     for (size_t i = 0; i < v.marks.size(); ++i)
         v.marks[i] = MarkToWrite(loaded.marks[i], down[i], loginUser, saveTime);

@@ -18,12 +18,12 @@ inline constexpr const char* kDoctorColumns[kDoctorCount] = {"SYUDR", "TANDR1", 
 
 // The admission facts of a version, as the editor's header edits them.
 struct SummaryHeader {
-    int kacd = 0;      // department; 0 while none is chosen
-    QDate ndte;        // admission day
-    QDate tdte;        // discharge day; the empty date when not discharged
-    int nsyu = 0;      // 0 "定例", 1 "予定外"
-    int nyucnt = 0;    // admission count, this admission included
-    QString nyuriyu;   // chief complaint or reason for admission
+    int kacd = 0; // department; 0 while none is chosen
+    QDate ndte; // admission day
+    QDate tdte; // discharge day; the empty date when not discharged
+    int nsyu = 0; // 0 "定例", 1 "予定外"
+    int nyucnt = 0; // admission count, this admission included
+    QString nyuriyu; // chief complaint or reason for admission
     std::array<QString, kDoctorCount> doctors; // user IDs; empty when none is chosen
     bool operator==(const SummaryHeader&) const = default;
 };
@@ -31,10 +31,10 @@ struct SummaryHeader {
 // The five narrative texts, line breaks as CR LF.
 struct SummaryTexts {
     QString nyubefkeika; // course before admission
-    QString nyukeika;    // course in hospital
-    QString taijouho;    // condition at discharge
-    QString taiyaku;     // medication at discharge
-    QString taihou;      // plan at discharge
+    QString nyukeika; // course in hospital
+    QString taijouho; // condition at discharge
+    QString taiyaku; // medication at discharge
+    QString taihou; // plan at discharge
     bool operator==(const SummaryTexts&) const = default;
 };
 
@@ -43,7 +43,7 @@ struct SummaryVersion {
     int verno = 1;
     int actkbn = 1; // 1 current version, 0 superseded or deleted
     int delkbn = 0; // 1 deleted
-    qint64 id = 0;  // the patient
+    qint64 id = 0; // the patient
     SummaryHeader header;
     SummaryTexts texts;
     std::array<MarkValue, 3> marks; // 記載完了, 承認, 完成確認, in MarkKind order
@@ -67,5 +67,5 @@ bool SameEdits(const SummaryVersion& a, const SummaryVersion& b);
 
 // The marks and the version date a save writes, from the version as loaded
 // and the mark buttons now (W, S, K); every newly set mark gets `saveTime`.
-void ApplyMarkButtons(SummaryVersion& v, const SummaryVersion& loaded, const std::array<bool, 3>& down,
-                      const QString& loginUser, const QDateTime& saveTime);
+void ApplyMarkButtons(SummaryVersion& v, const SummaryVersion& loaded, const std::array<bool, 3>& down, const QString& loginUser,
+    const QDateTime& saveTime);

@@ -1,7 +1,4 @@
 #pragma once
-// CsvField and CsvEscape live with the rest of the CSV unit.
-#include "CsvU.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -22,12 +19,6 @@ bool ReadIniString(const QString& section, const QString& key, QString& value);
 bool ReadIniInteger(const QString& section, const QString& key, int& value);
 bool WriteIniString(const QString& section, const QString& key, const QString& value);
 bool WriteIniInteger(const QString& section, const QString& key, int value);
-
-// The first start: shows the data-source dialog until the database accepts
-// a connection with what was typed (the server's reason is shown otherwise,
-// and nothing is written); then the process-wide settings and koru.ini take
-// the data source, database user and password. False when cancelled.
-bool ShowDBSettings();
 
 // The database user the client connects as: "KORUDB"/"DBUSER", or
 // "postgres" when the key is missing or empty, as files written before the

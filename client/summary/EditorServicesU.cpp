@@ -1,0 +1,7 @@
+#include "EditorServicesU.h"
+
+TEditorLinks& EditorServices()
+{
+    static TEditorLinks links;
+    return links;
+}
