@@ -1,5 +1,6 @@
 #include "KoruQuery.h"
 #include "DbError.h"
+#include "PreparedStatements.h"
 #include "QueryTime.h"
 #include "SharedConnection.h"
 #include "StoredText.h"
@@ -93,78 +94,6 @@ DbError driverError(SQLHANDLE handle)
     return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text, QSqlError::StatementError));
 }
 
-// Statements of the shared connection kept prepared on the server once run,
-// by SQL text. Running one again skips the server's parse and description
-// round trips and the DEALLOCATE when it is freed, which for the short
-// statements of searches and windows is about half their time. At most one
-// idle statement is kept per text, and the least recently used ones go
-// first when there are too many.
-class PreparedStatements {
-public:
-    static PreparedStatements& Instance()
-    {
-        static PreparedStatements cache;
-        return cache;
-    }
-    // None is freed at exit: the connection and its driver may be gone by
-    // then, and the server drops them with the session.
-    ~PreparedStatements() = default;
-
-    // Each opening of the connection is a new generation: a statement
-    // prepared in an earlier one is never taken back.
-    quint64 Generation() const { return m_generation; }
-
-    QSqlQuery* Take(const QString& sql)
-    {
-        const auto it = m_idle.find(sql);
-        if (it == m_idle.end())
-            return nullptr;
-        QSqlQuery* q = it->query;
-        m_idle.erase(it);
-        return q;
-    }
-
-    void Give(const QString& sql, QSqlQuery* q, quint64 generation)
-    {
-        if (generation != m_generation || m_idle.contains(sql)) {
-            delete q;
-            return;
-        }
-        q->finish();
-        // Values stay bound to a statement until the next run; a megabyte
-        // array of an import should not wait there.
-        const int bound = int(q->boundValues().size());
-        for (int i = 0; i < bound; ++i)
-            q->bindValue(i, QVariant());
-        if (m_idle.size() >= kCapacity) {
-            auto oldest = m_idle.begin();
-            for (auto it = m_idle.begin(); it != m_idle.end(); ++it)
-                if (it->lastUse < oldest->lastUse)
-                    oldest = it;
-            delete oldest->query;
-            m_idle.erase(oldest);
-        }
-        m_idle.insert(sql, Idle{q, ++m_clock});
-    }
-
-    void Forget()
-    {
-        for (const Idle& i : std::as_const(m_idle))
-            delete i.query;
-        m_idle.clear();
-        ++m_generation;
-    }
-
-private:
-    static constexpr int kCapacity = 200;
-    struct Idle {
-        QSqlQuery* query;
-        quint64 lastUse;
-    };
-    QHash<QString, Idle> m_idle;
-    quint64 m_clock = 0;
-    quint64 m_generation = 1;
-};
 }
 
 qint64 QueryTime::SpentNs() { return t_spentNs; }
