@@ -201,6 +201,8 @@ private:
     void ShowVersion(const SummaryVersion& v, const SummaryNames& names);
     void MarkClicked(MarkKind kind);
     void ShowMark(MarkKind kind, const MarkValue& value, const QString& userName);
+    // A mark's status label: 済 on navy, 未 on sky blue.
+    static void SetStatusLabel(QLabel* l, bool set);
     void ApplyAccess(const SummaryAccess& access);
     void UpdateLinkedButtons();
     void ShowTextTab(QPlainTextEdit* memo);
