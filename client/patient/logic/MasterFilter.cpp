@@ -106,7 +106,8 @@ TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString
             {QStringLiteral("ICD102013"), icd10, true}});
 }
 
-void OperationMasterQuery(TKoruQuery& q)
+// The query of every row of the operation-code master.
+static void OperationMasterQuery(TKoruQuery& q)
 {
     q.Add(QStringLiteral("SELECT \"KCODE\", \"SNM\""));
     q.Add(QStringLiteral("FROM \"KORU\".\"M_KCODE\""));

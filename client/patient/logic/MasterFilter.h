@@ -21,8 +21,6 @@ TRowSet FilterDiseases(const TRowSet& master, const QString& name, const QString
 // master's order: the server narrows them, the workstation's rules decide.
 TRowSet SearchDiseases(const QString& name, const QString& kana, const QString& icd10);
 
-// The query of every row of the operation-code master.
-void OperationMasterQuery(TKoruQuery& q);
 // Every row of the operation-code master: KCODE, SNM. Throws DbError.
 TRowSet LoadOperationMaster();
 TRowSet FilterOperations(const TRowSet& master, const QString& name, const QString& kcode);

@@ -6,7 +6,9 @@
 
 bool NursingAdmission::HasEnd() const { return TAIDTM.isValid() && !IsEmptyDate(TAIDTM.date()); }
 
-void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id)
+// The patient's admissions (NKBN 1) with the department name (KANM) from
+// PAVO's own M_KA: NYUDTM, TAIDTM, KACD, KANM, newest admission first.
+static void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id)
 {
     q.Clear();
     q.Add(S("SELECT N.\"NYUDTM\", N.\"TAIDTM\", N.\"KACD\", KA.\"KANM\""));

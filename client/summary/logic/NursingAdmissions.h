@@ -15,9 +15,6 @@ struct NursingAdmission {
     bool HasEnd() const;
 };
 
-// The patient's admissions (NKBN 1) with the department name (KANM) from
-// PAVO's own M_KA: NYUDTM, TAIDTM, KACD, KANM, newest admission first.
-void BuildNursingAdmissionQuery(TKoruQuery& q, qint64 id);
 // The rows of that list. Throws DbError.
 TRowSet ReadNursingAdmissions(qint64 id);
 // The admission of one row of that list.

@@ -3,7 +3,13 @@
 #include "ListLoader.h"
 #include "TextLiteral.h"
 
-void BuildCopySourceQuery(TKoruQuery& q, qint64 id, int exceptKno, bool withOld)
+// The patient's summaries a copy may take texts from: every version of every
+// summary but `exceptKno` (the one being edited, old versions included);
+// without `withOld` only the current, live versions. Newest number and
+// version first, with the department (KANM) and attending doctor (SYUDRNM)
+// names, the admission kind as text (NSYUNM), the marks as "済" (WMK, SMK,
+// KMK) and the course before admission on one line (NYUBEFKEIKA).
+static void BuildCopySourceQuery(TKoruQuery& q, qint64 id, int exceptKno, bool withOld)
 {
     q.Clear();
     q.Add(S("SELECT D.\"KNO\", D.\"VERNO\", D.\"ACTKBN\", D.\"DELKBN\", D.\"KFLG\", D.\"NDTE\", D.\"TDTE\","));
