@@ -1,3 +1,4 @@
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "EditorLinksU.h"
 #include "FrmDBSettingU.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("KoruClient"));
     app.setApplicationVersion(QStringLiteral(KORU_VERSION));
     InstallKeyRouting();
+    InstallAccessLogNotice();
     Help::InstallF1();
     RegisterEditorLinks();
 
@@ -80,5 +82,10 @@ int main(int argc, char* argv[])
         main.activateWindow();
     });
     main.showMaximized();
-    return app.exec();
+    const int status = app.exec();
+    // The main window is closed: the user has left the system. Rows still
+    // kept (the server was away to the end) go with the process.
+    if (!G().login.userId.isEmpty())
+        AccessLog::Record(AccessLog::Kind::Logout);
+    return status;
 }

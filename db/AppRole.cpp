@@ -20,6 +20,14 @@ bool InCatalog(const QString& catalog, const QString& column, const QString& nam
     q.Open();
     return !q.Eof() && q.AsInteger(QStringLiteral("CNT")) > 0;
 }
+
+bool AccessLogExists(const QString& connection)
+{
+    TKoruQuery q(connection);
+    q.Add(QStringLiteral("SELECT CASE WHEN TO_REGCLASS('\"KORU\".\"D_ACCESSLOG\"') IS NULL THEN 0 ELSE 1 END AS N"));
+    q.Open();
+    return q.AsInteger(QStringLiteral("N")) == 1;
+}
 }
 
 bool AppRole::IsValidName(const QString& name)
@@ -167,6 +175,11 @@ void AppRole::GrantRights(const QString& name, const QString& connection)
             .arg(role),
         QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"KORU\" GRANT USAGE, SELECT ON SEQUENCES TO %1").arg(role),
     };
+    // The access log takes new rows and is read, never changed: the clients
+    // keep no right that could rewrite what was recorded.
+    if (AccessLogExists(connection))
+        statements << QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER ON \"KORU\".\"D_ACCESSLOG\" FROM %1")
+                          .arg(role);
     if (InCatalog(QStringLiteral("PG_NAMESPACE"), QStringLiteral("NSPNAME"), QStringLiteral("PAVO"), connection))
         statements << QStringLiteral("GRANT USAGE ON SCHEMA \"PAVO\" TO %1").arg(role)
                    << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA \"PAVO\" TO %1").arg(role);

@@ -34,7 +34,7 @@ QStringList RemoveDefaultPrivileges(const QString& name, const QString& connecti
 void CreateOrUpdate(const QString& name, const QString& password, const QString& connection = QStringLiteral("ADOCPOST"));
 // Exactly the client's rights: USAGE on KORU; SELECT, INSERT, UPDATE and
 // DELETE on its tables (also those an owner creates later) and the use of its
-// sequences; SELECT on the tables of PAVO when that schema exists. PUBLIC
+// sequences, but only SELECT and INSERT on the access log; SELECT on the tables of PAVO when that schema exists. PUBLIC
 // loses the CREATE right on KORU.
 void GrantRights(const QString& name, const QString& connection = QStringLiteral("ADOCPOST"));
 }

@@ -14,7 +14,7 @@ const QStringList& Schema::TableNames()
         QStringLiteral("M_HOSP"), QStringLiteral("M_KA"), QStringLiteral("M_KANJA"), QStringLiteral("M_USER"),
         QStringLiteral("D_KANBYO"), QStringLiteral("D_KANOPE"), QStringLiteral("D_MESS"), QStringLiteral("D_TAIBYO"),
         QStringLiteral("D_TAIOPE"), QStringLiteral("D_TAIYOU"), QStringLiteral("M_NMAIN"), QStringLiteral("M_KCODE"),
-        QStringLiteral("M_MYTEMPLE"), QStringLiteral("M_SYSTEM")};
+        QStringLiteral("M_MYTEMPLE"), QStringLiteral("M_SYSTEM"), QStringLiteral("D_ACCESSLOG")};
     return names;
 }
 
@@ -36,12 +36,25 @@ QStringList Schema::CreateStatements(const QString& table)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    // Statements end with ";" at the end of a line; comments hold no such line.
-    for (const QString& part : QString::fromUtf8(f.readAll()).split(QStringLiteral(";\n"))) {
-        const QString s = part.trimmed();
+    // Statements end with ";" at the end of a line; comments hold no such
+    // line. A function's body between "$$" lines is one piece with its
+    // statement, whatever its own lines end with.
+    QString statement;
+    bool inBody = false;
+    const auto finish = [&] {
+        const QString s = statement.trimmed();
         if (!s.isEmpty())
             out << (s.endsWith(QLatin1Char(';')) ? s.chopped(1) : s);
+        statement.clear();
+    };
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        statement += line + QLatin1Char('\n');
+        if (line.count(QStringLiteral("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (!inBody && line.endsWith(QLatin1Char(';')))
+            finish();
     }
+    finish();
     return out;
 }
 
@@ -79,7 +92,15 @@ QStringList Schema::CreateMissing()
         created << t;
     }
     CreateMissingIndexes();
+    ProtectAccessLog();
     return created;
+}
+
+void Schema::ProtectAccessLog(const QString& connection)
+{
+    // One text, one transaction on the server: the log is never without its
+    // triggers while they are replaced.
+    ExecDdl(CreateStatements(QStringLiteral("D_ACCESSLOG_GUARD")).join(QStringLiteral(";\n")), connection);
 }
 
 namespace {

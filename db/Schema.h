@@ -21,6 +21,11 @@ void CreateMissingIndexes();
 // Creates the trigram indexes of the contains-searches when the server offers
 // pg_trgm (adding the extension where allowed); without it nothing happens.
 void CreateTrigramIndexes();
+// Gives the access log (D_ACCESSLOG) its triggers again: the server stamps
+// each row's time, database user and workstation address itself, and refuses
+// UPDATE, DELETE and TRUNCATE to every role but the table's owner. Safe to run
+// on every update. Throws DbError.
+void ProtectAccessLog(const QString& connection = QStringLiteral("ADOCPOST"));
 // Runs a definition statement unprepared (the driver's placeholder rewriting
 // must not see it) on the named connection. Throws DbError.
 void ExecDdl(const QString& sql, const QString& connection = QStringLiteral("ADOCPOST"));

@@ -116,6 +116,8 @@ void TdmMAIN::Reconnect()
     m_used.start();
     SetSessionTimeZone();
     SetSessionPlanning();
+    if (AfterReconnect)
+        AfterReconnect();
 }
 
 bool TdmMAIN::Connected() const { return ADOCPOST().isOpen(); }

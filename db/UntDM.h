@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QTimeZone>
+#include <functional>
 
 // The data module: owns the one connection ADOCPOST that every window of the
 // process shares, and the transaction state on it.
@@ -29,6 +30,11 @@ public:
     bool WasLost() const override { return m_lost; }
     void Reconnect() override;
     void NoteServerReached() override { m_used.start(); }
+    // Runs after every reopening that followed a lost connection, for work
+    // kept on the workstation while the server was away (the access log's
+    // rows). It runs before the statement that reopened the connection, so
+    // it may only schedule that work, never run statements itself.
+    std::function<void()> AfterReconnect;
     // The error a window shows for a failure on the connection: the
     // connection-lost text when the server is gone, else the driver's.
     static DbError ErrorOf(const QSqlError& e);

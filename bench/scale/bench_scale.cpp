@@ -5,12 +5,15 @@
 // running the very statements the client ran (read back from the server's
 // log), inside one psql session. Three runs of each; minimum and median.
 // Run it with bench/scale/run.sh.
+#include "AccessLog.h"
 #include "DbError.h"
+#include "FrmAccessLogU.h"
 #include "FrmCompletionReportU.h"
 #include "FrmMainU.h"
 #include "FrmSrcByoU.h"
 #include "FrmSrcKanjaU.h"
 #include "FrmUpdTaiyouU.h"
+#include "KoruDateEdit.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
@@ -355,6 +358,85 @@ void openEditor(Bench& bench)
     std::printf("    after it is shown: its layout pass %.1f ms, painting the whole window %.1f ms; closing it %.1f ms\n",
         layout.median(), paint.median(), teardown.median());
 }
+
+// The review of ten years of the access log: one user in one month, one
+// patient over the ten years, each until its first rows and count are on
+// screen (the goal of its own) and whole against psql running the same
+// statements; then what writing one row adds to opening the editor.
+void accessLog(Bench& bench)
+{
+    TKoruQuery q;
+    q.Add(QStringLiteral("SELECT TO_CHAR(MAX(\"LOGDTM\"), 'YYYYMMDD') AS \"LAST\", COUNT(*) AS \"CNT\""
+                         " FROM \"KORU\".\"D_ACCESSLOG\""));
+    q.Open();
+    const QDate last = QDate::fromString(q.AsString(QStringLiteral("LAST")), QStringLiteral("yyyyMMdd"));
+    std::printf(
+        "access log: %lld rows, the last of %s\n", q.AsInt64(QStringLiteral("CNT")), qPrintable(last.toString(Qt::ISODate)));
+    q.Close();
+    const struct {
+        const char* what;
+        const char* firstWhat;
+        QDate from, to;
+        QString user;
+        qint64 patient;
+    } reviews[] = {
+        {"access log review, one user, one month", "access log review, one user, one month: first rows and count shown",
+            QDate(last.year(), last.month(), 1), last, QStringLiteral("doc17"), 0},
+        {"access log review, one patient, ten years", "access log review, one patient, ten years: first rows and count shown",
+            last.addYears(-10), last, QString(), 4242},
+    };
+    for (const auto& r : reviews) {
+        TFrmAccessLog w;
+        w.show();
+        w.dtpFrom->SetDate(r.from);
+        w.dtpTo->SetDate(r.to);
+        w.edtUSERID->setText(r.user);
+        w.nedtID->SetValue(r.patient);
+        QElapsedTimer clock;
+        qint64 firstShown = -1;
+        struct PaintWatch : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    onPaint();
+                return false;
+            }
+        } watch;
+        watch.onPaint = [&] {
+            if (firstShown < 0 && w.dbgMei->RowCount() > 0 && !w.lblKENSU->text().isEmpty())
+                firstShown = clock.nsecsElapsed();
+        };
+        w.dbgMei->viewport()->installEventFilter(&watch);
+        Figures first;
+        bench.Compare(
+            r.what,
+            [&] {
+                firstShown = -1;
+                clock.start();
+                w.bbtnSearchClick();
+                first.v << (firstShown < 0 ? clock.nsecsElapsed() : firstShown) / 1e6;
+            },
+            2.0);
+        limitLine(r.firstWhat, first, 1000, "ms");
+        std::printf("    %d rows listed of %s\n", w.dbgMei->RowCount(), qPrintable(w.lblKENSU->text()));
+        w.dbgMei->viewport()->removeEventFilter(&watch);
+    }
+
+    // The one statement the editor's opening gains: its row of the log,
+    // written through the same connection as the opening's reads. Timed
+    // alone, many times, as the only difference between an opening with
+    // the log and one without it.
+    Figures row;
+    for (int r = 0; r < 5; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 50; ++i)
+            AccessLog::Record(AccessLog::Kind::SummaryEdit, 4242, 1000000, 1);
+        row.v << t.nsecsElapsed() / 1e6 / 50;
+    }
+    limitLine("opening the editor: what writing its access-log row adds", row, 2, "ms");
+}
 }
 
 int main(int argc, char** argv)
@@ -394,7 +476,7 @@ int main(int argc, char** argv)
         StatementLog log(env("KORU_SERVER_LOG"));
         Bench bench(psql, log);
         // Sections may be named on the command line: list, disease, patient,
-        // editor, completion.
+        // editor, completion, accesslog.
         const QStringList only = app.arguments().mid(1);
         const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
         if (wanted("list"))
@@ -407,6 +489,8 @@ int main(int argc, char** argv)
             openEditor(bench);
         if (wanted("completion"))
             completionReport(bench);
+        if (wanted("accesslog"))
+            accessLog(bench);
         dmMAIN = nullptr;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.displayText()));

@@ -43,5 +43,14 @@ COPY "KORU"."M_NMAIN" FROM :'master' WITH (FORMAT csv, ENCODING 'UTF8');
 COMMIT;
 SQL
 fi
+# Ten years of the access log beside it (20 million rows unless
+# KORU_ACCESS_LOG_ROWS says otherwise; some ten minutes on two cores), made
+# once and kept while it has as many rows.
+log_rows=${KORU_ACCESS_LOG_ROWS:-20000000}
+have=$(psql -X -q -A -t -c 'SELECT COUNT(*) FROM "KORU"."D_ACCESSLOG"')
+if [ "$have" -lt "$log_rows" ]; then
+  echo "filling the access log with $log_rows rows..."
+  psql -X -q -v rows="$log_rows" -f "$(dirname "${BASH_SOURCE[0]}")/access-log-gen.sql"
+fi
 # Fresh statistics for the planner, as autovacuum would have after a day.
 psql -X -q -c 'VACUUM ANALYZE'

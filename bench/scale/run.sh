@@ -3,7 +3,7 @@
 # (built when missing; needs the shared folder beside the checkout) and runs
 # every scale benchmark, one line per goal:
 #   <what>: <ours> ms, baseline <psql> ms, ratio <r>, goal <g>: ok|MISSED
-#   bench/scale/run.sh [list] [disease] [patient] [editor] [completion]   (default: all)
+#   bench/scale/run.sh [list] [disease] [patient] [editor] [completion] [accesslog]   (default: all)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../scripts/build.sh" >/dev/null

@@ -1,4 +1,5 @@
 #include "FrmBackUpU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
@@ -120,9 +121,10 @@ void TFrmBackUp::ReportRun(const ChildResult& r, const QString& file)
         return;
     }
     const QFileInfo fi(file);
-    if (fi.exists() && fi.size() > 0)
+    if (fi.exists() && fi.size() > 0) {
+        AccessLog::Record(AccessLog::Kind::Backup, 0, 0, 0, QDir::toNativeSeparators(fi.absoluteFilePath()));
         Msg::Information(QStringLiteral("バックアップ終了しました。"));
-    else
+    } else
         Msg::Warning(
             QStringLiteral("バックアップファイルのサイズが０です。正常にバックアップされていません。設定を確認してください。"));
 }

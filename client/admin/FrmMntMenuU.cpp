@@ -1,5 +1,6 @@
 #include "FrmMntMenuU.h"
 #include "AdminUi.h"
+#include "FrmAccessLogU.h"
 #include "FrmImpKanjaU.h"
 #include "FrmMntAllergyU.h"
 #include "FrmMntDeviceU.h"
@@ -36,12 +37,13 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     bbtn08 = button("bbtn08", QStringLiteral("アレルギーメンテ"), QStringLiteral("患者アレルギーのメンテを行います。"));
     bbtn09 = button("bbtn09", QStringLiteral("デバイスメンテ"), QStringLiteral("患者デバイスのメンテを行います。"));
     bbtn99 = button("bbtn99", QStringLiteral("患者CSV取込"), QStringLiteral("患者情報をCSVファイルから取り込みます。"));
+    bbtn10 = button("bbtn10", QStringLiteral("アクセスログ照会"), QStringLiteral("患者情報へのアクセスの記録を照会します。"));
     bbtnClose = CommandButton(this, "bbtnClose", QStringLiteral("閉じる"), QStringLiteral("処理を終了します。"));
-    m_maintenanceOnly = {bbtn01, bbtn02, bbtn04, bbtn05, bbtn99};
+    m_maintenanceOnly = {bbtn01, bbtn02, bbtn04, bbtn05, bbtn99, bbtn10};
 
     auto* grid = new QGridLayout;
     int i = 0;
-    for (QPushButton* b : {bbtn01, bbtn02, bbtn03, bbtn04, bbtn05, bbtn06, bbtn07, bbtn08, bbtn09, bbtn99}) {
+    for (QPushButton* b : {bbtn01, bbtn02, bbtn03, bbtn04, bbtn05, bbtn06, bbtn07, bbtn08, bbtn09, bbtn99, bbtn10}) {
         grid->addWidget(b, i % 5, i / 5);
         ++i;
     }
@@ -60,6 +62,7 @@ TFrmMntMenu::TFrmMntMenu(QWidget* parent) : TFrmOBase(parent)
     Wire(bbtn08, [](QWidget* parent) { TFrmMntAllergy::ShowFor(parent, 0); });
     Wire(bbtn09, [](QWidget* parent) { TFrmMntDevice::ShowFor(parent, 0); });
     Wire(bbtn99, AdminUi::OpenModal<TFrmImpKanja>);
+    Wire(bbtn10, AdminUi::OpenModal<TFrmAccessLog>);
 }
 
 void TFrmMntMenu::Wire(QPushButton* button, std::function<void(QWidget*)> open)
@@ -71,7 +74,7 @@ void TFrmMntMenu::Wire(QPushButton* button, std::function<void(QWidget*)> open)
 
 void TFrmMntMenu::ApplyRights()
 {
-    for (QPushButton* b : {bbtn01, bbtn02, bbtn03, bbtn04, bbtn05, bbtn06, bbtn07, bbtn08, bbtn09, bbtn99})
+    for (QPushButton* b : {bbtn01, bbtn02, bbtn03, bbtn04, bbtn05, bbtn06, bbtn07, bbtn08, bbtn09, bbtn99, bbtn10})
         b->setEnabled(m_wired.contains(b) && (G().login.mntflg || !m_maintenanceOnly.contains(b)));
 }
 

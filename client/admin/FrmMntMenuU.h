@@ -30,6 +30,7 @@ public:
     QPushButton* bbtn08; // allergies
     QPushButton* bbtn09; // devices
     QPushButton* bbtn99; // patient CSV import
+    QPushButton* bbtn10; // access log review (maintenance users)
     QPushButton* bbtnClose;
 
 protected:

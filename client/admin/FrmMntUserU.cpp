@@ -1,4 +1,5 @@
 #include "FrmMntUserU.h"
+#include "AccessLog.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
 #include "KoruWidgets.h"
@@ -282,6 +283,15 @@ bool TFrmMntUser::SaveUser(bool stored)
                 QStringLiteral("更新に失敗しました。")));
         return false;
     }
+    if (result == UserWrite::Done) {
+        const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+        AccessLog::Record(AccessLog::Kind::UserChange, 0, 0, 0,
+            QStringLiteral("%1 %2 職種:%3 記載完了:%4 承認:%5 完成確認:%6 メンテナンス:%7 有効:%8～%9%10")
+                .arg(stored ? QStringLiteral("更新") : QStringLiteral("登録"), v.id, JobTypeText(v.jtyp), flag(v.wok),
+                    flag(v.sok), flag(v.kok), flag(v.mnt), v.validFrom.toString(QStringLiteral("yyyy/MM/dd")),
+                    v.validTo.toString(QStringLiteral("yyyy/MM/dd")),
+                    hash.isEmpty() ? QString() : QStringLiteral(" パスワード変更")));
+    }
     return WriteAccepted(result, v.id, QStringLiteral("更新"),
         QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。メンテナンス可能にしてください。"));
 }
@@ -361,6 +371,8 @@ bool TFrmMntUser::DeleteUser(const QString& id)
         Msg::Warning(QStringLiteral("削除に失敗しました。"));
         return false;
     }
+    if (result == UserWrite::Done)
+        AccessLog::Record(AccessLog::Kind::UserChange, 0, 0, 0, QStringLiteral("削除 ") + id);
     return WriteAccepted(
         result, id, QStringLiteral("削除"), QStringLiteral("メンテナンス可能ユーザーは最低一人は必要です。削除できません。"));
 }

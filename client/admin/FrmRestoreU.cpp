@@ -1,10 +1,12 @@
 #include "FrmRestoreU.h"
+#include "AccessLog.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PgPassFile.h"
 #include "SafeRestore.h"
 #include "WorkProgressU.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -82,6 +84,11 @@ void TFrmRestore::bbtnBackUpClick()
             s, file, PgPassFile::Path(), [this](const QString& text) { AppendOutput(text); }, follow);
     }
     SetRunning(false);
+    // Written into the restored database: the log it brings back is the
+    // backup's, and this row says when and by whom it replaced the data.
+    if (o.result == SafeRestore::Result::Restored)
+        AccessLog::Record(AccessLog::Kind::Restore, 0, 0, 0,
+            QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(file), SafeRestore::Describe(archive)));
     Report(o);
 }
 

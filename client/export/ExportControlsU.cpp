@@ -41,3 +41,20 @@ QString AskExportPath(QWidget* parent, const QString& title, const QString& file
 {
     return FileDlg::SaveFileName(parent, QString(), fileName, title + S(" (*.csv)"));
 }
+
+QString ExportDetail(const QString& what, qint64 rows, const QVector<QStringList>& conditions)
+{
+    const auto unquoted = [](QString f) {
+        if (f.size() >= 2 && f.startsWith(QLatin1Char('"')) && f.endsWith(QLatin1Char('"')))
+            f = f.mid(1, f.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return f;
+    };
+    QStringList parts{what, S("%1件").arg(rows)};
+    for (const QStringList& line : conditions) {
+        QStringList fields;
+        for (const QString& f : line)
+            fields << unquoted(f);
+        parts << fields.join(QLatin1Char(':'));
+    }
+    return parts.join(QLatin1Char(' '));
+}

@@ -2,6 +2,8 @@
 #include "CsvU.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class QHBoxLayout;
 class QPushButton;
@@ -25,3 +27,8 @@ template <typename Lines> void AddLines(TCsvFile& file, const Lines& lines, cons
     for (const auto& fields : lines)
         file.AddRow(fields, place);
 }
+
+// The access log's detail of a written export: what, how many rows, and the
+// conditions as the file's header lines name them ("name", "value"; the
+// title line and the column line are left out by the caller), unquoted.
+QString ExportDetail(const QString& what, qint64 rows, const QVector<QStringList>& conditions);

@@ -1,4 +1,5 @@
 #include "FrmOutCsvRecordU.h"
+#include "AccessLog.h"
 #include "CsvU.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
@@ -75,5 +76,9 @@ void TFrmOutCsvRecord::bbtnCSVClick()
             return;
         }
     }
-    WriteCsvFile(path, file, WrittenText(rows.size()));
+    if (WriteCsvFile(path, file, WrittenText(rows.size()))) {
+        const QVector<QStringList> header = RecordCsv::HeaderLines(m_kind, f);
+        AccessLog::Record(AccessLog::Kind::Export, f.id, 0, 0,
+            ExportDetail(RecordCsv::Title(m_kind), rows.size(), header.mid(1, header.size() - 2)));
+    }
 }

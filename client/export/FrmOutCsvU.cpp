@@ -1,4 +1,5 @@
 #include "FrmOutCsvU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "CsvU.h"
 #include "CsvWriterU.h"
@@ -215,6 +216,9 @@ void TFrmOutCsv::bbtnCSVClick()
         Msg::Information(StoppedText());
         return;
     }
-    if (opened)
-        FinishCsvFile(file, WrittenText(written));
+    if (opened && FinishCsvFile(file, WrittenText(written))) {
+        const QVector<QStringList> header = SummaryCsv::HeaderLines(f);
+        AccessLog::Record(
+            AccessLog::Kind::Export, f.id, 0, 0, ExportDetail(S("退院サマリCSV"), written, header.mid(1, header.size() - 2)));
+    }
 }

@@ -1,4 +1,5 @@
 #include "FrmOutFhirU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "HospitalMaster.h"
@@ -127,6 +128,7 @@ void TFrmOutFhir::Load(const SummaryDocument& d)
 {
     m_kno = d.version.kno;
     m_verno = d.version.verno;
+    m_id = d.version.id;
     lblSKEY->setText(QStringLiteral("%1－%2").arg(d.version.kno).arg(d.version.verno));
     lblID->setText(QString::number(d.version.id));
     lblKNJNM->setText(d.patient.name);
@@ -193,6 +195,7 @@ void TFrmOutFhir::bbtnOutClick()
         Msg::Warning(QStringLiteral("ファイルを出力できませんでした。\r\n") + error);
         return;
     }
+    AccessLog::Record(AccessLog::Kind::Export, m_id, m_kno, m_verno, QStringLiteral("退院時サマリー (FHIR) 出力"));
     Msg::Information(QStringLiteral("出力しました。"));
     accept();
 }

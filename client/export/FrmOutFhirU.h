@@ -44,4 +44,5 @@ private:
     void PayerKindChanged();
     int m_kno = 0;
     int m_verno = 0;
+    qint64 m_id = 0;
 };

@@ -1,4 +1,5 @@
 #include "FrmLoginU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "ConnectFailure.h"
 #include "DbError.h"
@@ -138,6 +139,14 @@ bool TFrmLogin::Connect()
     return true;
 }
 
+namespace {
+// A refused login is recorded under the ID as typed: nobody is logged in.
+void RecordFailedLogin(const QString& typedId, const QString& reason)
+{
+    AccessLog::RecordAs(typedId.isEmpty() ? QStringLiteral("（未入力）") : typedId, AccessLog::Kind::LoginFailed, reason);
+}
+}
+
 void TFrmLogin::Button1Click()
 {
     ++FintCnt;
@@ -147,12 +156,15 @@ void TFrmLogin::Button1Click()
         const QString userId = edtUser->text().trimmed();
         const LoginAttempt attempt = LoginStore::Attempt(userId, edtPass->text(), today);
         if (!attempt.known) {
+            RecordFailedLogin(userId, QStringLiteral("未登録ユーザー"));
             Msg::Warning(QStringLiteral("未登録ユーザーです。"));
             edtUser->setFocus();
             failed = true;
         } else {
             const LoginUserRow& row = attempt.row;
             const LoginDecision& d = attempt.decision;
+            if (!d.ok())
+                RecordFailedLogin(userId, !d.passwordOk ? QStringLiteral("パスワード相違") : QStringLiteral("利用期間外"));
             if (!d.periodOk) {
                 Msg::Warning(d.periodMessage);
                 edtUser->setFocus();
@@ -173,6 +185,7 @@ void TFrmLogin::Button1Click()
                 s.kok = row.kok;
                 s.mntflg = row.mntflg;
                 WriteIniString(QStringLiteral("KORUDB"), QStringLiteral("USER"), userId);
+                AccessLog::Record(AccessLog::Kind::LoginOk);
                 accept();
                 return;
             }

@@ -1,4 +1,5 @@
 #include "FrmOBaseU.h"
+#include "AccessLog.h"
 #include "ScreenRoom.h"
 #include "Session.h"
 #include "WindowPlacement.h"
@@ -19,6 +20,8 @@
 
 namespace {
 const char* kEnterMode = "koruEnterMode";
+// Long enough to be read after a modal box closes; the clock comes back after.
+constexpr int kAccessLogNoticeMs = 30000;
 const char* kEnterPresses = "koruEnterPresses";
 
 // The next control in tab order that takes the focus by Tab.
@@ -233,4 +236,13 @@ void TFrmOBase::hideEvent(QHideEvent* e)
         WriteWindowPlacement(PlacementKey(this), {maximised ? normalGeometry() : geometry(), maximised});
     }
     QDialog::hideEvent(e);
+}
+
+void InstallAccessLogNotice()
+{
+    AccessLog::SetNotice([](const QString& text) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFrmOBase*>(w); f && f->isVisible())
+                f->stb()->showMessage(text, kAccessLogNoticeMs);
+    });
 }

@@ -17,6 +17,9 @@ void SetEnterMode(QWidget* window, EnterMode mode);
 void SetEnterPresses(QWidget* field, QAbstractButton* button);
 // Installs the application-wide key handling once.
 void InstallKeyRouting();
+// Shows in the status bar of every open window that an access could not be
+// recorded (the access log keeps the row until the server is back).
+void InstallAccessLogNotice();
 
 // The base of most windows: status bar with date, time, user and hint, a
 // one-second timer, Esc to close, Enter to move on.

@@ -97,6 +97,7 @@ QString Help::PageOf(const QString& windowName)
         {QStringLiteral("FrmMntKa"), QStringLiteral("admin.html")},
         {QStringLiteral("FrmMntDrKa"), QStringLiteral("admin.html")},
         {QStringLiteral("FrmMntHosp"), QStringLiteral("admin.html")},
+        {QStringLiteral("FrmAccessLog"), QStringLiteral("accesslog.html")},
     };
     return pages.value(windowName, kStartPage);
 }

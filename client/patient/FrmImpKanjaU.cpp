@@ -1,4 +1,5 @@
 #include "FrmImpKanjaU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "CsvReadU.h"
 #include "FrmDspErrLogU.h"
@@ -279,6 +280,11 @@ bool TFrmImpKanja::RunImport()
         return false;
     }
     FstrlLog = std::move(done.log);
+    AccessLog::Record(AccessLog::Kind::Import, 0, 0, 0,
+        S("患者CSV取込 %1 取込%2件 エラー%3件")
+            .arg(QFileInfo(edtPath->text().trimmed()).fileName())
+            .arg(done.counts.inserted)
+            .arg(FstrlLog.size()));
     // The run stands; only the settings for the next one are lost.
     if (!SaveImportSettings({edtPath->text().trimmed(), Mapping(), cbHead->isChecked(), cbUpd->isChecked()}))
         Msg::Warning(S("取込設定を保存できませんでした。\r\n") + QDir::toNativeSeparators(IniFilePath()));

@@ -1,4 +1,5 @@
 #include "FrmMntKanjaU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "EraDate.h"
@@ -276,6 +277,11 @@ void TFrmMntKanja::LoadPatient(qint64 id)
     ShowStatus(exists);
     Fill(exists ? p : TPatient());
     ShowAge();
+    // Once per patient shown, not again when a save or deletion reloads it.
+    if (exists && id != m_recordedId) {
+        m_recordedId = id;
+        AccessLog::Record(AccessLog::Kind::PatientOpen, id, 0, 0, QStringLiteral("患者登録"));
+    }
 }
 
 void TFrmMntKanja::ShowAge()

@@ -67,6 +67,7 @@ private:
     bool m_exists = false;
     int m_rno = 0; // version loaded, 0 for a new patient
     qint64 m_loadedId = 0;
+    qint64 m_recordedId = 0; // the patient last logged as seen
     // Set when a save was refused because the patient changed elsewhere: the
     // message asks for the number again, so leaving it reloads even unchanged.
     bool m_reloadOnLeave = false;

@@ -1,6 +1,8 @@
 #include "FrmOutKanjaU.h"
+#include "AccessLog.h"
 #include "CsvWriterU.h"
 #include "DbError.h"
+#include "ExportControlsU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientCsv.h"
@@ -149,5 +151,16 @@ void TFrmOutKanja::bbtnOutClick()
         Msg::Information(StoppedText());
         return;
     }
-    WriteCsvFile(path, file, WrittenText(rows.size()));
+    if (!WriteCsvFile(path, file, WrittenText(rows.size())))
+        return;
+    const PatientExportCondition c = Condition();
+    const auto date = [](const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); };
+    QVector<QStringList> conditions{{S("患者ID"), S("%1～%2").arg(c.idFrom).arg(c.idTo)},
+        {S("生年月日"), date(c.birthFrom) + S("～") + date(c.birthTo)}, {S("性別"), cmbSEX->currentText()}};
+    if (!c.post.isEmpty())
+        conditions.append({S("郵便番号"), c.post});
+    if (!c.adr.isEmpty())
+        conditions.append({S("住所"), c.adr});
+    AccessLog::Record({AccessLog::Kind::Export, c.idFrom > 0 && c.idFrom == c.idTo ? c.idFrom : 0, 0, 0,
+        ExportDetail(S("患者情報CSV"), rows.size(), conditions)});
 }

@@ -1,4 +1,5 @@
 #include "RecordListBase.h"
+#include "AccessLog.h"
 #include "DbError.h"
 #include "KoruQuery.h"
 #include "KoruWidgets.h"
@@ -17,7 +18,8 @@ TRecordListBase::PatientSearchRunner& TRecordListBase::PatientSearch()
     return runner;
 }
 
-TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent) : TFrmOBase(parent), m_kind(kind)
+TRecordListBase::TRecordListBase(const RecordKind& kind, const QString& title, QWidget* parent)
+    : TFrmOBase(parent), m_kind(kind), m_title(title)
 {
     setWindowFlags(Qt::Window);
     resize(1200, 700);
@@ -149,6 +151,12 @@ void TRecordListBase::ShowPatient()
     lblBIRTH->setText(h.birth);
     lblAGE->setText(h.age);
     bbtnPrint->setEnabled(h.found);
+    // Once per patient shown, not again when a save reloads the header.
+    const qint64 id = nedtID->Value();
+    if (h.found && id != m_recordedId) {
+        m_recordedId = id;
+        AccessLog::Record(AccessLog::Kind::PatientRecords, id, 0, 0, m_title);
+    }
 }
 
 void TRecordListBase::LoadList()
@@ -271,6 +279,8 @@ void TRecordListBase::bbtnDeleteClick()
 void TRecordListBase::bbtnPrintClick()
 {
     // Only current records are printed, whatever the history check box shows.
-    if (PatientShown() && LoadPrintData())
+    if (PatientShown() && LoadPrintData()) {
+        AccessLog::Record(AccessLog::Kind::Print, m_listedId, 0, 0, m_title);
         PrintList();
+    }
 }

@@ -92,9 +92,11 @@ private:
     void bbtnPrintClick();
 
     const RecordKind& m_kind;
+    const QString m_title;
     QHBoxLayout* m_headerExtras;
     bool m_setupDone = false;
     qint64 m_listedId = -1;
+    qint64 m_recordedId = 0; // the patient whose records were last logged as seen
 };
 
 // LoadPrintData of a list window: `rows` = read(); none gives the warning.

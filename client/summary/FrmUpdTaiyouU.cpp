@@ -1,4 +1,5 @@
 #include "FrmUpdTaiyouU.h"
+#include "AccessLog.h"
 #include "AutosaveFiles.h"
 #include "CommonU.h"
 #include "DbError.h"
@@ -136,7 +137,8 @@ void TFrmUpdTaiyou::InitEditor()
     splMain->setSizes({width() * 60 / 100, width() * 40 / 100});
 
     if (KNO != 0) {
-        LoadSummary();
+        if (LoadSummary())
+            AccessLog::Record(m_editable ? AccessLog::Kind::SummaryEdit : AccessLog::Kind::SummaryRead, m_loaded.id, KNO, VERNO);
     } else {
         lblVERNO->setText(QStringLiteral("1"));
         nedtID->SetValue(0);

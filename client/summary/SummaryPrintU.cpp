@@ -1,4 +1,5 @@
 #include "SummaryPrintU.h"
+#include "AccessLog.h"
 #include "CommonU.h"
 #include "DbError.h"
 #include "EraDate.h"
@@ -424,6 +425,7 @@ bool PrintSummary(int kno, int verno, bool withFacility, bool withTime, TplPrev*
             return false;
         }
         ComposeSummary(prev, *doc, now, withFacility, withTime);
+        AccessLog::Record(AccessLog::Kind::Print, doc->version.id, kno, verno, QStringLiteral("退院サマリ印刷"));
     } catch (const DbError& e) {
         if (prev.IsComposing())
             prev.EndDoc();

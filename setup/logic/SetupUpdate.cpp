@@ -388,6 +388,9 @@ SetupUpdate::Outcome SetupUpdate::Run(const QString& adminPassword, const Client
         // differs from its definition would fail with a less useful error.
         ui.Step(QStringLiteral("索引作成中"));
         Attempt(ui, Text::TableFailed, [] { Schema::CreateMissingIndexes(); });
+        // Every run: an access log whose triggers were dropped gets them back.
+        ui.Step(QStringLiteral("アクセスログ保護設定中"));
+        Attempt(ui, Text::TableFailed, [] { Schema::ProtectAccessLog(); });
 
         const Outcome role = SetUpClientRole(client, ui);
         if (role != Outcome::Done)

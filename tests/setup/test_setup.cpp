@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(first.steps.mid(0, 4),
             (QStringList{QStringLiteral("スキーマ存在チェック中"), QStringLiteral("スキーマ作成中"),
                 QStringLiteral("M_ALLERGY存在チェック中"), QStringLiteral("M_ALLERGYテーブル作成中")}));
-        QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 17);
+        QCOMPARE(first.steps.filter(QStringLiteral("テーブル作成中")).size(), 18);
         // It ends by saying whether a standby keeps the saves too.
         QCOMPARE(first.steps.mid(first.steps.size() - 6),
             (QStringList{QStringLiteral("利用者マスタ更新中"), QStringLiteral("患者マスタ更新中"),
@@ -150,7 +150,7 @@ private slots:
         RecordingObserver second;
         QCOMPARE(SetupUpdate::Run(QString(), client(), second), Outcome::Done);
         QVERIFY(second.steps.filter(QStringLiteral("テーブル作成中")).isEmpty());
-        QCOMPARE(second.steps.filter(QStringLiteral("存在チェック中")).size(), 18);
+        QCOMPARE(second.steps.filter(QStringLiteral("存在チェック中")).size(), 19);
         QCOMPARE(Digest(QStringLiteral("M_USER")), users);
         QCOMPARE(Digest(QStringLiteral("M_NMAIN")), nmain);
         QCOMPARE(Digest(QStringLiteral("M_KCODE")), kcode);
@@ -550,6 +550,62 @@ private slots:
                                                " WHERE n.nspname = 'KORU' AND a.grantee = 0 AND a.privilege_type = 'CREATE'"))
                      .toInt(),
             0);
+    }
+
+    // The access log: the client's role adds rows and reads them, and can
+    // neither forge the server's stamps nor change, delete or empty rows,
+    // not even with the rights granted by hand. A later update puts dropped
+    // triggers back and keeps every row.
+    void accessLogKept()
+    {
+        TestDb::Exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(kProbe));
+        RecordingObserver ui;
+        QCOMPARE(SetupUpdate::Run(kPass, {kProbe, QStringLiteral("s3cret pw!")}, ui), Outcome::Done);
+        QVERIFY(ui.steps.contains(QStringLiteral("アクセスログ保護設定中")));
+        QSqlDatabase db = probe(kProbe, QStringLiteral("s3cret pw!"));
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        const auto run = [&db](const QString& sql) {
+            QSqlQuery q(db);
+            return q.exec(sql);
+        };
+        QVERIFY(run(QStringLiteral("INSERT INTO \"KORU\".\"D_ACCESSLOG\" (\"LOGDTM\", \"DBUSER\", \"TERMADDR\", \"USERID\","
+                                   " \"LOGKBN\", \"ID\") VALUES ('2001-01-01', 'postgres', '10.9.9.9', 'u1', 1, 42)")));
+        QVERIFY(run(QStringLiteral("SELECT * FROM \"KORU\".\"D_ACCESSLOG\"")));
+        QCOMPARE(Count(QStringLiteral("D_ACCESSLOG"),
+                     QStringLiteral("\"LOGDTM\" > NOW() - INTERVAL '1 minute' AND \"DBUSER\" = '%1'"
+                                    " AND \"TERMADDR\" IS NOT DISTINCT FROM (SELECT client_addr FROM pg_stat_activity"
+                                    " WHERE usename = '%1') AND \"USERID\" = 'u1' AND \"ID\" = 42")
+                         .arg(kProbe)),
+            1);
+        const QStringList refused{QStringLiteral("UPDATE \"KORU\".\"D_ACCESSLOG\" SET \"USERID\" = 'u2'"),
+            QStringLiteral("UPDATE \"KORU\".\"D_ACCESSLOG\" SET \"LOGDTM\" = '2001-01-01'"),
+            QStringLiteral("DELETE FROM \"KORU\".\"D_ACCESSLOG\""), QStringLiteral("TRUNCATE \"KORU\".\"D_ACCESSLOG\""),
+            QStringLiteral("DROP TRIGGER \"D_ACCESSLOG_KEEP\" ON \"KORU\".\"D_ACCESSLOG\""),
+            QStringLiteral("ALTER TABLE \"KORU\".\"D_ACCESSLOG\" DISABLE TRIGGER ALL")};
+        for (const QString& sql : refused)
+            QVERIFY2(!run(sql), qPrintable(sql));
+        TestDb::Exec(QStringLiteral("GRANT UPDATE, DELETE, TRUNCATE ON \"KORU\".\"D_ACCESSLOG\" TO %1").arg(kProbe));
+        for (const QString& sql : refused.mid(0, 4))
+            QVERIFY2(!run(sql), qPrintable(sql));
+        db.close();
+        QCOMPARE(Count(QStringLiteral("D_ACCESSLOG"), QStringLiteral("\"USERID\" = 'u1'")), 1);
+
+        TestDb::Exec(QStringLiteral("DROP TRIGGER \"D_ACCESSLOG_STAMP\" ON \"KORU\".\"D_ACCESSLOG\""));
+        TestDb::Exec(QStringLiteral("DROP TRIGGER \"D_ACCESSLOG_NOTRUNCATE\" ON \"KORU\".\"D_ACCESSLOG\""));
+        RecordingObserver again;
+        QCOMPARE(SetupUpdate::Run(QString(), {kProbe, QString()}, again), Outcome::Done);
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(tgname, ',' ORDER BY tgname) FROM pg_trigger"
+                                               " WHERE tgrelid = '\"KORU\".\"D_ACCESSLOG\"'::regclass"))
+                     .toString(),
+            QStringLiteral("D_ACCESSLOG_KEEP,D_ACCESSLOG_NOTRUNCATE,D_ACCESSLOG_STAMP"));
+        QCOMPARE(Count(QStringLiteral("D_ACCESSLOG")), 1);
+        // The rights the grant by hand added are taken back too.
+        QCOMPARE(TestDb::Scalar(QStringLiteral("SELECT STRING_AGG(privilege_type, ',' ORDER BY privilege_type)"
+                                               " FROM information_schema.role_table_grants WHERE grantee = '%1'"
+                                               " AND table_schema = 'KORU' AND table_name = 'D_ACCESSLOG'")
+                                    .arg(kProbe))
+                     .toString(),
+            QStringLiteral("INSERT,SELECT"));
     }
 
     // A later run keeps the role's password unless a new one is given.
