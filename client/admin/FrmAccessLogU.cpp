@@ -25,8 +25,8 @@ using H = koru::print::HAlign;
 using V = koru::print::VAlign;
 
 // The printout's columns: left edges, the last one the right edge.
-const QVector<int> kRules{100, 420, 700, 880, 1180, 1330, 2000};
-constexpr int kHeadTop = 300;
+const QVector<int> kRules{170, 440, 680, 850, 1130, 1280, 1930};
+constexpr int kHeadTop = 330;
 constexpr int kRowHeight = 43;
 constexpr int kPageFloor = 2810;
 
@@ -205,10 +205,10 @@ bool TFrmAccessLog::PrintList(TplPrev* target)
     p.BeginDoc();
     p.SetFontName(kPrintFont);
     p.SetLineWidth(1);
-    CellText(p, kRules.first(), 150, 800, 200, QStringLiteral("アクセスログ"), 12, H::Left, V::Top);
+    CellText(p, kRules.first(), 200, 800, 250, QStringLiteral("アクセスログ"), 12, H::Left, V::Top);
     p.SetFontSize(9);
-    p.TextAt(kRules.last(), 190, printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), TplPrev::Corner::BottomRight);
-    CellText(p, kRules.first(), 220, kRules.last(), 270,
+    p.TextAt(kRules.last(), 240, printedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), TplPrev::Corner::BottomRight);
+    CellText(p, kRules.first(), 260, kRules.last(), 310,
         ConditionText(m_shown, AccessLog::KindText(m_shown.kind)) + QStringLiteral("　%1件").arg(m_count), 9, H::Left);
     Heading(p, kHeadTop);
     int y = kHeadTop + kRowHeight;
@@ -216,8 +216,8 @@ bool TFrmAccessLog::PrintList(TplPrev* target)
     for (int r = 0; r < rows.rowCount(); ++r) {
         if (y + kRowHeight > kPageFloor) {
             p.NewPage();
-            Heading(p, 150);
-            y = 150 + kRowHeight;
+            Heading(p, 200);
+            y = 200 + kRowHeight;
         }
         const QVariant id = rows.value(r, QStringLiteral("ID"));
         const QStringList cells{text(r, "LOGTEXT"), text(r, "USERID") + QLatin1Char(' ') + text(r, "USERNM"), text(r, "KINDNM"),

@@ -161,6 +161,6 @@ void TFrmOutKanja::bbtnOutClick()
         conditions.append({S("郵便番号"), c.post});
     if (!c.adr.isEmpty())
         conditions.append({S("住所"), c.adr});
-    AccessLog::Record({AccessLog::Kind::Export, c.idFrom > 0 && c.idFrom == c.idTo ? c.idFrom : 0, 0, 0,
-        ExportDetail(S("患者情報CSV"), rows.size(), conditions)});
+    AccessLog::Record(AccessLog::Kind::Export, c.idFrom > 0 && c.idFrom == c.idTo ? c.idFrom : 0, 0, 0,
+        ExportDetail(S("患者情報CSV"), rows.size(), conditions));
 }

@@ -135,12 +135,13 @@ private slots:
         TplPrev doc;
         QVERIFY(w.PrintList(&doc));
         QCOMPARE(doc.PageCount(), 1);
-        const QStringList texts = Texts(doc);
+        const QStringList texts = PrintChecks::Texts(doc);
         QVERIFY(texts.contains(QStringLiteral("2026/04/01 00:00:00")));
         QVERIFY(texts.contains(QStringLiteral("1001 山田 花子")));
         QVERIFY(texts.contains(QStringLiteral("0000005001")));
         QVERIFY(texts.contains(QStringLiteral("期間 2026/04/01～2026/04/30　ユーザーID dr1　患者ID 全て　種別 全て　2件")));
-        QCOMPARE(Faults(doc), QStringList());
+        const QStringList faults = PrintChecks::Faults(doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.csv"));

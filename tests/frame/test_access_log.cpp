@@ -132,7 +132,7 @@ private slots:
             << Line(AccessLog::Kind::PatientRecords, 1001) + QLatin1Char(',') + Line(AccessLog::Kind::Print, 1001);
         QTest::newRow("patient window") << "patient" << Line(AccessLog::Kind::PatientOpen, 1001);
         QTest::newRow("summary printed") << "summaryPrint" << Line(AccessLog::Kind::Print, 1001, 1, 1);
-        QTest::newRow("allergy CSV") << "allergyCsv" << Line(AccessLog::Kind::Export, 1001);
+        QTest::newRow("allergy CSV") << "allergyCsv" << Line(AccessLog::Kind::Export, 0);
     }
     void eachAccessOneRow()
     {

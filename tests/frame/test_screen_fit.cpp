@@ -3,6 +3,7 @@
 // tests/frame/screens.
 #include "../summary/fixtures.h"
 #include "CommonU.h"
+#include "FrmAccessLogU.h"
 #include "FrmBackUpU.h"
 #include "FrmCompletionReportU.h"
 #include "FrmDBSettingU.h"
@@ -191,6 +192,7 @@ class TestScreenFit : public QObject {
             {QStringLiteral("doctor-departments"), [] { return new TFrmMntDrKa; }},
             {QStringLiteral("departments"), [] { return new TFrmMntKa; }},
             {QStringLiteral("maintenance-menu"), [] { return new TFrmMntMenu; }},
+            {QStringLiteral("access-log"), [] { return new TFrmAccessLog; }},
             {QStringLiteral("summary-csv"), [] { return new TFrmOutCsv; }},
             {QStringLiteral("allergy-csv"), [] { return new TFrmOutCsvAle; }},
             {QStringLiteral("device-csv"), [] { return new TFrmOutCsvDev; }},
