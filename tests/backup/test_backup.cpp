@@ -45,11 +45,14 @@ namespace {
 using Sums = QMap<QString, QString>;
 
 // The checksum of every table of KORU and PAVO: its rows as text, in order.
+// The access log is left out: backup and restore write rows of their own
+// into it (the restore's into the restored log), checked apart.
 Sums checksums()
 {
     Sums sums;
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("KORU_FIXTURE")));
-    q.exec(QStringLiteral("SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN ('KORU', 'PAVO')"));
+    q.exec(QStringLiteral("SELECT schemaname, tablename FROM pg_tables WHERE schemaname IN ('KORU', 'PAVO')"
+                          " AND tablename <> 'D_ACCESSLOG'"));
     QStringList tables;
     while (q.next())
         tables << QStringLiteral("\"%1\".\"%2\"").arg(q.value(0).toString(), q.value(1).toString());
@@ -59,6 +62,16 @@ Sums checksums()
                                      .arg(t))
                       .toString();
     return sums;
+}
+
+// The access log's rows as "kind|user", oldest first.
+QStringList logRows()
+{
+    const QString rows
+        = TestDb::Scalar(QStringLiteral("SELECT COALESCE(STRING_AGG(\"LOGKBN\" || '|' || COALESCE(\"USERID\", ''), ','"
+                                        " ORDER BY \"LOGNO\"), '') FROM \"KORU\".\"D_ACCESSLOG\""))
+              .toString();
+    return rows.isEmpty() ? QStringList() : rows.split(QLatin1Char(','));
 }
 
 int leftOverSchemas()
@@ -147,6 +160,7 @@ class TestBackup : public QObject {
     QTemporaryDir m_out;
     QString m_archive; // a backup of the fixture
     Sums m_atBackup; // the checksums at that backup
+    QStringList m_logAtBackup; // the access log at that backup
     QString m_bulkArchive; // a backup with a large table, for the kill tests
     Sums m_bulkSums; // the checksums at that backup
 
@@ -210,6 +224,7 @@ private slots:
         TestDb::GrantClientRights();
 
         m_atBackup = checksums();
+        m_logAtBackup = logRows();
         MessageRecorder rec;
         m_archive = backUp();
         QVERIFY2(rec.texts()
@@ -237,6 +252,8 @@ private slots:
         QCOMPARE(rec.texts().size(), 2);
         QCOMPARE(kRestoreQuestion.match(rec.texts()[0]).captured(1), databaseName());
         QCOMPARE(checksums(), m_atBackup);
+        // The log is the backup's, with the restore's own row after it.
+        QCOMPARE(logRows(), m_logAtBackup + QStringList{QStringLiteral("12|admin")});
         QCOMPARE(leftOverSchemas(), 0);
         // The client's role keeps its rights on the restored tables.
         TKoruQuery q;
