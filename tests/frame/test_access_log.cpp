@@ -2,12 +2,14 @@
 // by the server, never lost to an open transaction or a server outage, and
 // written by the windows where patients' data are seen, printed or exported.
 #include "AccessLog.h"
+#include "FrmLoginU.h"
 #include "FrmMntAllergyU.h"
 #include "FrmMntKanjaU.h"
 #include "FrmOutCsvRecordU.h"
 #include "KoruQuery.h"
 #include "LostConnection.h"
 #include "NextModal.h"
+#include "PasswordHash.h"
 #include "PlPrev.h"
 #include "PreviewWindow.h"
 #include "SummaryPrintU.h"
@@ -133,6 +135,8 @@ private slots:
         QTest::newRow("patient window") << "patient" << Line(AccessLog::Kind::PatientOpen, 1001);
         QTest::newRow("summary printed") << "summaryPrint" << Line(AccessLog::Kind::Print, 1001, 1, 1);
         QTest::newRow("allergy CSV") << "allergyCsv" << Line(AccessLog::Kind::Export, 0);
+        QTest::newRow("login") << "login" << Line(AccessLog::Kind::LoginOk, 0);
+        QTest::newRow("login refused") << "loginRefused" << Line(AccessLog::Kind::LoginFailed, 0);
     }
     void eachAccessOneRow()
     {
@@ -161,6 +165,14 @@ private slots:
         } else if (access == QLatin1String("summaryPrint")) {
             TplPrev target;
             QVERIFY(PrintSummary(1, 1, true, true, &target));
+        } else if (access.startsWith(QLatin1String("login"))) {
+            TestDb::Exec(QStringLiteral("UPDATE \"KORU\".\"M_USER\" SET \"PASSW\" = '%1' WHERE \"USERID\" = 'dr1'")
+                             .arg(PasswordHash::hash(QStringLiteral("pw"))));
+            TFrmLogin login;
+            login.edtUser->setText(QStringLiteral("dr1"));
+            login.edtPass->setText(access == QLatin1String("login") ? QStringLiteral("pw") : QStringLiteral("wrong"));
+            login.Button1Click();
+            QCOMPARE(rec.texts().isEmpty(), access == QLatin1String("login"));
         } else if (access == QLatin1String("allergyCsv")) {
             QTemporaryDir dir;
             SaveDialogRecorder save(dir.filePath(QStringLiteral("a.csv")));
