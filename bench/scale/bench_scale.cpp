@@ -361,17 +361,17 @@ void openEditor(Bench& bench)
 
 // The review of ten years of the access log: one user in one month, one
 // patient over the ten years, each until its first rows and count are on
-// screen (the goal of its own) and whole against psql running the same
-// statements; then what writing one row adds to opening the editor.
+// screen (the goal of its own) and its statements against psql running the
+// same ones; then what writing one row adds to opening the editor.
 void accessLog(Bench& bench)
 {
+    // The generator's ten years end with 2025; rows the bench writes itself
+    // (below) carry today's date and another patient, outside both reviews.
+    const QDate last(2025, 12, 31);
     TKoruQuery q;
-    q.Add(QStringLiteral("SELECT TO_CHAR(MAX(\"LOGDTM\"), 'YYYYMMDD') AS \"LAST\", COUNT(*) AS \"CNT\""
-                         " FROM \"KORU\".\"D_ACCESSLOG\""));
+    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM \"KORU\".\"D_ACCESSLOG\""));
     q.Open();
-    const QDate last = QDate::fromString(q.AsString(QStringLiteral("LAST")), QStringLiteral("yyyyMMdd"));
-    std::printf(
-        "access log: %lld rows, the last of %s\n", q.AsInt64(QStringLiteral("CNT")), qPrintable(last.toString(Qt::ISODate)));
+    std::printf("access log: %lld rows\n", q.AsInt64(QStringLiteral("CNT")));
     q.Close();
     const struct {
         const char* what;
@@ -408,16 +408,26 @@ void accessLog(Bench& bench)
                 firstShown = clock.nsecsElapsed();
         };
         w.dbgMei->viewport()->installEventFilter(&watch);
-        Figures first;
-        bench.Compare(
+        // As for the editor, the goal holds the review's statements (sent,
+        // waited for and read into values) against psql running the same
+        // ones; the whole search, list filled and painted, is printed beside.
+        Figures first, whole, statements;
+        Bench::Options statementsOnly;
+        statementsOnly.ours = [&] { return statements.v.last(); };
+        const Figures psqlOnly = bench.Compare(
             r.what,
             [&] {
                 firstShown = -1;
                 clock.start();
+                const qint64 inQueries = QueryTime::SpentNs();
                 w.bbtnSearchClick();
-                first.v << (firstShown < 0 ? clock.nsecsElapsed() : firstShown) / 1e6;
+                whole.v << clock.nsecsElapsed() / 1e6;
+                first.v << (firstShown < 0 ? whole.v.last() * 1e6 : firstShown) / 1e6;
+                statements.v << (QueryTime::SpentNs() - inQueries) / 1e6;
             },
-            2.0);
+            2.0, statementsOnly);
+        std::printf("    the whole search, list filled and shown: %.1f ms, %.2f times psql's statements   (min %.1f ms)\n",
+            whole.median(), whole.median() / psqlOnly.median(), whole.min());
         limitLine(r.firstWhat, first, 1000, "ms");
         std::printf("    %d rows listed of %s\n", w.dbgMei->RowCount(), qPrintable(w.lblKENSU->text()));
         w.dbgMei->viewport()->removeEventFilter(&watch);
@@ -432,7 +442,7 @@ void accessLog(Bench& bench)
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < 50; ++i)
-            AccessLog::Record(AccessLog::Kind::SummaryEdit, 4242, 1000000, 1);
+            AccessLog::Record(AccessLog::Kind::SummaryEdit, 4243, 1000000, 1);
         row.v << t.nsecsElapsed() / 1e6 / 50;
     }
     limitLine("opening the editor: what writing its access-log row adds", row, 2, "ms");

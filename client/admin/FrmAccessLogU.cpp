@@ -164,7 +164,7 @@ void TFrmAccessLog::bbtnSearchClick()
     // The first screenful shows with the count; the rest follows.
     const bool read = dbgMei->Load([&] {
         AccessLogStore::Read(
-            f,
+            f, m_count,
             [this, &numbers](TRowSet head) {
                 dbgMei->SetRowSet(std::move(head));
                 lblKENSU->setText(numbers.toString(m_count));

@@ -38,16 +38,30 @@ void AddConditions(TKoruQuery& q, const AccessLogFilter& f)
 }
 
 // The list's statement: after the row `afterNo` when given, at most `limit`
-// rows. The names come from the current user and patient rows.
-void BuildList(TKoruQuery& q, const AccessLogFilter& f, qint64 afterNo, int limit)
+// rows. The names come from the current user and patient rows. Each row
+// travels as one text (the driver's cost is per field), and a list read in
+// one statement as one text for all its rows.
+void BuildList(TKoruQuery& q, const AccessLogFilter& f, qint64 afterNo, int limit, TKoruQuery::RowLength length)
 {
+    using C = TJoinedColumn;
     q.Clear();
-    q.Add(QStringLiteral("SELECT L.\"LOGNO\", TO_CHAR(L.\"LOGDTM\", 'YYYY/MM/DD HH24:MI:SS') AS \"LOGTEXT\", L.\"USERID\","));
-    q.Add(QStringLiteral(" U.\"USERNM\", %1 AS \"KINDNM\", L.\"ID\", K.\"KNJNAME\",").arg(KindNameExpression()));
-    q.Add(QStringLiteral(" CASE WHEN L.\"KNO\" IS NULL THEN '' ELSE LPAD(CAST(L.\"KNO\" AS TEXT), 7, '0')"));
-    q.Add(QStringLiteral("  || LPAD(CAST(L.\"VERNO\" AS TEXT), 3, '0') END AS \"SKEY\", L.\"DETAIL\", L.\"DBUSER\","));
-    q.Add(QStringLiteral(" COALESCE(HOST(L.\"TERMADDR\"), '') AS \"TERMADDR\","));
-    q.Add(QStringLiteral(" COALESCE(TO_CHAR(L.\"CLDTM\", 'YYYY/MM/DD HH24:MI:SS'), '') AS \"CLTEXT\""));
+    q.AddJoinedSelect(
+        {
+            {QStringLiteral("LOGNO"), QStringLiteral("L.\"LOGNO\""), C::Int64},
+            {QStringLiteral("LOGTEXT"), QStringLiteral("TO_CHAR(L.\"LOGDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
+            {QStringLiteral("USERID"), QStringLiteral("L.\"USERID\""), C::Text},
+            {QStringLiteral("USERNM"), QStringLiteral("U.\"USERNM\""), C::Text},
+            {QStringLiteral("KINDNM"), KindNameExpression(), C::Text},
+            {QStringLiteral("ID"), QStringLiteral("L.\"ID\""), C::Int64},
+            {QStringLiteral("KNJNAME"), QStringLiteral("K.\"KNJNAME\""), C::Text},
+            {QStringLiteral("SKEY"),
+                QStringLiteral("LPAD(CAST(L.\"KNO\" AS TEXT), 7, '0') || LPAD(CAST(L.\"VERNO\" AS TEXT), 3, '0')"), C::Text},
+            {QStringLiteral("DETAIL"), QStringLiteral("L.\"DETAIL\""), C::Text},
+            {QStringLiteral("DBUSER"), QStringLiteral("L.\"DBUSER\""), C::Text},
+            {QStringLiteral("TERMADDR"), QStringLiteral("HOST(L.\"TERMADDR\")"), C::Text},
+            {QStringLiteral("CLTEXT"), QStringLiteral("TO_CHAR(L.\"CLDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
+        },
+        length);
     q.Add(QStringLiteral("FROM \"KORU\".\"D_ACCESSLOG\" L"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = L.\"USERID\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = L.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
@@ -74,15 +88,24 @@ int AccessLogStore::Count(const AccessLogFilter& f)
     return q.AsInteger(QStringLiteral("CNT"));
 }
 
-void AccessLogStore::Read(const AccessLogFilter& f, const std::function<void(TRowSet head)>& showFirst,
+void AccessLogStore::Read(const AccessLogFilter& f, int count, const std::function<void(TRowSet head)>& showFirst,
     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
 {
+    // A month of one user or the years of one patient are a few hundred
+    // rows: one statement, without a second one and a cursor around it.
+    if (count <= kOneStatementRows) {
+        TKoruQuery all;
+        BuildList(all, f, 0, kOneStatementRows, TKoruQuery::RowLength::ShortAllInOne);
+        showFirst(ListLoader::ReadAll(all));
+        return;
+    }
     TKoruQuery first;
-    BuildList(first, f, 0, kFirstRows);
+    BuildList(first, f, 0, kFirstRows, TKoruQuery::RowLength::Short);
     ListLoader::ReadInTwo(
         first, kFirstRows,
         [&f](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
-            BuildList(rest, f, last.value(int(fields.indexOf(QStringLiteral("LOGNO")))).toLongLong(), kShownRows - kFirstRows);
+            BuildList(rest, f, last.value(int(fields.indexOf(QStringLiteral("LOGNO")))).toLongLong(), kShownRows - kFirstRows,
+                TKoruQuery::RowLength::Short);
         },
         showFirst, appendRest);
 }
@@ -90,7 +113,7 @@ void AccessLogStore::Read(const AccessLogFilter& f, const std::function<void(TRo
 void AccessLogStore::ReadAll(const AccessLogFilter& f, const std::function<bool(const TRowSet& rows)>& batch)
 {
     TKoruQuery q;
-    BuildList(q, f, 0, 0);
+    BuildList(q, f, 0, 0, TKoruQuery::RowLength::Short);
     q.ReadInBatches(ListLoader::kBatchRows);
     q.Open();
     while (!q.Eof())

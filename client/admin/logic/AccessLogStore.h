@@ -25,13 +25,19 @@ inline constexpr int kShownRows = 10000;
 // The first part of the list, read and shown before the rest.
 inline constexpr int kFirstRows = 100;
 
+// Up to this many rows come in one statement; a longer list shows its first
+// rows before the rest is read.
+inline constexpr int kOneStatementRows = 2000;
+
 // How many rows meet the conditions. Throws DbError.
 int Count(const AccessLogFilter& f);
-// The rows in time order, at most kShownRows: the first kFirstRows to
-// `showFirst`, the rest batch by batch to `appendRest`. Fields LOGNO,
+// The rows in time order, at most kShownRows. When `count` (from Count)
+// is at most kOneStatementRows they all go to `showFirst` from one
+// statement; else the first kFirstRows go there and the rest batch by batch
+// to `appendRest`. Fields LOGNO,
 // LOGTEXT (yyyy/mm/dd hh:mm:ss), USERID, USERNM, KINDNM, ID, KNJNAME, SKEY,
 // DETAIL, DBUSER, TERMADDR, CLTEXT. Throws DbError.
-void Read(const AccessLogFilter& f, const std::function<void(TRowSet head)>& showFirst,
+void Read(const AccessLogFilter& f, int count, const std::function<void(TRowSet head)>& showFirst,
     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest);
 // Every row that meets the conditions, in time order, batch by batch;
 // `batch` returns false to stop. Throws DbError.
