@@ -76,8 +76,7 @@ void TKoruQuery::Clear()
     Close();
     m_lines.clear();
     m_params.clear();
-    m_joined.clear();
-    m_allInOne = false;
+    m_columns.clear();
 }
 
 TKoruQuery& TKoruQuery::Add(const QString& line)
@@ -123,12 +122,10 @@ void TKoruQuery::ResetStatement()
     m_query = nullptr;
     m_keptSql.clear();
     m_fieldIndex.clear();
-    m_joinedRowRead = false;
+    // Unbinds the statement before it is kept for its next run.
+    m_block.reset();
     m_textStatement = nullptr;
     m_rowText.clear();
-    m_readAllInOne = false;
-    m_allRows.clear();
-    m_allRowAt = 0;
     m_eof = true;
 }
 
@@ -187,7 +184,7 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
 void TKoruQuery::Prepare()
 {
     Close();
-    QSqlError e = Execute(SentSql(), true, true);
+    QSqlError e = Execute(Sql(), true, true);
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
@@ -195,7 +192,7 @@ void TKoruQuery::Prepare()
         && SharedConnection::IsConnectionLost(e)) {
         Close();
         if (shared()->ConnectionLost())
-            e = Execute(SentSql(), true, true);
+            e = Execute(Sql(), true, true);
     }
     if (e.isValid()) {
         DbError error = SqlError(e);
@@ -214,10 +211,6 @@ void TKoruQuery::Open()
     }
     Prepare();
     BeginRows();
-    if (m_allInOne) {
-        ReadAllInOne();
-        return;
-    }
     m_eof = !Advance();
 }
 
@@ -263,13 +256,11 @@ void TKoruQuery::FetchFromCursor()
 
 bool TKoruQuery::Advance()
 {
-    if (m_readAllInOne)
-        return ++m_allRowAt < m_allRows.size();
-    if (m_textStatement ? FetchTextRow() : m_query->next()) {
+    if (m_block ? m_block->Next() : m_textStatement ? FetchTextRow() : m_query->next()) {
         ++m_cursorRows;
         return true;
     }
-    if (!m_textStatement && m_query->lastError().isValid())
+    if (!m_block && !m_textStatement && m_query->lastError().isValid())
         throw SqlError(m_query->lastError());
     if (m_cursor.isEmpty())
         return false;
@@ -305,7 +296,6 @@ void TKoruQuery::CloseCursor()
 void TKoruQuery::Next()
 {
     const InQueryLayer timed;
-    m_joinedRowRead = false;
     if (m_query && !m_eof)
         m_eof = !Advance();
 }
@@ -315,10 +305,10 @@ int TKoruQuery::FieldIndex(const QString& field) const
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
     if (m_fieldIndex.isEmpty()) {
-        // A joined query's fields are the columns it was built from.
-        if (!m_joined.isEmpty()) {
-            for (int c = m_joined.size() - 1; c >= 0; --c)
-                m_fieldIndex.insert(m_joined[c].name.toUpper(), c);
+        // A list's fields are the columns it was built from.
+        if (!m_columns.isEmpty()) {
+            for (int c = m_columns.size() - 1; c >= 0; --c)
+                m_fieldIndex.insert(m_columns[c].name.toUpper(), c);
         } else {
             const QSqlRecord rec = m_query->record();
             for (int c = rec.count() - 1; c >= 0; --c)
@@ -334,16 +324,7 @@ int TKoruQuery::FieldIndex(const QString& field) const
 QVariant TKoruQuery::Field(const QString& field) const
 {
     const InQueryLayer timed;
-    const int c = FieldIndex(field);
-    if (m_joined.isEmpty())
-        return CurrentValue(c);
-    if (m_readAllInOne)
-        return m_allRows[m_allRowAt][c];
-    if (!m_joinedRowRead) {
-        m_joinedRow = SplitJoinedRow(CurrentValue(0).toString());
-        m_joinedRowRead = true;
-    }
-    return m_joinedRow[c];
+    return CurrentValue(FieldIndex(field));
 }
 
 bool TKoruQuery::IsNull(const QString& field) const { return Field(field).isNull(); }
@@ -374,12 +355,11 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
     TRowSet set;
     if (!m_query)
         return set;
-    m_joinedRowRead = false;
-    if (!m_joined.isEmpty()) {
-        for (const TJoinedColumn& c : m_joined)
+    if (m_block) {
+        for (const TListColumn& c : m_columns)
             set.fields << c.name;
         while (!m_eof && set.rows.size() < maxRows) {
-            set.rows << (m_readAllInOne ? std::move(m_allRows[m_allRowAt]) : SplitJoinedRow(CurrentValue(0).toString()));
+            set.rows << m_block->TakeRow();
             m_eof = !Advance();
         }
         if (m_eof)

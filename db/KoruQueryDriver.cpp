@@ -46,8 +46,48 @@ DbError KoruQueryDetail::DriverError(SQLHANDLE handle)
     return SqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text, QSqlError::StatementError));
 }
 
+void KoruQueryDetail::ReadText(SQLHANDLE h, SQLUSMALLINT column, QString& text, bool& isNull)
+{
+    text.clear();
+    isNull = false;
+    // A text longer than the buffer comes in parts, each but the last
+    // filling it up to its terminator.
+    SQLWCHAR part[4096];
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN r = SQLGetData(h, column, SQL_C_WCHAR, part, sizeof part, &length);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            throw DriverError(h);
+        if (length == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+        }
+        const qsizetype capacity = qsizetype(std::size(part)) - 1;
+        qsizetype n = length == SQL_NO_TOTAL ? capacity : qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), capacity);
+        // A text holds no NUL, so the terminator ends what this part holds
+        // if the driver filled less than all of it.
+        n = std::find(part, part + n, SQLWCHAR(0)) - part;
+        text.append(reinterpret_cast<const QChar*>(part), n);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    // An empty text is empty, not null, as QSqlQuery gives it.
+    if (!isNull && text.isNull())
+        text = QStringLiteral("");
+}
+
 void TKoruQuery::BeginRows()
 {
+    if (!m_columns.isEmpty() && m_query->isSelect()) {
+        const SQLHANDLE h = StatementHandle(m_query);
+        if (!h)
+            throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧を読み取れませんでした。"));
+        m_block = std::make_unique<BlockReader>(h, m_columns);
+        m_textStatement = nullptr;
+        return;
+    }
     const QSqlRecord rec = m_query->record();
     const bool oneText = m_query->isSelect() && rec.count() == 1 && rec.field(0).metaType().id() == QMetaType::QString;
     m_textStatement = oneText ? StatementHandle(m_query) : nullptr;
@@ -56,44 +96,19 @@ void TKoruQuery::BeginRows()
 bool TKoruQuery::FetchTextRow()
 {
     const SQLHANDLE h = m_textStatement;
-    SQLRETURN r = SQLFetch(h);
+    const SQLRETURN r = SQLFetch(h);
     if (r == SQL_NO_DATA)
         return false;
     if (!SQL_SUCCEEDED(r))
         throw DriverError(h);
-    m_rowText.clear();
-    m_rowTextNull = false;
-    // A text longer than the buffer comes in parts, each but the last
-    // filling it up to its terminator.
-    SQLWCHAR part[4096];
-    for (;;) {
-        SQLLEN length = 0;
-        r = SQLGetData(h, 1, SQL_C_WCHAR, part, sizeof part, &length);
-        if (r == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(r))
-            throw DriverError(h);
-        if (length == SQL_NULL_DATA) {
-            m_rowTextNull = true;
-            break;
-        }
-        const qsizetype capacity = qsizetype(std::size(part)) - 1;
-        qsizetype n = length == SQL_NO_TOTAL ? capacity : qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), capacity);
-        // A text holds no NUL, so the terminator ends what this part holds
-        // if the driver filled less than all of it.
-        n = std::find(part, part + n, SQLWCHAR(0)) - part;
-        m_rowText.append(reinterpret_cast<const QChar*>(part), n);
-        if (r == SQL_SUCCESS)
-            break;
-    }
-    // An empty text is empty, not null, as QSqlQuery gives it.
-    if (!m_rowTextNull && m_rowText.isNull())
-        m_rowText = QStringLiteral("");
+    ReadText(h, 1, m_rowText, m_rowTextNull);
     return true;
 }
 
 QVariant TKoruQuery::CurrentValue(int column) const
 {
+    if (m_block)
+        return m_block->Value(column);
     if (!m_textStatement)
         return m_query->value(column);
     return m_rowTextNull ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_rowText);

@@ -72,17 +72,14 @@ struct Figures {
 
 int g_missed = 0;
 
-// Rewrites a logged statement of a joined query (its first line, as `build`
-// makes it) with one field per column.
+// Rewrites a logged statement of a list query (its first line, as `build`
+// makes it) with each column as it is, dates and times as the server's own.
 std::function<QString(QString)> AsPlainColumns(const std::function<void(TKoruQuery&)>& build)
 {
     return [build](QString s) {
         TKoruQuery q;
         build(q);
-        // Rows sent all in one text are wrapped in one line before and after.
-        if (s.startsWith(QLatin1String("SELECT STRING_AGG(")))
-            s = s.section(QLatin1Char('\n'), 1, -2);
-        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
+        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.ListColumns()));
     };
 }
 
