@@ -1,4 +1,6 @@
 #pragma once
+#include "ListColumn.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -28,15 +30,6 @@ struct TRowSet {
         return (c < 0 || row < 0 || row >= rows.size()) ? QVariant() : rows[row][c];
     }
     int rowCount() const { return rows.size(); }
-};
-
-// A column of a list read in rowsets (see TKoruQuery::AddListSelect): its
-// name, its SQL expression and the type the workstation reads it as.
-struct TListColumn {
-    enum Type { Text, Int, Int64, DateTime };
-    QString name;
-    QString expression;
-    Type type = Text;
 };
 
 // The query conventions of the system: SQL added line by line, values only as

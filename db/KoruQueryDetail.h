@@ -1,8 +1,10 @@
 #pragma once
 #include "DbError.h"
-#include "KoruQuery.h"
+#include "ListColumn.h"
 
 #include <QSqlError>
+#include <QVariant>
+#include <QVector>
 #include <sql.h>
 #include <vector>
 

@@ -37,7 +37,19 @@ if [ "$summaries" = 1 ]; then
 fi
 if [ "${summaries:-0}" -lt "$wanted" ]; then
   echo "building the hospital database of $wanted summaries (a minute or two per 100,000)..."
-  "$KORU_SHARED_DIR/bench/make-hospital-db.sh" "$KORU_BENCH_DB" "$KORU_BENCH_DSN" "$patients" "$wanted"
+  generator=$KORU_SHARED_DIR/bench
+  if [ "$wanted" -gt 588000 ]; then
+    # The shared generator spreads the admission days with i * 3652 in
+    # integers, which overflows past 588,000 summaries; a copy of it with that
+    # product in bigint builds the larger hospital, the same rows otherwise.
+    generator=$(mktemp -d)
+    cp "$KORU_SHARED_DIR/bench/make-hospital-db.sh" "$generator/"
+    sed 's|(i \* 3652 / :summaries)|(i::bigint * 3652 / :summaries)|' \
+      "$KORU_SHARED_DIR/bench/koru-hospital-gen.sql" > "$generator/koru-hospital-gen.sql"
+    grep -q 'i::bigint \* 3652' "$generator/koru-hospital-gen.sql" || echo "note: the generator's admission days changed; building it as it is"
+    export KORU_DISEASE_MASTER=${KORU_DISEASE_MASTER:-$KORU_SHARED_DIR/data/disease-master-full.csv}
+  fi
+  "$generator/make-hospital-db.sh" "$KORU_BENCH_DB" "$KORU_BENCH_DSN" "$patients" "$wanted"
 else
   KORU_ADMIN_PASSWORD=benchadm1 "$KORU_BUILD_DIR/setup/KoruSetupCli" --dsn "$KORU_BENCH_DSN" --copy-departments no >/dev/null
   # The setup tool's update loads the disease master it carries, a small one
