@@ -1,5 +1,6 @@
 #include "KoruQuery.h"
 #include "DbError.h"
+#include "KoruQueryDetail.h"
 #include "PreparedStatements.h"
 #include "QueryTime.h"
 #include "SharedConnection.h"
@@ -19,6 +20,8 @@
 #include <limits>
 #include <sql.h>
 #include <sqlext.h>
+
+using namespace KoruQueryDetail;
 
 namespace {
 thread_local qint64 t_spentNs = 0;
@@ -48,7 +51,9 @@ private:
 // is one.
 SharedConnection* shared() { return SharedConnection::Current(); }
 
-DbError sqlError(const QSqlError& e)
+}
+
+DbError KoruQueryDetail::SqlError(const QSqlError& e)
 {
     if (SharedConnection::IsConnectionLost(e))
         return DbError::ConnectionLost();
@@ -56,44 +61,6 @@ DbError sqlError(const QSqlError& e)
     if (text.isEmpty())
         text = e.text();
     return DbError(QStringLiteral("EOleException"), text);
-}
-
-// The driver's statement handle behind a query, or null.
-SQLHANDLE statementHandle(const QSqlQuery* q)
-{
-    const QVariant h = q->result() ? q->result()->handle() : QVariant();
-    if (h.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return nullptr;
-    return *static_cast<const SQLHANDLE*>(h.constData());
-}
-
-// The SQLSTATE of the first diagnostic of a failed call on `handle`.
-QString diagnosticState(SQLHANDLE handle)
-{
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!handle || !SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, nullptr, 0, &length)))
-        return QString();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
-}
-
-// The driver's message for a failed call on `handle`, as an error of the
-// statement, like the ones QSqlQuery reports.
-DbError driverError(SQLHANDLE handle)
-{
-    SQLWCHAR state[6];
-    SQLINTEGER native = 0;
-    SQLWCHAR message[1024];
-    SQLSMALLINT length = 0;
-    const SQLRETURN r
-        = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, message, SQLSMALLINT(std::size(message)), &length);
-    QString text = SQL_SUCCEEDED(r) ? QString::fromUtf16(
-                       reinterpret_cast<const char16_t*>(message), qMin<qsizetype>(length, qsizetype(std::size(message)) - 1))
-                                    : QString();
-    return sqlError(QSqlError(QString(), text.isEmpty() ? QStringLiteral("ODBC error") : text, QSqlError::StatementError));
-}
-
 }
 
 qint64 QueryTime::SpentNs() { return t_spentNs; }
@@ -109,127 +76,7 @@ void TKoruQuery::Clear()
     Close();
     m_lines.clear();
     m_params.clear();
-    m_joined.clear();
-    m_allInOne = false;
-}
-
-void TKoruQuery::AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLength length)
-{
-    // Every value as <characters>:<text>, a NULL as "~".
-    QStringList parts;
-    for (const TJoinedColumn& c : columns) {
-        const QString text = c.type == TJoinedColumn::DateTime
-            ? QStringLiteral("TO_CHAR(%1, 'YYYYMMDDHH24MISS')").arg(c.expression)
-            : QStringLiteral("CAST(%1 AS TEXT)").arg(c.expression);
-        parts << QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '~')").arg(text);
-    }
-    // The driver hands a short row over as VARCHAR in one piece of its own
-    // size, where TEXT goes through a buffer of 8,190 characters cleared for
-    // every row: a list of short rows reads about a third faster. Rows that
-    // carry long texts read faster as TEXT.
-    const QString row = parts.join(QStringLiteral(" || "));
-    Add(QStringLiteral("SELECT ") + (length == RowLength::Short ? QStringLiteral("CAST(%1 AS VARCHAR)").arg(row) : row)
-        + QStringLiteral(" AS \"ROWTEXT\""));
-    m_joined = columns;
-    m_allInOne = length == RowLength::ShortAllInOne;
-}
-
-QString TKoruQuery::SentSql() const
-{
-    if (!m_allInOne)
-        return Sql();
-    // Without an order of its own the aggregate takes the rows in the order
-    // the inner query gives them.
-    return QStringLiteral("SELECT STRING_AGG(\"ROWTEXT\", '') AS \"ROWTEXT\" FROM (\n") + Sql()
-        + QStringLiteral("\n) AS \"LISTROWS\"");
-}
-
-QString TKoruQuery::PlainSelect(const QVector<TJoinedColumn>& columns)
-{
-    QStringList parts;
-    for (const TJoinedColumn& c : columns)
-        parts << QStringLiteral("%1 AS \"%2\"").arg(c.expression, c.name);
-    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
-}
-
-namespace {
-// A local date and time from its 14 digits, yyyyMMddHHmmss. Making one asks
-// the C library for the zone's offset at that moment; a list holds the same
-// few thousand days many times over, so each is made once per thread and
-// copied after.
-QDateTime LocalDateTime(QStringView digits)
-{
-    const auto make = [digits] {
-        return QDateTime(QDate(digits.mid(0, 4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt()),
-            QTime(digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt()));
-    };
-    quint64 key = 0;
-    for (const QChar ch : digits) {
-        if (digits.size() != 14 || !ch.isDigit())
-            return make();
-        key = key * 10 + quint64(ch.unicode() - '0');
-    }
-    thread_local QHash<quint64, QDateTime> made;
-    const auto it = made.constFind(key);
-    if (it != made.cend())
-        return *it;
-    if (made.size() >= 100000)
-        made.clear();
-    return *made.insert(key, make());
-}
-}
-
-QVector<QVariant> TKoruQuery::SplitJoinedRow(const QString& text) const
-{
-    qsizetype pos = 0;
-    return SplitJoinedRow(text.constData(), text.size(), pos);
-}
-
-QVector<QVariant> TKoruQuery::SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const
-{
-    QVector<QVariant> row(m_joined.size());
-    const auto broken
-        = [] { return DbError(QStringLiteral("EDatabaseError"), QStringLiteral("一覧の行を読み取れませんでした。")); };
-    for (int c = 0; c < m_joined.size(); ++c) {
-        const TJoinedColumn::Type type = m_joined[c].type;
-        if (pos < n && p[pos] == QLatin1Char('~')) {
-            ++pos;
-            row[c] = QVariant(QMetaType(type == TJoinedColumn::Text ? QMetaType::QString
-                    : type == TJoinedColumn::Int                    ? QMetaType::Int
-                    : type == TJoinedColumn::Int64                  ? QMetaType::LongLong
-                                                                    : QMetaType::QDateTime));
-            continue;
-        }
-        qsizetype length = 0;
-        while (pos < n && p[pos] >= QLatin1Char('0') && p[pos] <= QLatin1Char('9'))
-            length = length * 10 + (p[pos++].unicode() - '0');
-        if (pos >= n || p[pos] != QLatin1Char(':'))
-            throw broken();
-        const qsizetype start = ++pos;
-        // The server counts characters; a character outside the BMP is two
-        // UTF-16 units here.
-        for (qsizetype k = 0; k < length; ++k) {
-            if (pos >= n)
-                throw broken();
-            pos += (p[pos].isHighSurrogate() && pos + 1 < n) ? 2 : 1;
-        }
-        const QStringView value(p + start, pos - start);
-        switch (type) {
-        case TJoinedColumn::Text:
-            row[c] = value.toString();
-            break;
-        case TJoinedColumn::Int:
-            row[c] = value.toInt();
-            break;
-        case TJoinedColumn::Int64:
-            row[c] = value.toLongLong();
-            break;
-        case TJoinedColumn::DateTime:
-            row[c] = LocalDateTime(value);
-            break;
-        }
-    }
-    return row;
+    m_columns.clear();
 }
 
 TKoruQuery& TKoruQuery::Add(const QString& line)
@@ -275,12 +122,10 @@ void TKoruQuery::ResetStatement()
     m_query = nullptr;
     m_keptSql.clear();
     m_fieldIndex.clear();
-    m_joinedRowRead = false;
+    // Unbinds the statement before it is kept for its next run.
+    m_block.reset();
     m_textStatement = nullptr;
     m_rowText.clear();
-    m_readAllInOne = false;
-    m_allRows.clear();
-    m_allRowAt = 0;
     m_eof = true;
 }
 
@@ -339,7 +184,7 @@ QSqlError TKoruQuery::Run(const QSqlDatabase& db, const QString& sql, bool bind,
 void TKoruQuery::Prepare()
 {
     Close();
-    QSqlError e = Execute(SentSql(), true, true);
+    QSqlError e = Execute(Sql(), true, true);
     // A connection lost since the last statement (a server restart) is
     // reopened once and the statement run again, unless a transaction was
     // open on it: its earlier statements are gone with the connection.
@@ -347,11 +192,11 @@ void TKoruQuery::Prepare()
         && SharedConnection::IsConnectionLost(e)) {
         Close();
         if (shared()->ConnectionLost())
-            e = Execute(SentSql(), true, true);
+            e = Execute(Sql(), true, true);
     }
     if (e.isValid()) {
-        DbError error = sqlError(e);
-        error.setSqlState(m_query ? diagnosticState(statementHandle(m_query)) : QString());
+        DbError error = SqlError(e);
+        error.setSqlState(m_query ? DiagnosticState(StatementHandle(m_query)) : QString());
         throw error;
     }
 }
@@ -366,81 +211,7 @@ void TKoruQuery::Open()
     }
     Prepare();
     BeginRows();
-    if (m_allInOne) {
-        ReadAllInOne();
-        return;
-    }
     m_eof = !Advance();
-}
-
-void TKoruQuery::BeginRows()
-{
-    const QSqlRecord rec = m_query->record();
-    const bool oneText = m_query->isSelect() && rec.count() == 1 && rec.field(0).metaType().id() == QMetaType::QString;
-    m_textStatement = oneText ? statementHandle(m_query) : nullptr;
-}
-
-bool TKoruQuery::FetchTextRow()
-{
-    const SQLHANDLE h = m_textStatement;
-    SQLRETURN r = SQLFetch(h);
-    if (r == SQL_NO_DATA)
-        return false;
-    if (!SQL_SUCCEEDED(r))
-        throw driverError(h);
-    m_rowText.clear();
-    m_rowTextNull = false;
-    // A text longer than the buffer comes in parts, each but the last
-    // filling it up to its terminator.
-    SQLWCHAR part[4096];
-    for (;;) {
-        SQLLEN length = 0;
-        r = SQLGetData(h, 1, SQL_C_WCHAR, part, sizeof part, &length);
-        if (r == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(r))
-            throw driverError(h);
-        if (length == SQL_NULL_DATA) {
-            m_rowTextNull = true;
-            break;
-        }
-        const qsizetype capacity = qsizetype(std::size(part)) - 1;
-        qsizetype n = length == SQL_NO_TOTAL ? capacity : qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), capacity);
-        // A text holds no NUL, so the terminator ends what this part holds
-        // if the driver filled less than all of it.
-        n = std::find(part, part + n, SQLWCHAR(0)) - part;
-        m_rowText.append(reinterpret_cast<const QChar*>(part), n);
-        if (r == SQL_SUCCESS)
-            break;
-    }
-    // An empty text is empty, not null, as QSqlQuery gives it.
-    if (!m_rowTextNull && m_rowText.isNull())
-        m_rowText = QStringLiteral("");
-    return true;
-}
-
-QVariant TKoruQuery::CurrentValue(int column) const
-{
-    if (!m_textStatement)
-        return m_query->value(column);
-    return m_rowTextNull ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_rowText);
-}
-
-void TKoruQuery::ReadAllInOne()
-{
-    try {
-        // No rows give no text at all.
-        const QString text = Advance() ? CurrentValue(0).toString() : QString();
-        qsizetype pos = 0;
-        while (pos < text.size())
-            m_allRows << SplitJoinedRow(text.constData(), text.size(), pos);
-    } catch (...) {
-        Close();
-        throw;
-    }
-    m_readAllInOne = true;
-    m_allRowAt = 0;
-    m_eof = m_allRows.isEmpty();
 }
 
 void TKoruQuery::OpenCursor()
@@ -463,7 +234,7 @@ void TKoruQuery::OpenCursor()
         const bool retry = attempt == 0 && m_cursorOwnsTransaction && SharedConnection::IsConnectionLost(e);
         Close();
         if (!retry || !shared()->ConnectionLost())
-            throw sqlError(e);
+            throw SqlError(e);
     }
     try {
         FetchFromCursor();
@@ -477,7 +248,7 @@ void TKoruQuery::FetchFromCursor()
 {
     const QSqlError e = Execute(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), false, false);
     if (e.isValid())
-        throw sqlError(e);
+        throw SqlError(e);
     BeginRows();
     m_cursorRows = 0;
     m_eof = !Advance();
@@ -485,14 +256,12 @@ void TKoruQuery::FetchFromCursor()
 
 bool TKoruQuery::Advance()
 {
-    if (m_readAllInOne)
-        return ++m_allRowAt < m_allRows.size();
-    if (m_textStatement ? FetchTextRow() : m_query->next()) {
+    if (m_block ? m_block->Next() : m_textStatement ? FetchTextRow() : m_query->next()) {
         ++m_cursorRows;
         return true;
     }
-    if (!m_textStatement && m_query->lastError().isValid())
-        throw sqlError(m_query->lastError());
+    if (!m_block && !m_textStatement && m_query->lastError().isValid())
+        throw SqlError(m_query->lastError());
     if (m_cursor.isEmpty())
         return false;
     // A FETCH that gave fewer rows than asked for was the last.
@@ -527,7 +296,6 @@ void TKoruQuery::CloseCursor()
 void TKoruQuery::Next()
 {
     const InQueryLayer timed;
-    m_joinedRowRead = false;
     if (m_query && !m_eof)
         m_eof = !Advance();
 }
@@ -537,10 +305,10 @@ int TKoruQuery::FieldIndex(const QString& field) const
     if (!m_query || m_eof)
         throw DbError(QStringLiteral("EDatabaseError"), QStringLiteral("データがありません。"));
     if (m_fieldIndex.isEmpty()) {
-        // A joined query's fields are the columns it was built from.
-        if (!m_joined.isEmpty()) {
-            for (int c = m_joined.size() - 1; c >= 0; --c)
-                m_fieldIndex.insert(m_joined[c].name.toUpper(), c);
+        // A list's fields are the columns it was built from.
+        if (!m_columns.isEmpty()) {
+            for (int c = m_columns.size() - 1; c >= 0; --c)
+                m_fieldIndex.insert(m_columns[c].name.toUpper(), c);
         } else {
             const QSqlRecord rec = m_query->record();
             for (int c = rec.count() - 1; c >= 0; --c)
@@ -556,16 +324,7 @@ int TKoruQuery::FieldIndex(const QString& field) const
 QVariant TKoruQuery::Field(const QString& field) const
 {
     const InQueryLayer timed;
-    const int c = FieldIndex(field);
-    if (m_joined.isEmpty())
-        return CurrentValue(c);
-    if (m_readAllInOne)
-        return m_allRows[m_allRowAt][c];
-    if (!m_joinedRowRead) {
-        m_joinedRow = SplitJoinedRow(CurrentValue(0).toString());
-        m_joinedRowRead = true;
-    }
-    return m_joinedRow[c];
+    return CurrentValue(FieldIndex(field));
 }
 
 bool TKoruQuery::IsNull(const QString& field) const { return Field(field).isNull(); }
@@ -596,12 +355,11 @@ TRowSet TKoruQuery::FetchBatch(int maxRows)
     TRowSet set;
     if (!m_query)
         return set;
-    m_joinedRowRead = false;
-    if (!m_joined.isEmpty()) {
-        for (const TJoinedColumn& c : m_joined)
+    if (m_block) {
+        for (const TListColumn& c : m_columns)
             set.fields << c.name;
         while (!m_eof && set.rows.size() < maxRows) {
-            set.rows << (m_readAllInOne ? std::move(m_allRows[m_allRowAt]) : SplitJoinedRow(CurrentValue(0).toString()));
+            set.rows << m_block->TakeRow();
             m_eof = !Advance();
         }
         if (m_eof)

@@ -1,4 +1,6 @@
 #pragma once
+#include "ListColumn.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -9,6 +11,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+
+namespace KoruQueryDetail {
+class BlockReader;
+}
 
 // A result held on the workstation: field names and rows. Lists sort and
 // search it without asking the server again.
@@ -25,16 +32,6 @@ struct TRowSet {
     int rowCount() const { return rows.size(); }
 };
 
-// A column of a list read as part of one text per row (see
-// TKoruQuery::AddJoinedSelect): its name, its SQL expression and the type the
-// workstation reads it as.
-struct TJoinedColumn {
-    enum Type { Text, Int, Int64, DateTime };
-    QString name;
-    QString expression;
-    Type type = Text;
-};
-
 // The query conventions of the system: SQL added line by line, values only as
 // named parameters that carry a type and a size, a reading query tested for
 // end of data before a field is read, and closed in every case. Errors are
@@ -49,21 +46,15 @@ public:
     void Clear();
     TKoruQuery& Add(const QString& line);
     QString Sql() const { return m_lines.join(QLatin1Char('\n')); }
-    // How long the joined text of a row runs: a few hundred characters, or
-    // thousands where the row carries a summary's texts. Short rows of a
-    // list read whole (not through a cursor) can also travel all in one
-    // text: the driver's cost per value then falls away, and the server
-    // joins them in the order the query gives.
-    enum class RowLength { Short, Long, ShortAllInOne };
-    // Adds "SELECT" with the columns of a long list joined into one text per
-    // row, which FetchBatch splits back into typed fields named as given. The
-    // driver's cost is per field and row, not per byte, so a list of many
-    // rows reads several times faster this way. Each value travels with its
-    // length, so no character of a text can break the split.
-    void AddJoinedSelect(const QVector<TJoinedColumn>& columns, RowLength length = RowLength::Short);
-    const QVector<TJoinedColumn>& JoinedColumns() const { return m_joined; }
-    // The same columns as a plain SELECT line, one field each.
-    static QString PlainSelect(const QVector<TJoinedColumn>& columns);
+    // Adds "SELECT" with the columns of a list, which the result is read as:
+    // many rows per call to the driver into buffers bound to the columns,
+    // where a plain read costs a call per field and row. A long list reads
+    // several times faster this way.
+    void AddListSelect(const QVector<TListColumn>& columns);
+    const QVector<TListColumn>& ListColumns() const { return m_columns; }
+    // The same columns as a plain SELECT line, one field each, read value by
+    // value.
+    static QString PlainSelect(const QVector<TListColumn>& columns);
 
     // Text of at most `size` characters (as the column counts them); a longer
     // value, or one holding a NUL or an unpaired surrogate, is an error, never
@@ -126,10 +117,8 @@ private:
     // whether there was one.
     QSqlError Run(const QSqlDatabase& db, const QString& sql, bool bind, bool keep, bool* wasKept);
     void OpenCursor();
-    // Reads the one text of a list asked for all in one and splits its rows.
-    void ReadAllInOne();
-    // Decides how the result just executed is read: a result of one text
-    // column each row is read from the driver directly.
+    // Decides how the result just executed is read: a list's in rowsets,
+    // a result of one text column each row from the driver directly.
     void BeginRows();
     // The driver's next row of such a result into m_rowText; false at the end.
     bool FetchTextRow();
@@ -141,11 +130,6 @@ private:
     void FetchFromCursor();
     void CloseCursor();
     int FieldIndex(const QString& field) const;
-    QVector<QVariant> SplitJoinedRow(const QString& text) const;
-    // Splits the joined row that starts at `pos`, leaving `pos` after it.
-    QVector<QVariant> SplitJoinedRow(const QChar* p, qsizetype n, qsizetype& pos) const;
-    // The statement as sent: a list read all in one text is wrapped.
-    QString SentSql() const;
 
     QString m_connection;
     QStringList m_lines;
@@ -170,14 +154,7 @@ private:
     void* m_textStatement = nullptr;
     QString m_rowText;
     bool m_rowTextNull = false;
-    QVector<TJoinedColumn> m_joined;
-    // The current row of a joined query, split once for reading by name.
-    mutable QVector<QVariant> m_joinedRow;
-    mutable bool m_joinedRowRead = false;
-    // Whether the joined rows are asked for all in one text, and, once it was
-    // read, its rows and the current one.
-    bool m_allInOne = false;
-    bool m_readAllInOne = false;
-    QList<QVector<QVariant>> m_allRows;
-    qsizetype m_allRowAt = 0;
+    // The columns of a list, and the reader of its result while it is read.
+    QVector<TListColumn> m_columns;
+    std::unique_ptr<KoruQueryDetail::BlockReader> m_block;
 };

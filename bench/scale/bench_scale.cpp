@@ -31,10 +31,12 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
@@ -75,23 +77,26 @@ struct Figures {
 
 int g_missed = 0;
 
-// Rewrites a logged statement of a joined query (its first line, as `build`
-// makes it) with one field per column.
+// Rewrites a logged statement of a list query (its first line, as `build`
+// makes it) with each column as it is, dates and times as the server's own.
 std::function<QString(QString)> AsPlainColumns(const std::function<void(TKoruQuery&)>& build)
 {
     return [build](QString s) {
         TKoruQuery q;
         build(q);
-        // Rows sent all in one text are wrapped in one line before and after.
-        if (s.startsWith(QLatin1String("SELECT STRING_AGG(")))
-            s = s.section(QLatin1Char('\n'), 1, -2);
-        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.JoinedColumns()));
+        return s.replace(q.Sql().section(QLatin1Char('\n'), 0, 0), TKoruQuery::PlainSelect(q.ListColumns()));
     };
 }
 
 // One goal's line: our time against psql's, ratio of the medians.
 void ratioLine(const char* what, const Figures& ours, const Figures& theirs, double goal)
 {
+    if (ours.v.isEmpty() || theirs.v.isEmpty() || ours.min() < 0 || theirs.min() <= 0) {
+        ++g_missed;
+        std::printf("%s: not recorded, goal %.1f: MISSED\n", what, goal);
+        std::fflush(stdout);
+        return;
+    }
     const double r = ours.median() / theirs.median();
     const bool ok = r <= goal;
     g_missed += ok ? 0 : 1;
@@ -100,15 +105,62 @@ void ratioLine(const char* what, const Figures& ours, const Figures& theirs, dou
     std::fflush(stdout);
 }
 
-// One goal with a limit of its own: time in ms or memory in MB.
+// One goal with a limit of its own: time in ms or memory in MB. A figure
+// never recorded (negative: what it waits for did not happen) misses.
 void limitLine(const char* what, const Figures& ours, double limit, const char* unit)
 {
+    if (ours.v.isEmpty() || ours.min() < 0) {
+        ++g_missed;
+        std::printf("%s: not recorded, goal at most %.0f %s: MISSED\n", what, limit, unit);
+        std::fflush(stdout);
+        return;
+    }
     const bool ok = ours.median() <= limit;
     g_missed += ok ? 0 : 1;
     std::printf("%s: %.1f %s, goal at most %.0f %s: %s   (min %.1f %s)\n", what, ours.median(), unit, limit, unit,
         ok ? "ok" : "MISSED", ours.min(), unit);
     std::fflush(stdout);
 }
+
+// The longest time the event loop stayed away while an action ran: a timer
+// asks to run every few ms, and every gap between its runs is a frame the
+// window could not paint or answer in.
+class FrameWatch {
+public:
+    FrameWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    }
+    double Run(const std::function<void()>& action)
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+        action();
+        // Rows that arrive after the action returns count too.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Tick();
+        m_timer.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    void Tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 class Bench {
 public:
@@ -216,10 +268,30 @@ void mainList(Bench& bench)
             shownMb.v << memoryMb("VmRSS:");
             peakMb.v << memoryMb("VmHWM:");
         },
-        2.0, Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildSummaryListQuery(q, SummaryFilter()); })));
-    limitLine("main list, default filter: 抽出 until first rows and 件数 shown", first, 1000, "ms");
-    limitLine("main list: client memory with the list shown", shownMb, 300, "MB");
-    limitLine("main list: client peak memory during re-queries", peakMb, 300, "MB");
+        1.5, Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildSummaryListQuery(q, SummaryFilter()); })));
+    limitLine("main list, default filter: 抽出 until first rows and the count's place-holder painted", first, 300, "ms");
+    limitLine("main list: client memory with the list shown", shownMb, 200, "MB");
+    limitLine("main list: client peak memory during re-queries", peakMb, 200, "MB");
+
+    // The window answers while rows arrive, while it scrolls to the end and
+    // while it sorts by a column title.
+    FrameWatch frames;
+    Figures arriving, scrolling, sorting;
+    QHeaderView* header = main.dbgMei->horizontalHeader();
+    for (int r = 0; r < kRuns; ++r) {
+        arriving.v << frames.Run([&] { QTest::mouseClick(main.bbtnFilter, Qt::LeftButton); });
+        main.dbgMei->setFocus();
+        scrolling.v << frames.Run([&] { QTest::keyClick(main.dbgMei, Qt::Key_End, Qt::ControlModifier); });
+        // A column the list is not sorted by, then the same again (the other way).
+        const int column = 3;
+        sorting.v << frames.Run([&] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        });
+    }
+    limitLine("main list: longest frame while rows arrive after 抽出", arriving, 100, "ms");
+    limitLine("main list: longest frame while scrolling to the last row", scrolling, 100, "ms");
+    limitLine("main list: longest frame while sorting by a column title", sorting, 100, "ms");
     main.dbgMei->viewport()->removeEventFilter(&watch);
 }
 
@@ -241,7 +313,7 @@ void diseaseSearch(Bench& bench)
         dlg.edtKana->setText(s.kana);
         dlg.edtICD10->setText(s.icd);
         bench.Compare(
-            s.what, [&] { QTest::mouseClick(dlg.bbtnSrc, Qt::LeftButton); }, 2.0);
+            s.what, [&] { QTest::mouseClick(dlg.bbtnSrc, Qt::LeftButton); }, 1.5);
     }
 }
 
@@ -291,7 +363,7 @@ void patientSearch(Bench& bench)
     dlg.show();
     dlg.edtName->setText(QStringLiteral("ﾔﾏﾀﾞ"));
     bench.Compare(
-        "patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 2.0,
+        "patient search by kana ﾔﾏﾀﾞ", [&] { dlg.RunSearch(); }, 1.5,
         Bench::Options::Plain(AsPlainColumns([](TKoruQuery& q) { BuildPatientSearchQuery(q, PatientSearchCondition()); })));
 }
 
@@ -342,6 +414,41 @@ void openEditor(Bench& bench)
                 "   (min %.1f ms)\n",
         whole.median(), whole.median() / psqlOnly.median(), whole.min());
     std::printf("    of which building the window before it reads anything: %.1f ms\n", construction.median());
+
+    // As a user waits for it: from 開く until the filled window is first
+    // painted, against psql running the statements of that opening.
+    struct FirstPaint : QObject {
+        const QWidget* window = nullptr;
+        QElapsedTimer clock;
+        qint64 at = -1;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (at < 0 && e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window)
+                at = clock.nsecsElapsed();
+            return false;
+        }
+    } firstPaint;
+    qApp->installEventFilter(&firstPaint);
+    Bench::Options untilPainted;
+    untilPainted.between = close;
+    untilPainted.ours = [&] { return firstPaint.at < 0 ? -1.0 : firstPaint.at / 1e6; };
+    bench.Compare(
+        "opening the editor on a summary with 20 diagnoses, until the filled window is first painted",
+        [&] {
+            if (open)
+                close();
+            firstPaint.at = -1;
+            firstPaint.clock.start();
+            open = std::make_unique<TFrmUpdTaiyou>();
+            firstPaint.window = open.get();
+            open->KNO = 1000000;
+            open->VERNO = verno;
+            open->RECOV = false;
+            open->show();
+            (void)QTest::qWaitFor([&] { return firstPaint.at >= 0; }, 5000);
+        },
+        1.5, untilPainted);
+    qApp->removeEventFilter(&firstPaint);
     // Not in the figures above: the layout pass Qt runs once the loaded
     // window is back in the event loop, and painting it.
     for (int r = 0; r < kRuns; ++r) {

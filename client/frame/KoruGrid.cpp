@@ -196,9 +196,22 @@ int TKoruGrid::ColumnWidth(int column) const
 
 int TKoruGrid::ColumnNeed(int column) const
 {
-    // The rows on screen only: measuring every row of a long list would cost
-    // more than the list.
-    return std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
+    // The rows the viewport has room for from the top one only: measuring
+    // every row of a long list costs more than reading it. (The view's own
+    // measure takes every row while its rows are not laid out yet, as just
+    // after a new row set.)
+    int need = horizontalHeader()->sectionSizeHint(column);
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int first = std::max(0, rowAt(0));
+    const int last = std::min(m_model->rowCount() - 1, first + viewport()->height() / rowHeight + 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex i = m_model->index(r, column);
+        need = std::max(need, itemDelegateForIndex(i)->sizeHint(option, i).width() + grid);
+    }
+    return need;
 }
 
 void TKoruGrid::SetRowSet(TRowSet set)

@@ -6,11 +6,13 @@
 #include "FrmOutKanjaU.h"
 #include "FrmReKanjaU.h"
 #include "FrmSrcKanjaU.h"
+#include "InputFindingsView.h"
 #include "KanaCaptureU.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientLink.h"
 #include "PatientRecord.h"
+#include "RecordChecks.h"
 #include "Session.h"
 #include "TextLiteral.h"
 #include "TextTrim.h"
@@ -315,28 +317,27 @@ TPatient TFrmMntKanja::Input() const
     return TrimmedPatient(p);
 }
 
+bool TFrmMntKanja::Confirm(const std::function<InputFindings<RecordChecks::PatientField>()>& check)
+{
+    using F = RecordChecks::PatientField;
+    return RunInputCheck(check, [this](F f) -> QWidget* {
+        switch (f) {
+        case F::Id:
+            return nedtID;
+        case F::Name:
+            return edtName;
+        case F::Birth:
+            return pdeBirth->CheckBox();
+        case F::None:
+            break;
+        }
+        return nullptr;
+    });
+}
+
 bool TFrmMntKanja::CheckInput()
 {
-    if (nedtID->Value() == 0) {
-        Msg::Warning(S("患者番号が未入力です。"));
-        nedtID->setFocus();
-        return false;
-    }
-    if (TrimTrailing(edtName->text()).isEmpty()) {
-        Msg::Warning(S("氏名が未入力です。"));
-        edtName->setFocus();
-        return false;
-    }
-    if (!pdeBirth->Checked()) {
-        Msg::Warning(S("生年月日が未入力です。"));
-        pdeBirth->CheckBox()->setFocus();
-        return false;
-    }
-    if (!Msg::Question(S("更新します。\r\nよろしいですか？"), Msg::Harmless::No)) {
-        nedtID->setFocus();
-        return false;
-    }
-    return true;
+    return Confirm([this] { return RecordChecks::Patient(nedtID->Value(), edtName->text(), pdeBirth->Checked()); });
 }
 
 bool TFrmMntKanja::IsChanged() const
@@ -399,21 +400,7 @@ void TFrmMntKanja::bbtnInsertClick()
 
 bool TFrmMntKanja::CheckDelete()
 {
-    const qint64 id = nedtID->Value();
-    try {
-        if (id == 0 || !ReadCurrentPatient(id, nullptr, nullptr)) {
-            Msg::Warning(S("存在しない患者番号です。"));
-            return false;
-        }
-        if (PatientHasSummary(id)) {
-            Msg::Warning(S("この患者の退院サマリ情報があります。削除できません。"));
-            return false;
-        }
-    } catch (const DbError& e) {
-        Msg::Error(e.displayText());
-        return false;
-    }
-    return Msg::Question(S("削除します。\r\nよろしいですか？"), Msg::Harmless::No);
+    return Confirm([id = nedtID->Value()] { return RecordChecks::PatientDelete(id); });
 }
 
 bool TFrmMntKanja::DeletePatient()

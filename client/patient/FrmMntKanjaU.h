@@ -1,6 +1,9 @@
 #pragma once
 #include "FrmOBaseU.h"
 #include "PatientRecord.h"
+#include "RecordChecks.h"
+
+#include <functional>
 
 class QButtonGroup;
 class QFrame;
@@ -19,6 +22,9 @@ public:
     explicit TFrmMntKanja(QWidget* parent = nullptr);
 
     void LoadPatient(qint64 id);
+    // Runs one of the patient checks and shows what it found; false when the
+    // input stops there.
+    bool Confirm(const std::function<InputFindings<RecordChecks::PatientField>()>& check);
     bool CheckInput();
     bool IsChanged() const;
     bool SavePatient();

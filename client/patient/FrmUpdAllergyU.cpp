@@ -1,9 +1,11 @@
 #include "FrmUpdAllergyU.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "InputFindingsView.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "OnsetEdit.h"
+#include "RecordChecks.h"
 #include "RecordFrame.h"
 #include "RecordStore.h"
 #include "Session.h"
@@ -143,96 +145,17 @@ AllergyRecord TFrmUpdAllergy::Shown() const
     return r;
 }
 
-bool TFrmUpdAllergy::IsUnchanged()
-{
-    const std::optional<AllergyRecord> stored = RecordStore::ReadAllergy(FID, FRNO);
-    return stored && AllergyUnchanged(Shown(), *stored);
-}
-
 bool TFrmUpdAllergy::CheckInput()
 {
-    QVector<Allergy::Row> current;
-    try {
-        if (FRNO > 0 && IsUnchanged()) {
-            ShowNoChange();
-            return false;
-        }
-        current = RecordStore::CurrentAllergies(FID);
-    } catch (const DbError& e) {
-        Msg::Error(e.displayText());
-        return false;
-    }
-    if (cmbHKBN->currentIndex() < 0) {
-        Msg::Warning(QStringLiteral("アレルギー・不適応反応未選択です。"));
-        cmbHKBN->setFocus();
-        return false;
-    }
-    return Allergy::Describes(cmbHKBN->currentIndex()) ? CheckDescribed(current) : CheckNone(current);
-}
-
-bool TFrmUpdAllergy::CheckDescribed(const QVector<Allergy::Row>& current)
-{
-    if (Allergy::AsksReplaceNone(cmbHKBN->currentIndex(), current)
-        && !Msg::Question(
-            QStringLiteral("現在この患者はアレルギーなしで登録されています。\r\n登録してよろしいですか？"), Msg::Harmless::No)) {
-        cmbHKBN->setFocus();
-        return false;
-    }
-    if (edtALLEHIN->text().isEmpty()) {
-        Msg::Warning(QStringLiteral("対象食品・薬品等未入力です。"));
-        edtALLEHIN->setFocus();
-        return false;
-    }
-    if (edtHANNOU->text().isEmpty() && !Msg::Question(QStringLiteral("反応未入力ですがよろしいですか？"), Msg::Harmless::No)) {
-        edtALLEHIN->setFocus();
-        return false;
-    }
-    if (!onset->CheckInput())
-        return false;
-    if (!cbKAFAMY->isChecked() && !cbKAHOSP->isChecked()
-        && !Msg::Question(
-            QStringLiteral("本人・家族確認か医療従事者確認どちらも未確認ですがよろしいですか？。"), Msg::Harmless::No)) {
-        onset->cmbHD->setFocus();
-        return false;
-    }
-    if (Allergy::SameSubstanceExists(TrimLeading(edtALLEHIN->text()), FRNO, current)
-        && !Msg::Question(
-            QStringLiteral("同名の対象食品・薬品等の登録があります。登録してもよろしいですか？"), Msg::Harmless::No)) {
-        edtALLEHIN->setFocus();
-        return false;
-    }
-    return true;
-}
-
-bool TFrmUpdAllergy::CheckNone(const QVector<Allergy::Row>& current)
-{
-    if (Allergy::AsksLoseAllergies(Allergy::None, current)
-        && !Msg::Question(QStringLiteral("既にアレルギーあり又は不詳で登録された情報があります。\r\n"
-                                         "このまま登録した場合そのデータは失われますがよろしいですか？"),
-            Msg::Harmless::No)) {
-        cmbHKBN->setFocus();
-        return false;
-    }
-    switch (Allergy::CompareNone(Allergy::None, dtpADDDTE->Date(), current)) {
-    case Allergy::NoneOverNone::SameDate:
-        Msg::Information(QStringLiteral("既に同一登録日でアレルギーなし登録された情報があります。"));
-        cmbHKBN->setFocus();
-        return false;
-    case Allergy::NoneOverNone::OtherDate: {
-        QDate date;
-        for (const Allergy::Row& r : current)
-            if (r.hkbn == Allergy::None)
-                date = r.adddte;
-        if (!Msg::Question(Allergy::ReplaceNoneQuestion(date, dtpADDDTE->Date()), Msg::Harmless::No)) {
-            cmbHKBN->setFocus();
-            return false;
-        }
-        break;
-    }
-    case Allergy::NoneOverNone::NoOther:
-        break;
-    }
-    return true;
+    using F = RecordChecks::AllergyField;
+    return RunInputCheck([this] { return RecordChecks::Allergy(FID, FRNO, Shown(), onset->Input()); },
+        [this](F f) -> QWidget* {
+            if (const auto part = RecordChecks::OnsetPartOf(f))
+                return onset->PartInput(*part);
+            if (f == F::Kind)
+                return cmbHKBN;
+            return f == F::Substance ? edtALLEHIN : nullptr;
+        });
 }
 
 void TFrmUpdAllergy::Supersede(qint64 id) { RecordStore::SupersedeAllergies(id, cmbHKBN->currentIndex()); }

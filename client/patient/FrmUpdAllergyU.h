@@ -38,10 +38,7 @@ protected:
     void InsertRow(qint64 id, const RecordKey& key) override;
 
 private:
-    bool IsUnchanged();
     // The record as the inputs show it.
     AllergyRecord Shown() const;
-    bool CheckDescribed(const QVector<Allergy::Row>& current);
-    bool CheckNone(const QVector<Allergy::Row>& current);
     void ClearGroup();
 };

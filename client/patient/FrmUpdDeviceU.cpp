@@ -1,8 +1,10 @@
 #include "FrmUpdDeviceU.h"
 #include "CommonU.h"
 #include "DbError.h"
+#include "InputFindingsView.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "RecordChecks.h"
 #include "RecordFrame.h"
 #include "RecordStore.h"
 #include "Session.h"
@@ -57,31 +59,11 @@ bool TFrmUpdDevice::ReadRecord()
 
 DeviceRecord TFrmUpdDevice::Shown() const { return {dtpADDDTE->Date(), edtDEVICE->text(), edtCOMM->text()}; }
 
-bool TFrmUpdDevice::IsUnchanged()
-{
-    const std::optional<DeviceRecord> stored = RecordStore::ReadDevice(FID, FRNO);
-    return stored && Shown() == *stored;
-}
-
 bool TFrmUpdDevice::CheckInput()
 {
-    if (FRNO > 0) {
-        try {
-            if (IsUnchanged()) {
-                ShowNoChange();
-                return false;
-            }
-        } catch (const DbError& e) {
-            Msg::Error(e.displayText());
-            return false;
-        }
-    }
-    if (edtDEVICE->text().isEmpty()) {
-        Msg::Warning(QStringLiteral("デバイス未入力です。"));
-        edtDEVICE->setFocus();
-        return false;
-    }
-    return true;
+    using F = RecordChecks::DeviceField;
+    return RunInputCheck([this] { return RecordChecks::Device(FID, FRNO, Shown()); },
+        [this](F f) -> QWidget* { return f == F::Device ? edtDEVICE : nullptr; });
 }
 
 void TFrmUpdDevice::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDevice(id, key, Shown()); }

@@ -2,9 +2,11 @@
 #include "CommonU.h"
 #include "DbError.h"
 #include "FrmSrcByoU.h"
+#include "InputFindingsView.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "OnsetEdit.h"
+#include "RecordChecks.h"
 #include "RecordFrame.h"
 #include "Session.h"
 #include "TextTrim.h"
@@ -166,45 +168,17 @@ DiseaseRecord TFrmUpdKanbyo::Shown() const
     return r;
 }
 
-bool TFrmUpdKanbyo::IsUnchanged()
-{
-    const std::optional<DiseaseRecord> stored = RecordStore::ReadDisease(FID, FBNO, FRNO);
-    return stored && DiseaseUnchanged(Shown(), *stored);
-}
-
 bool TFrmUpdKanbyo::CheckInput()
 {
-    try {
-        if (FBNO > 0) {
-            if (IsUnchanged()) {
-                ShowNoChange();
-                return false;
-            }
-            if (RecordStore::DiseaseInCompletedSummary(FID, FBNO)
-                && !Msg::Question(
-                    QStringLiteral("本病名を使用して作成した完成済の退院サマリがあります。\r\n"
-                                   "修正により過去に印刷したサマリと内容に差異が出る可能性がありますがよろしいですか？"),
-                    Msg::Harmless::No))
-                return false;
-        }
-    } catch (const DbError& e) {
-        Msg::Error(e.displayText());
-        return false;
-    }
-    if (IsBlank(edtBYONM->text())) {
-        Msg::Warning(QStringLiteral("病名未入力です。"));
-        edtBYONM->setFocus();
-        return false;
-    }
-    if (!onset->CheckInput())
-        return false;
-    if (dtpENDDTE->Checked()
-        && dtpENDDTE->Date().toString(QStringLiteral("yyyyMMdd")).toLongLong() < Onset::Number(onset->Encoded())) {
-        Msg::Warning(QStringLiteral("発生時期が終了日より大きくなっています。"));
-        dtpADDDTE->setFocus();
-        return false;
-    }
-    return true;
+    using F = RecordChecks::DiseaseField;
+    return RunInputCheck([this] { return RecordChecks::Disease(FID, FBNO, FRNO, Shown(), onset->Input()); },
+        [this](F f) -> QWidget* {
+            if (const auto part = RecordChecks::OnsetPartOf(f))
+                return onset->PartInput(*part);
+            if (f == F::Name)
+                return edtBYONM;
+            return f == F::AddDate ? dtpADDDTE : nullptr;
+        });
 }
 
 void TFrmUpdKanbyo::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertDisease(id, key, Shown()); }

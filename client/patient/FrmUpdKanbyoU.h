@@ -42,7 +42,6 @@ protected:
     void InsertRow(qint64 id, const RecordKey& key) override;
 
 private:
-    bool IsUnchanged();
     // The record as the inputs show it.
     DiseaseRecord Shown() const;
 };

@@ -3,8 +3,10 @@
 #include "DbError.h"
 #include "FrmSrcDrU.h"
 #include "FrmSrcOpeU.h"
+#include "InputFindingsView.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
+#include "RecordChecks.h"
 #include "RecordFrame.h"
 #include "Session.h"
 #include "StoredText.h"
@@ -19,10 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-const int kCommentSize = 200;
-}
 
 TFrmUpdKanope::TFrmUpdKanope(QWidget* parent)
     : TRecordEditBase(RecordKinds::Operation(), QStringLiteral("患者手術情報登録"), parent)
@@ -246,43 +244,26 @@ OperationRecord TFrmUpdKanope::Shown() const
     return r;
 }
 
-bool TFrmUpdKanope::IsUnchanged()
-{
-    const std::optional<OperationRecord> stored = RecordStore::ReadOperation(FID, FONO, FRNO);
-    return stored && OperationUnchanged(Shown(), *stored);
-}
-
 bool TFrmUpdKanope::CheckInput()
 {
-    if (FONO > 0) {
-        try {
-            if (IsUnchanged()) {
-                ShowNoChange();
-                return false;
+    using F = RecordChecks::OperationField;
+    return RunInputCheck([this] { return RecordChecks::Operation(FID, FONO, FRNO, Shown()); },
+        [this](F f) -> QWidget* {
+            switch (f) {
+            case F::Name:
+                return edtOPENM;
+            case F::FirstSurgeon:
+                return cmbOPEDR1;
+            case F::Comment:
+                return memCOMM;
+            case F::None:
+                break;
             }
-        } catch (const DbError& e) {
-            Msg::Error(e.displayText());
-            return false;
-        }
-    }
-    if (IsBlank(edtOPENM->text())) {
-        Msg::Warning(QStringLiteral("手術・処置名未入力です。"));
-        edtOPENM->setFocus();
-        return false;
-    }
-    if (cmbOPEDR1->currentIndex() <= 0
-        && !Msg::Question(QStringLiteral("術者1が選択されていませんがよろしいですか？"), Msg::Harmless::No)) {
-        cmbOPEDR1->setFocus();
-        return false;
-    }
-    // The comment column holds 200 characters; say so instead of failing
-    // inside the save.
-    if (CharacterCount(TrimLeading(memCOMM->toPlainText())) > kCommentSize) {
-        Msg::Warning(QStringLiteral("コメントは%1文字以内で入力してください。").arg(kCommentSize));
-        memCOMM->setFocus();
-        return false;
-    }
-    return true;
+            return nullptr;
+        });
 }
 
-void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key) { RecordStore::InsertOperation(id, key, Shown(), kCommentSize); }
+void TFrmUpdKanope::InsertRow(qint64 id, const RecordKey& key)
+{
+    RecordStore::InsertOperation(id, key, Shown(), RecordChecks::kCommentSize);
+}

@@ -56,7 +56,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    bool IsUnchanged();
     // The record as the inputs show it.
     OperationRecord Shown() const;
     QList<QComboBox*> DoctorLists() const;

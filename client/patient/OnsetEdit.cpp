@@ -104,22 +104,15 @@ void TOnsetEdit::Decode(const QString& stored) { SetInput(Onset::Decode(stored, 
 
 void TOnsetEdit::Clear() { SetInput(OnsetInput{}); }
 
-bool TOnsetEdit::CheckInput()
+QWidget* TOnsetEdit::PartInput(RecordChecks::OnsetPart part) const
 {
-    const Onset::Fault f = Onset::Check(Input());
-    if (f == Onset::Fault::None)
-        return true;
-    Msg::Warning(Onset::FaultMessage(f));
-    switch (f) {
-    case Onset::Fault::Month:
-        cmbHM->setFocus();
-        break;
-    case Onset::Fault::Day:
-        cmbHD->setFocus();
-        break;
-    default:
-        nedtHY->setFocus();
+    switch (part) {
+    case RecordChecks::OnsetPart::Month:
+        return cmbHM;
+    case RecordChecks::OnsetPart::Day:
+        return cmbHD;
+    case RecordChecks::OnsetPart::Year:
         break;
     }
-    return false;
+    return nedtHY;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Onset.h"
+#include "RecordChecks.h"
 
 #include <QWidget>
 
@@ -22,8 +23,8 @@ public:
     // Shows a stored text, applying the visibility and enabling rules.
     void Decode(const QString& stored);
     void Clear();
-    // The onset checks: shows the first failure and focuses its input.
-    bool CheckInput();
+    // The input a check of the onset points at.
+    QWidget* PartInput(RecordChecks::OnsetPart part) const;
 
     TNumberEdit* nedtHY;
     QComboBox* cmbHM;

@@ -104,8 +104,6 @@ void TRecordEditBase::ShowPatient()
     lblAGE->setText(h.age);
 }
 
-void TRecordEditBase::ShowNoChange() { Msg::Information(QStringLiteral("変更された項目がありません。")); }
-
 bool TRecordEditBase::SaveRecord()
 {
     RecordKey key{NumberField() ? *NumberField() : 0, FRNO};

@@ -61,8 +61,6 @@ protected:
     // A caption label for an input row.
     QWidget* Caption(const QString& text);
     const RecordKind& Kind() const { return m_kind; }
-    // The no-change check's message.
-    static void ShowNoChange();
 
     void showEvent(QShowEvent* e) override;
 

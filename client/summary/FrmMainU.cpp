@@ -558,33 +558,29 @@ void TFrmMain::RunListQuery()
 {
     const QLocale numbers(QLocale::English);
     const SummaryFilter filter = CurrentFilter();
-    // The count comes from its own statement, so it shows with the first
-    // rows; once every row is in, the rows themselves are counted.
+    // The first rows show at once; the count follows once every row is in
+    // (counting a long filter on the server takes longer than the first
+    // rows), a place-holder standing for it meanwhile.
     lblKENSU->clear();
-    int expected = 0;
-    try {
-        expected = CountSummaryList(filter);
-    } catch (const DbError& e) {
-        dbgMei->SetRowSet(TRowSet());
-        lblKENSU->setText(numbers.toString(0));
-        Msg::SearchFailure(e, {{"BYONM", "病名"}, {"ICD10", "ICD10"}});
-        return;
-    }
     // A screenful comes from a statement planned for it; the rest from one
     // planned for the whole list, which a plan for the first rows would
     // make twice as slow.
     constexpr int kFirstRows = 100;
-    dbgMei->Load([&] {
-        ReadSummaryList(
-            filter, kFirstRows,
-            [this, &numbers, expected](TRowSet head) {
-                dbgMei->SetRowSet(std::move(head));
-                lblKENSU->setText(numbers.toString(expected));
-                lblKENSU->repaint();
-                dbgMei->viewport()->repaint();
-            },
-            [this](QVector<QVector<QVariant>> rows) { dbgMei->AppendRows(std::move(rows)); });
-    });
+    dbgMei->Load(
+        [&] {
+            ReadSummaryList(
+                filter, kFirstRows,
+                [this](TRowSet head) {
+                    dbgMei->SetRowSet(std::move(head));
+                    lblKENSU->setText(QStringLiteral("…"));
+                    lblKENSU->repaint();
+                    dbgMei->viewport()->repaint();
+                },
+                [this](QVector<QVector<QVariant>> rows) { dbgMei->AppendRows(std::move(rows)); });
+        },
+        [](const DbError& e) {
+            Msg::SearchFailure(e, {{"BYONM", "病名"}, {"ICD10", "ICD10"}});
+        });
     lblKENSU->setText(numbers.toString(dbgMei->RowCount()));
 }
 

@@ -12,7 +12,6 @@
 #include "PersonalTemplates.h"
 #include "Schema.h"
 #include "Session.h"
-#include "StatementPlans.h"
 #include "StoredText.h"
 #include "SummaryDocument.h"
 #include "SummaryGridsU.h"

@@ -7,13 +7,13 @@
 #include "FrmRecovTextU.h"
 #include "FrmSelNyuU.h"
 #include "FrmSelOldCopyU.h"
+#include "InputFindingsView.h"
 #include "KoruWidgets.h"
 #include "MsgU.h"
 #include "PatientRecord.h"
 #include "PersonalTemplates.h"
 #include "Schema.h"
 #include "Session.h"
-#include "StatementPlans.h"
 #include "StoredText.h"
 #include "SummaryDocument.h"
 #include "SummaryGridsU.h"
@@ -47,8 +47,6 @@
 #include <QtMath>
 
 namespace {
-const int kTextLimit = 2000;
-const QString kDuplicateAdmission = QStringLiteral("同一入院日・診療科で既に登録されています。");
 // The fields a refused text is named by (see SaveFailureText).
 const FieldLabels kSummaryLabels = {{"NYURIYU", "主訴または入院理由"}, {"NYUBEFKEIKA", "入院までの経過"},
     {"NYUKEIKA", "入院経過"}, {"TAIJOUHO", "退院時状況"}, {"TAIYAKU", "退院時投薬"}, {"TAIHOU", "退院時方針"}};
@@ -113,7 +111,7 @@ QPushButton* TFrmUpdTaiyou::MarkButton(MarkKind kind) const
 void TFrmUpdTaiyou::InitEditor()
 {
     // Every read of opening picks its rows by key.
-    KeyedReads keyed;
+    SummaryStore::OpeningReads keyed;
     dbgTAIBYO->ResetSort();
     dbgOPE->ResetSort();
     FslDR.clear();
@@ -395,42 +393,49 @@ void TFrmUpdTaiyou::ShowTextTab(QPlainTextEdit* memo)
     memo->setFocus();
 }
 
-bool TFrmUpdTaiyou::CheckBasicInput()
+SummaryChecks::Input TFrmUpdTaiyou::CheckInput() const
 {
-    if (nedtID->Value() == 0) {
-        Msg::Warning(QStringLiteral("患者IDが入力されていません。"));
-        nedtID->setFocus();
-        return false;
-    }
-    if (cmbKA->currentIndex() < 0) {
-        Msg::Warning(QStringLiteral("診療科が選択されていません。"));
-        cmbKA->setFocus();
-        return false;
-    }
-    if (dtpTDTE->Checked() && dtpTDTE->Date() < dtpNDTE->Date()) {
-        Msg::Warning(QStringLiteral("入院日が退院日より後に設定されています。"));
-        dtpNDTE->Editor()->setFocus();
-        return false;
-    }
-    bool known = false;
-    bool duplicate = false;
-    try {
-        known = SummaryDocumentReader::ReadPatient(nedtID->Value()).has_value();
-        duplicate = known && SummaryStore::DuplicateExists(nedtID->Value(), cmbKA->currentData().toInt(), dtpNDTE->Date(), KNO);
-    } catch (const DbError& e) {
-        Msg::Error(e.displayText());
-        return false;
-    }
-    if (!known) {
-        Msg::Warning(QStringLiteral("未登録患者IDです。"));
-        nedtID->setFocus();
-        return false;
-    }
-    if (duplicate) {
-        Msg::Warning(kDuplicateAdmission);
-        return false;
-    }
-    return true;
+    SummaryChecks::Input in;
+    in.shown = CurrentValues();
+    in.departmentChosen = cmbKA->currentIndex() >= 0;
+    in.discharged = dtpTDTE->Checked();
+    in.written = spbWFLG->isChecked();
+    in.diagnoses = dbgTAIBYO->RowCount();
+    return in;
+}
+
+bool TFrmUpdTaiyou::Confirm(const std::function<InputFindings<SummaryChecks::Field>(const SummaryChecks::Input&)>& check)
+{
+    using F = SummaryChecks::Field;
+    return RunInputCheck([&] { return check(CheckInput()); },
+        [this](F f) -> QWidget* {
+            switch (f) {
+            case F::PatientId:
+                return nedtID;
+            case F::Department:
+                return cmbKA;
+            case F::AdmissionDate:
+                return dtpNDTE->Editor();
+            case F::AdmissionCount:
+                return nedtNYUCNT;
+            case F::AttendingDoctor:
+                return cmbSYUDR;
+            case F::WritingDoctor:
+                return cmbWDR;
+            case F::TextBefore:
+            case F::TextCourse:
+                pgcText->setCurrentIndex(0);
+                return f == F::TextBefore ? memNYUBEFKEIKA : memNYUKEIKA;
+            case F::TextCondition:
+            case F::TextMedication:
+            case F::TextPlan:
+                pgcText->setCurrentIndex(1);
+                return f == F::TextCondition ? memTAIJOUHO : f == F::TextMedication ? memTAIYAKU : memTAIHOU;
+            case F::None:
+                break;
+            }
+            return nullptr;
+        });
 }
 
 bool TFrmUpdTaiyou::CreateSummary()
@@ -446,7 +451,7 @@ bool TFrmUpdTaiyou::CreateSummary()
     }
     if (!created) {
         // Another workstation created it between the check and the insert.
-        Msg::Warning(kDuplicateAdmission);
+        Msg::Warning(SummaryChecks::kDuplicateAdmission);
         return false;
     }
     KNO = v.kno;
@@ -472,7 +477,7 @@ bool TFrmUpdTaiyou::SaveSummary()
     case SaveOutcome::Saved:
         return true;
     case SaveOutcome::Duplicate:
-        Msg::Warning(kDuplicateAdmission);
+        Msg::Warning(SummaryChecks::kDuplicateAdmission);
         return false;
     case SaveOutcome::ChangedElsewhere:
         Msg::Warning(QStringLiteral("この退院サマリは画面を開いた後に他の端末で登録されています。\r\n"
@@ -504,7 +509,7 @@ bool TFrmUpdTaiyou::CreateNextVersion()
         return false;
     }
     VERNO += 1;
-    KeyedReads keyed;
+    SummaryStore::OpeningReads keyed;
     LoadSummary();
     LoadGrids();
     ShowPatientHeader();
@@ -594,60 +599,9 @@ void TFrmUpdTaiyou::DeriveAdmissionCount()
     }
 }
 
-bool TFrmUpdTaiyou::CheckSummaryInput()
-{
-    if (!CheckBasicInput())
-        return false;
-    struct Text {
-        QPlainTextEdit* memo;
-        const char* name;
-    };
-    const Text texts[5] = {{memNYUBEFKEIKA, "入院までの経過"}, {memNYUKEIKA, "入院経過"}, {memTAIJOUHO, "退院時状況"},
-        {memTAIYAKU, "退院時投薬"}, {memTAIHOU, "退院時方針"}};
-    for (const Text& t : texts) {
-        const int length = int(CharacterCount(MemoText(t.memo)));
-        if (length > kTextLimit) {
-            Msg::Warning(QString::fromUtf8(t.name) + QStringLiteral("には2000文字までしか入力できません。\r\n（現在")
-                + QString::number(length) + QStringLiteral("文字）"));
-            ShowTextTab(t.memo);
-            return false;
-        }
-    }
-    if (!spbWFLG->isChecked())
-        return true;
-    if (nedtNYUCNT->Value() == 0) {
-        Msg::Warning(QStringLiteral("入院回数が入力されていません。"));
-        nedtNYUCNT->setFocus();
-        return false;
-    }
-    if (cmbSYUDR->currentIndex() <= 0) {
-        Msg::Warning(QStringLiteral("主治医が選択されていません。"));
-        cmbSYUDR->setFocus();
-        return false;
-    }
-    if (cmbWDR->currentIndex() <= 0) {
-        Msg::Warning(QStringLiteral("記載医が選択されていません。"));
-        cmbWDR->setFocus();
-        return false;
-    }
-    for (const Text& t : texts) {
-        if (!IsBlank(t.memo->toPlainText()))
-            continue;
-        if (!Msg::Question(QString::fromUtf8(t.name) + QStringLiteral("が入力されていません。\r\n登録してよろしいですか？"),
-                Msg::Harmless::No)) {
-            ShowTextTab(t.memo);
-            return false;
-        }
-    }
-    if (dbgTAIBYO->RowCount() == 0
-        && !Msg::Question(QStringLiteral("退院時診断が入力されていません。\r\n登録してよろしいですか？"), Msg::Harmless::No))
-        return false;
-    return true;
-}
-
 void TFrmUpdTaiyou::bbtnBaseClick()
 {
-    if (!CheckBasicInput() || !CreateSummary())
+    if (!Confirm(SummaryChecks::Header) || !CreateSummary())
         return;
     ShowSummaryPanels();
     LoadGrids();
@@ -656,7 +610,7 @@ void TFrmUpdTaiyou::bbtnBaseClick()
 
 void TFrmUpdTaiyou::bbtnUpdateClick()
 {
-    if (!CheckSummaryInput() || !SaveSummary())
+    if (!Confirm(SummaryChecks::Whole) || !SaveSummary())
         return;
     if (!m_recoveredKept)
         DeleteAutosaveFiles();

@@ -2,6 +2,7 @@
 #include "AutosaveFiles.h"
 #include "EditorServicesU.h"
 #include "FrmOBaseU.h"
+#include "SummaryChecks.h"
 #include "SummaryCopy.h"
 #include "SummaryLinks.h"
 #include "SummaryMemoU.h"
@@ -57,12 +58,15 @@ public:
     void ShowPatientHeader();
     void ShowSummaryPanels();
     void SetEditable(bool on);
-    bool CheckSummaryInput();
     bool IsModified() const;
     // True when the window may close: nothing unsaved, or the user lets it go.
     bool MayLeaveInput();
     // Record operations.
-    bool CheckBasicInput();
+    // What the input checks take from the window.
+    SummaryChecks::Input CheckInput() const;
+    // Runs one of SummaryChecks and shows what it found; false when the
+    // input stops there.
+    bool Confirm(const std::function<InputFindings<SummaryChecks::Field>(const SummaryChecks::Input&)>& check);
     bool CreateSummary();
     bool SaveSummary();
     bool CreateNextVersion();

@@ -3,6 +3,7 @@
 #include "KoruQuery.h"
 #include "MasterFilter.h"
 #include "Onset.h"
+#include "RecordChecks.h"
 #include "RecordHeader.h"
 #include "RecordHistory.h"
 #include "TestDb.h"
@@ -99,6 +100,71 @@ private slots:
         QFETCH(OnsetInput, input);
         QFETCH(Onset::Fault, fault);
         QCOMPARE(Onset::Check(input), fault);
+    }
+
+    // What the checks of a new record find, in order, as "kind@field" words;
+    // the window only shows them.
+    void newRecordFindings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("surgeons");
+        QTest::addColumn<int>("commentLength");
+        QTest::addColumn<OnsetInput>("onset");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("found");
+        const OnsetInput may2020{false, 2020, 5, 0};
+        const QStringList none{QString()};
+        const QStringList first{QStringLiteral("doc1")};
+        QTest::newRow("operation without a name") << "operation"
+                                                  << " 　" << first << 0 << OnsetInput{} << QDate() << "refusal@1";
+        QTest::newRow("operation asked for its surgeon, then refused its comment")
+            << "operation"
+            << "胃切除" << none << 201 << OnsetInput{} << QDate() << "question@2 refusal@3";
+        QTest::newRow("operation with a comment of the column's size")
+            << "operation"
+            << "胃切除" << first << 200 << OnsetInput{} << QDate() << "";
+        QTest::newRow("disease without a name") << "disease"
+                                                << "" << none << 0 << may2020 << QDate() << "refusal@1";
+        QTest::newRow("disease with a month but no day")
+            << "disease"
+            << "肺炎" << none << 0 << OnsetInput{false, 2020, 5, -1} << QDate() << "refusal@5";
+        QTest::newRow("disease ended before its onset") << "disease"
+                                                        << "肺炎" << none << 0 << may2020 << QDate(2020, 4, 30) << "refusal@2";
+        QTest::newRow("disease ended in its onset's month") << "disease"
+                                                            << "肺炎" << none << 0 << may2020 << QDate(2020, 5, 1) << "";
+    }
+    void newRecordFindings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QStringList, surgeons);
+        QFETCH(int, commentLength);
+        QFETCH(OnsetInput, onset);
+        QFETCH(QDate, end);
+        QFETCH(QString, found);
+        const auto words = [](const auto& findings) {
+            QStringList w;
+            for (const auto& f : findings.All())
+                w << QStringLiteral("%1@%2")
+                         .arg(f.kind == std::decay_t<decltype(f)>::Kind::Refusal       ? "refusal"
+                                 : f.kind == std::decay_t<decltype(f)>::Kind::Question ? "question"
+                                                                                       : "notice")
+                         .arg(int(f.field));
+            return w.join(QLatin1Char(' '));
+        };
+        if (kind == QLatin1String("operation")) {
+            OperationRecord r;
+            r.openm = name;
+            r.doctors = surgeons;
+            r.comm = QString(commentLength, QChar(0x3042));
+            QCOMPARE(words(RecordChecks::Operation(1, 0, 0, r)), found);
+        } else {
+            DiseaseRecord r;
+            r.byonm = name;
+            r.enddte = end;
+            QCOMPARE(words(RecordChecks::Disease(1, 0, 0, r, onset)), found);
+        }
     }
 
     void listKey_data()

@@ -189,9 +189,9 @@ void JoinUser(TKoruQuery& q, const char* alias, const char* column)
               .arg(QString::fromLatin1(alias), QString::fromLatin1(column)));
 }
 
-TJoinedColumn Joined(const char* name, const char* expression, TJoinedColumn::Type type)
+TListColumn ListColumn(const char* name, const char* expression, TListColumn::Type type)
 {
-    return TJoinedColumn{QString::fromLatin1(name), QString::fromLatin1(expression), type};
+    return TListColumn{QString::fromLatin1(name), QString::fromLatin1(expression), type};
 }
 
 // The columns of a summary's line, in the order of the select list.
@@ -244,56 +244,56 @@ enum Column {
 QVector<TrecCsv> ReadBatch(const SummaryCsvFilter& f, int lastKno, int lastVerno, int size)
 {
     TKoruQuery q;
-    // Forty fields of each of tens of thousands of summaries: each row
-    // travels as one text, which the driver reads many times faster.
-    using C = TJoinedColumn;
-    const QVector<TJoinedColumn> columns{
-        Joined("KNO", "T.\"KNO\"", C::Int),
-        Joined("VERNO", "T.\"VERNO\"", C::Int),
-        Joined("ACTKBN", "T.\"ACTKBN\"", C::Int),
-        Joined("DELKBN", "T.\"DELKBN\"", C::Int),
-        Joined("KACD", "T.\"KACD\"", C::Int),
-        Joined("KANM", "KA.\"KANM\"", C::Text),
-        Joined("ID", "T.\"ID\"", C::Int64),
-        Joined("KNJKANA", "K.\"KNJKANA\"", C::Text),
-        Joined("KNJNAME", "K.\"KNJNAME\"", C::Text),
-        Joined("NDTE", "T.\"NDTE\"", C::DateTime),
-        Joined("TDTE", "T.\"TDTE\"", C::DateTime),
-        Joined("NSYU", "T.\"NSYU\"", C::Int),
-        Joined("NYUCNT", "T.\"NYUCNT\"", C::Int),
-        Joined("NYURIYU", "T.\"NYURIYU\"", C::Text),
-        Joined("NYUBEFKEIKA", "T.\"NYUBEFKEIKA\"", C::Text),
-        Joined("NYUKEIKA", "T.\"NYUKEIKA\"", C::Text),
-        Joined("TAIJOUHO", "T.\"TAIJOUHO\"", C::Text),
-        Joined("TAIYAKU", "T.\"TAIYAKU\"", C::Text),
-        Joined("TAIHOU", "T.\"TAIHOU\"", C::Text),
-        Joined("SYUDR", "T.\"SYUDR\"", C::Text),
-        Joined("SYUDRNM", "U1.\"USERNM\"", C::Text),
-        Joined("TANDR1", "T.\"TANDR1\"", C::Text),
-        Joined("TANDR1NM", "U2.\"USERNM\"", C::Text),
-        Joined("TANDR2", "T.\"TANDR2\"", C::Text),
-        Joined("TANDR2NM", "U3.\"USERNM\"", C::Text),
-        Joined("TANDR3", "T.\"TANDR3\"", C::Text),
-        Joined("TANDR3NM", "U4.\"USERNM\"", C::Text),
-        Joined("WDR", "T.\"WDR\"", C::Text),
-        Joined("WDRNM", "U5.\"USERNM\"", C::Text),
-        Joined("WFLG", "T.\"WFLG\"", C::Int),
-        Joined("WUSERID", "T.\"WUSERID\"", C::Text),
-        Joined("WUSERNM", "U6.\"USERNM\"", C::Text),
-        Joined("WDTM", "T.\"WDTM\"", C::DateTime),
-        Joined("SFLG", "T.\"SFLG\"", C::Int),
-        Joined("SUSERID", "T.\"SUSERID\"", C::Text),
-        Joined("SUSERNM", "U7.\"USERNM\"", C::Text),
-        Joined("SDTM", "T.\"SDTM\"", C::DateTime),
-        Joined("KFLG", "T.\"KFLG\"", C::Int),
-        Joined("KUSERID", "T.\"KUSERID\"", C::Text),
-        Joined("KUSERNM", "U8.\"USERNM\"", C::Text),
-        Joined("KDTM", "T.\"KDTM\"", C::DateTime),
-        Joined("VERDTE", "T.\"VERDTE\"", C::DateTime),
+    // Forty fields of each of tens of thousands of summaries, read in
+    // rowsets, which the driver fills many times faster than value by value.
+    using C = TListColumn;
+    const QVector<TListColumn> columns{
+        ListColumn("KNO", "T.\"KNO\"", C::Int),
+        ListColumn("VERNO", "T.\"VERNO\"", C::Int),
+        ListColumn("ACTKBN", "T.\"ACTKBN\"", C::Int),
+        ListColumn("DELKBN", "T.\"DELKBN\"", C::Int),
+        ListColumn("KACD", "T.\"KACD\"", C::Int),
+        ListColumn("KANM", "KA.\"KANM\"", C::Text),
+        ListColumn("ID", "T.\"ID\"", C::Int64),
+        ListColumn("KNJKANA", "K.\"KNJKANA\"", C::Text),
+        ListColumn("KNJNAME", "K.\"KNJNAME\"", C::Text),
+        ListColumn("NDTE", "T.\"NDTE\"", C::DateTime),
+        ListColumn("TDTE", "T.\"TDTE\"", C::DateTime),
+        ListColumn("NSYU", "T.\"NSYU\"", C::Int),
+        ListColumn("NYUCNT", "T.\"NYUCNT\"", C::Int),
+        ListColumn("NYURIYU", "T.\"NYURIYU\"", C::Text),
+        ListColumn("NYUBEFKEIKA", "T.\"NYUBEFKEIKA\"", C::Text),
+        ListColumn("NYUKEIKA", "T.\"NYUKEIKA\"", C::Text),
+        ListColumn("TAIJOUHO", "T.\"TAIJOUHO\"", C::Text),
+        ListColumn("TAIYAKU", "T.\"TAIYAKU\"", C::Text),
+        ListColumn("TAIHOU", "T.\"TAIHOU\"", C::Text),
+        ListColumn("SYUDR", "T.\"SYUDR\"", C::Text),
+        ListColumn("SYUDRNM", "U1.\"USERNM\"", C::Text),
+        ListColumn("TANDR1", "T.\"TANDR1\"", C::Text),
+        ListColumn("TANDR1NM", "U2.\"USERNM\"", C::Text),
+        ListColumn("TANDR2", "T.\"TANDR2\"", C::Text),
+        ListColumn("TANDR2NM", "U3.\"USERNM\"", C::Text),
+        ListColumn("TANDR3", "T.\"TANDR3\"", C::Text),
+        ListColumn("TANDR3NM", "U4.\"USERNM\"", C::Text),
+        ListColumn("WDR", "T.\"WDR\"", C::Text),
+        ListColumn("WDRNM", "U5.\"USERNM\"", C::Text),
+        ListColumn("WFLG", "T.\"WFLG\"", C::Int),
+        ListColumn("WUSERID", "T.\"WUSERID\"", C::Text),
+        ListColumn("WUSERNM", "U6.\"USERNM\"", C::Text),
+        ListColumn("WDTM", "T.\"WDTM\"", C::DateTime),
+        ListColumn("SFLG", "T.\"SFLG\"", C::Int),
+        ListColumn("SUSERID", "T.\"SUSERID\"", C::Text),
+        ListColumn("SUSERNM", "U7.\"USERNM\"", C::Text),
+        ListColumn("SDTM", "T.\"SDTM\"", C::DateTime),
+        ListColumn("KFLG", "T.\"KFLG\"", C::Int),
+        ListColumn("KUSERID", "T.\"KUSERID\"", C::Text),
+        ListColumn("KUSERNM", "U8.\"USERNM\"", C::Text),
+        ListColumn("KDTM", "T.\"KDTM\"", C::DateTime),
+        ListColumn("VERDTE", "T.\"VERDTE\"", C::DateTime),
     };
     Q_ASSERT(columns.size() == cColumns);
     // The row carries the summary's five texts.
-    q.AddJoinedSelect(columns, TKoruQuery::RowLength::Long);
+    q.AddListSelect(columns);
     q.Add(S("FROM \"KORU\".\"D_TAIYOU\" T"));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KA\" KA ON KA.\"KACD\" = T.\"KACD\""));
     q.Add(S("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = T.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
@@ -380,23 +380,24 @@ QString NumberArray(const QVector<TrecCsv>& rows)
 quint64 Key(int kno, int verno) { return (quint64(quint32(kno)) << 32) | quint32(verno); }
 
 // Diagnoses and procedures of a whole batch in one query each, instead of
-// two round trips per summary; their rows travel as one text each too.
+// two round trips per summary; read in rowsets too.
 void ReadLinks(QVector<TrecCsv>& rows)
 {
     QHash<quint64, TrecCsv*> byKey;
     for (TrecCsv& r : rows)
         byKey.insert(Key(r.KNO, r.VERNO), &r);
     const QString numbers = NumberArray(rows);
-    using C = TJoinedColumn;
+    using C = TListColumn;
     {
         enum { cKNO, cVERNO, cSNO, cSNO1, cSNO2, cADDDTE, cBKNO, cBYONM, cDISTKBN, cHJIKI, cTENKI, cBIKO, cICD };
         TKoruQuery q;
-        q.AddJoinedSelect({Joined("KNO", "TB.\"KNO\"", C::Int), Joined("VERNO", "TB.\"VERNO\"", C::Int),
-            Joined("SNO", "TB.\"SNO\"", C::Int), Joined("SNO1", "TB.\"SNO1\"", C::Text), Joined("SNO2", "TB.\"SNO2\"", C::Text),
-            Joined("ADDDTE", "KB.\"ADDDTE\"", C::DateTime), Joined("BKNO", "KB.\"BKNO\"", C::Text),
-            Joined("BYONM", "KB.\"BYONM\"", C::Text), Joined("DISTKBN", "KB.\"DISTKBN\"", C::Int),
-            Joined("HJIKI", "KB.\"HJIKI\"", C::Text), Joined("TENKI", "KB.\"TENKI\"", C::Int),
-            Joined("BIKO", "KB.\"BIKO\"", C::Text), Joined("ICD102013", "NM.\"ICD102013\"", C::Text)});
+        q.AddListSelect({ListColumn("KNO", "TB.\"KNO\"", C::Int), ListColumn("VERNO", "TB.\"VERNO\"", C::Int),
+            ListColumn("SNO", "TB.\"SNO\"", C::Int), ListColumn("SNO1", "TB.\"SNO1\"", C::Text),
+            ListColumn("SNO2", "TB.\"SNO2\"", C::Text), ListColumn("ADDDTE", "KB.\"ADDDTE\"", C::DateTime),
+            ListColumn("BKNO", "KB.\"BKNO\"", C::Text), ListColumn("BYONM", "KB.\"BYONM\"", C::Text),
+            ListColumn("DISTKBN", "KB.\"DISTKBN\"", C::Int), ListColumn("HJIKI", "KB.\"HJIKI\"", C::Text),
+            ListColumn("TENKI", "KB.\"TENKI\"", C::Int), ListColumn("BIKO", "KB.\"BIKO\"", C::Text),
+            ListColumn("ICD102013", "NM.\"ICD102013\"", C::Text)});
         q.Add(S("FROM \"KORU\".\"D_TAIBYO\" TB"));
         q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = TB.\"KNO\" AND T.\"VERNO\" = TB.\"VERNO\""));
         q.Add(S("JOIN \"KORU\".\"D_KANBYO\" KB ON KB.\"ID\" = T.\"ID\" AND KB.\"BNO\" = TB.\"BNO\" AND KB.\"DELKBN\" = 0"));
@@ -428,13 +429,13 @@ void ReadLinks(QVector<TrecCsv>& rows)
     TKoruQuery q;
     // The staff's names come from the joins JoinOperationStaff adds under
     // the aliases U1, U2, J1 and J2.
-    q.AddJoinedSelect({Joined("KNO", "P.\"KNO\"", C::Int), Joined("VERNO", "P.\"VERNO\"", C::Int),
-        Joined("OPEDTE", "KO.\"OPEDTE\"", C::DateTime), Joined("OPENM", "KO.\"OPENM\"", C::Text),
-        Joined("KCODE", "KO.\"KCODE\"", C::Text), Joined("COMM", "KO.\"COMM\"", C::Text),
-        Joined("OPEDR1", "KO.\"OPEDR1\"", C::Text), Joined("OPEDR2", "KO.\"OPEDR2\"", C::Text),
-        Joined("JYO1", "KO.\"JYO1\"", C::Text), Joined("JYO2", "KO.\"JYO2\"", C::Text),
-        Joined("OPEDR1NM", "U1.\"USERNM\"", C::Text), Joined("OPEDR2NM", "U2.\"USERNM\"", C::Text),
-        Joined("JYO1NM", "J1.\"USERNM\"", C::Text), Joined("JYO2NM", "J2.\"USERNM\"", C::Text)});
+    q.AddListSelect({ListColumn("KNO", "P.\"KNO\"", C::Int), ListColumn("VERNO", "P.\"VERNO\"", C::Int),
+        ListColumn("OPEDTE", "KO.\"OPEDTE\"", C::DateTime), ListColumn("OPENM", "KO.\"OPENM\"", C::Text),
+        ListColumn("KCODE", "KO.\"KCODE\"", C::Text), ListColumn("COMM", "KO.\"COMM\"", C::Text),
+        ListColumn("OPEDR1", "KO.\"OPEDR1\"", C::Text), ListColumn("OPEDR2", "KO.\"OPEDR2\"", C::Text),
+        ListColumn("JYO1", "KO.\"JYO1\"", C::Text), ListColumn("JYO2", "KO.\"JYO2\"", C::Text),
+        ListColumn("OPEDR1NM", "U1.\"USERNM\"", C::Text), ListColumn("OPEDR2NM", "U2.\"USERNM\"", C::Text),
+        ListColumn("JYO1NM", "J1.\"USERNM\"", C::Text), ListColumn("JYO2NM", "J2.\"USERNM\"", C::Text)});
     q.Add(S("FROM \"KORU\".\"D_TAIOPE\" P"));
     q.Add(S("JOIN \"KORU\".\"D_TAIYOU\" T ON T.\"KNO\" = P.\"KNO\" AND T.\"VERNO\" = P.\"VERNO\""));
     q.Add(S("JOIN \"KORU\".\"D_KANOPE\" KO ON KO.\"ID\" = T.\"ID\" AND KO.\"ONO\" = P.\"ONO\" AND KO.\"DELKBN\" = 0"));

@@ -7,23 +7,21 @@
 
 void BuildPatientSearchQuery(TKoruQuery& q, const PatientSearchCondition& c)
 {
-    // A search by a common kana may list thousands of patients: each row
-    // is joined into one text, and all of them travel as one.
-    using C = TJoinedColumn;
-    q.AddJoinedSelect(
-        {
-            {S("ID"), S("\"ID\""), C::Int64},
-            {S("KNJKANA"), S("\"KNJKANA\""), C::Text},
-            {S("KNJNAME"), S("\"KNJNAME\""), C::Text},
-            {S("SEX"), S("\"SEX\""), C::Int},
-            {S("POSTCD"), S("\"POSTCD\""), C::Text},
-            {S("ADR"), S("COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '')"), C::Text},
-            {S("SEXNM"), S("CASE \"SEX\" WHEN 0 THEN '男性' WHEN 1 THEN '女性' ELSE '' END"), C::Text},
-            {S("TEL"), S("\"TEL\""), C::Text},
-            {S("BIRTH"), S("\"BIRTH\""), C::DateTime},
-            {S("KEITAI"), S("\"KEITAI\""), C::Text},
-        },
-        TKoruQuery::RowLength::ShortAllInOne);
+    // A search by a common kana may list thousands of patients, read in
+    // rowsets.
+    using C = TListColumn;
+    q.AddListSelect({
+        {S("ID"), S("\"ID\""), C::Int64},
+        {S("KNJKANA"), S("\"KNJKANA\""), C::Text},
+        {S("KNJNAME"), S("\"KNJNAME\""), C::Text},
+        {S("SEX"), S("\"SEX\""), C::Int},
+        {S("POSTCD"), S("\"POSTCD\""), C::Text},
+        {S("ADR"), S("COALESCE(\"ADR1\", '') || COALESCE(\"ADR2\", '')"), C::Text},
+        {S("SEXNM"), S("CASE \"SEX\" WHEN 0 THEN '男性' WHEN 1 THEN '女性' ELSE '' END"), C::Text},
+        {S("TEL"), S("\"TEL\""), C::Text},
+        {S("BIRTH"), S("\"BIRTH\""), C::DateTime},
+        {S("KEITAI"), S("\"KEITAI\""), C::Text},
+    });
     q.Add(S("FROM \"KORU\".\"M_KANJA\""));
     q.Add(S("WHERE \"ACTKBN\" = 1 AND \"DELKBN\" = 0"));
     // Typed as hiragana, katakana or half-width katakana: the stored form.

@@ -42,9 +42,9 @@ QVector<DischargeRow> ReadDischarges(const Selection& s)
 {
     // The session runs in the hospital's zone: the days the server gives
     // and the bounds it reads are the hospital's.
-    using C = TJoinedColumn;
+    using C = TListColumn;
     TKoruQuery q;
-    q.AddJoinedSelect({
+    q.AddListSelect({
         {S("KNO"), S("D.\"KNO\""), C::Int},
         {S("VERNO"), S("D.\"VERNO\""), C::Int},
         {S("ID"), S("D.\"ID\""), C::Int64},

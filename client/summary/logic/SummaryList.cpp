@@ -104,9 +104,9 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryL
     q.Clear();
     // Only what the grid shows, its colours and the commands read: the long
     // texts of a summary stay on the server. A hospital's list has tens of
-    // thousands of rows, so they travel as one text each.
-    using C = TJoinedColumn;
-    q.AddJoinedSelect({
+    // thousands of rows, read in rowsets.
+    using C = TListColumn;
+    q.AddListSelect({
         {S("KNO"), S("D.\"KNO\""), C::Int},
         {S("VERNO"), S("D.\"VERNO\""), C::Int},
         {S("ID"), S("D.\"ID\""), C::Int64},

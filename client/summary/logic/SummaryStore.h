@@ -1,5 +1,6 @@
 #pragma once
 #include "KoruQuery.h"
+#include "StatementPlans.h"
 #include "SummaryVersion.h"
 
 #include <QDate>
@@ -26,6 +27,12 @@ enum class SaveOutcome {
 // Statements on the summary versions (D_TAIYOU), and the copies of their
 // links that travel with a new version. Each throws DbError.
 namespace SummaryStore {
+// While one lives, the reads of opening a summary in the editor, each of
+// which picks its rows by key, are planned once and the plans reused.
+class OpeningReads {
+    KeyedReads m_keyed;
+};
+
 // Binds the version a statement works on to :KNO and :VERNO.
 void BindVersion(TKoruQuery& q, int kno, int verno);
 
