@@ -162,6 +162,38 @@ private:
     qint64 m_longest = 0;
 };
 
+// The time from Start() until a grid first paints rows while its count
+// label shows something: the first rows and the count (or its place-holder)
+// on screen.
+class FirstRowsWatch : public QObject {
+public:
+    FirstRowsWatch(TKoruGrid* grid, QLabel* count) : m_grid(grid), m_count(count)
+    {
+        m_grid->viewport()->installEventFilter(this);
+    }
+    ~FirstRowsWatch() override { m_grid->viewport()->removeEventFilter(this); }
+    void Start()
+    {
+        m_shown = -1;
+        m_clock.start();
+    }
+    qint64 Elapsed() const { return m_clock.nsecsElapsed(); }
+    // In ms; negative while it has not happened.
+    double Ms() const { return m_shown < 0 ? -1.0 : m_shown / 1e6; }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (m_shown < 0 && e->type() == QEvent::Paint && m_grid->RowCount() > 0 && !m_count->text().isEmpty())
+            m_shown = m_clock.nsecsElapsed();
+        return false;
+    }
+
+private:
+    TKoruGrid* m_grid;
+    QLabel* m_count;
+    QElapsedTimer m_clock;
+    qint64 m_shown = -1;
+};
+
 class Bench {
 public:
     Bench(PsqlSession& psql, StatementLog& log) : m_psql(psql), m_log(log) { }
@@ -238,33 +270,15 @@ void mainList(Bench& bench)
         throw DbError(QStringLiteral("bench"), QStringLiteral("the main window did not start"));
     std::printf("main list: %d summaries listed by default\n", main.dbgMei->RowCount());
 
-    // The first rows and the count are on screen when the grid paints rows
-    // while the count shows.
-    QElapsedTimer clock;
-    qint64 firstShown = -1;
-    struct PaintWatch : QObject {
-        std::function<void()> onPaint;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                onPaint();
-            return false;
-        }
-    } watch;
-    watch.onPaint = [&] {
-        if (firstShown < 0 && main.dbgMei->RowCount() > 0 && !main.lblKENSU->text().isEmpty())
-            firstShown = clock.nsecsElapsed();
-    };
-    main.dbgMei->viewport()->installEventFilter(&watch);
+    FirstRowsWatch watch(main.dbgMei, main.lblKENSU);
 
     Figures first, shownMb, peakMb;
     bench.Compare(
         "main list, whole list fetched (抽出 to last row)",
         [&] {
-            firstShown = -1;
-            clock.start();
+            watch.Start();
             QTest::mouseClick(main.bbtnFilter, Qt::LeftButton);
-            first.v << firstShown / 1e6;
+            first.v << watch.Ms();
             shownMb.v << memoryMb("VmRSS:");
             peakMb.v << memoryMb("VmHWM:");
         },
@@ -292,7 +306,6 @@ void mainList(Bench& bench)
     limitLine("main list: longest frame while rows arrive after 抽出", arriving, 100, "ms");
     limitLine("main list: longest frame while scrolling to the last row", scrolling, 100, "ms");
     limitLine("main list: longest frame while sorting by a column title", sorting, 100, "ms");
-    main.dbgMei->viewport()->removeEventFilter(&watch);
 }
 
 void diseaseSearch(Bench& bench)
@@ -499,22 +512,7 @@ void accessLog(Bench& bench)
         w.dtpTo->SetDate(r.to);
         w.edtUSERID->setText(r.user);
         w.nedtID->SetValue(r.patient);
-        QElapsedTimer clock;
-        qint64 firstShown = -1;
-        struct PaintWatch : QObject {
-            std::function<void()> onPaint;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    onPaint();
-                return false;
-            }
-        } watch;
-        watch.onPaint = [&] {
-            if (firstShown < 0 && w.dbgMei->RowCount() > 0 && !w.lblKENSU->text().isEmpty())
-                firstShown = clock.nsecsElapsed();
-        };
-        w.dbgMei->viewport()->installEventFilter(&watch);
+        FirstRowsWatch watch(w.dbgMei, w.lblKENSU);
         // As for the editor, the goal holds the review's statements (sent,
         // waited for and read into values) against psql running the same
         // ones; the whole search, list filled and painted, is printed beside.
@@ -524,12 +522,11 @@ void accessLog(Bench& bench)
         const Figures psqlOnly = bench.Compare(
             r.what,
             [&] {
-                firstShown = -1;
-                clock.start();
+                watch.Start();
                 const qint64 inQueries = QueryTime::SpentNs();
                 w.bbtnSearchClick();
-                whole.v << clock.nsecsElapsed() / 1e6;
-                first.v << (firstShown < 0 ? whole.v.last() * 1e6 : firstShown) / 1e6;
+                whole.v << watch.Elapsed() / 1e6;
+                first.v << (watch.Ms() < 0 ? whole.v.last() : watch.Ms());
                 statements.v << (QueryTime::SpentNs() - inQueries) / 1e6;
             },
             2.0, statementsOnly);
@@ -537,7 +534,6 @@ void accessLog(Bench& bench)
             whole.median(), whole.median() / psqlOnly.median(), whole.min());
         limitLine(r.firstWhat, first, 1000, "ms");
         std::printf("    %d rows listed of %s\n", w.dbgMei->RowCount(), qPrintable(w.lblKENSU->text()));
-        w.dbgMei->viewport()->removeEventFilter(&watch);
     }
 
     // The one statement the editor's opening gains: its row of the log,

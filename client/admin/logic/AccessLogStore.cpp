@@ -38,30 +38,27 @@ void AddConditions(TKoruQuery& q, const AccessLogFilter& f)
 }
 
 // The list's statement: after the row `afterNo` when given, at most `limit`
-// rows. The names come from the current user and patient rows. Each row
-// travels as one text (the driver's cost is per field), and a list read in
-// one statement as one text for all its rows.
-void BuildList(TKoruQuery& q, const AccessLogFilter& f, qint64 afterNo, int limit, TKoruQuery::RowLength length)
+// rows. The names come from the current user and patient rows. The rows are
+// read in rowsets (the driver's cost is per call).
+void BuildList(TKoruQuery& q, const AccessLogFilter& f, qint64 afterNo, int limit)
 {
-    using C = TJoinedColumn;
+    using C = TListColumn;
     q.Clear();
-    q.AddJoinedSelect(
-        {
-            {QStringLiteral("LOGNO"), QStringLiteral("L.\"LOGNO\""), C::Int64},
-            {QStringLiteral("LOGTEXT"), QStringLiteral("TO_CHAR(L.\"LOGDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
-            {QStringLiteral("USERID"), QStringLiteral("L.\"USERID\""), C::Text},
-            {QStringLiteral("USERNM"), QStringLiteral("U.\"USERNM\""), C::Text},
-            {QStringLiteral("KINDNM"), KindNameExpression(), C::Text},
-            {QStringLiteral("ID"), QStringLiteral("L.\"ID\""), C::Int64},
-            {QStringLiteral("KNJNAME"), QStringLiteral("K.\"KNJNAME\""), C::Text},
-            {QStringLiteral("SKEY"),
-                QStringLiteral("LPAD(CAST(L.\"KNO\" AS TEXT), 7, '0') || LPAD(CAST(L.\"VERNO\" AS TEXT), 3, '0')"), C::Text},
-            {QStringLiteral("DETAIL"), QStringLiteral("L.\"DETAIL\""), C::Text},
-            {QStringLiteral("DBUSER"), QStringLiteral("L.\"DBUSER\""), C::Text},
-            {QStringLiteral("TERMADDR"), QStringLiteral("HOST(L.\"TERMADDR\")"), C::Text},
-            {QStringLiteral("CLTEXT"), QStringLiteral("TO_CHAR(L.\"CLDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
-        },
-        length);
+    q.AddListSelect({
+        {QStringLiteral("LOGNO"), QStringLiteral("L.\"LOGNO\""), C::Int64},
+        {QStringLiteral("LOGTEXT"), QStringLiteral("TO_CHAR(L.\"LOGDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
+        {QStringLiteral("USERID"), QStringLiteral("L.\"USERID\""), C::Text},
+        {QStringLiteral("USERNM"), QStringLiteral("U.\"USERNM\""), C::Text},
+        {QStringLiteral("KINDNM"), KindNameExpression(), C::Text},
+        {QStringLiteral("ID"), QStringLiteral("L.\"ID\""), C::Int64},
+        {QStringLiteral("KNJNAME"), QStringLiteral("K.\"KNJNAME\""), C::Text},
+        {QStringLiteral("SKEY"),
+            QStringLiteral("LPAD(CAST(L.\"KNO\" AS TEXT), 7, '0') || LPAD(CAST(L.\"VERNO\" AS TEXT), 3, '0')"), C::Text},
+        {QStringLiteral("DETAIL"), QStringLiteral("L.\"DETAIL\""), C::Text},
+        {QStringLiteral("DBUSER"), QStringLiteral("L.\"DBUSER\""), C::Text},
+        {QStringLiteral("TERMADDR"), QStringLiteral("HOST(L.\"TERMADDR\")"), C::Text},
+        {QStringLiteral("CLTEXT"), QStringLiteral("TO_CHAR(L.\"CLDTM\", 'YYYY/MM/DD HH24:MI:SS')"), C::Text},
+    });
     q.Add(QStringLiteral("FROM \"KORU\".\"D_ACCESSLOG\" L"));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_USER\" U ON U.\"USERID\" = L.\"USERID\""));
     q.Add(QStringLiteral("LEFT JOIN \"KORU\".\"M_KANJA\" K ON K.\"ID\" = L.\"ID\" AND K.\"ACTKBN\" = 1 AND K.\"DELKBN\" = 0"));
@@ -95,17 +92,16 @@ void AccessLogStore::Read(const AccessLogFilter& f, int count, const std::functi
     // rows: one statement, without a second one and a cursor around it.
     if (count <= kOneStatementRows) {
         TKoruQuery all;
-        BuildList(all, f, 0, kOneStatementRows, TKoruQuery::RowLength::ShortAllInOne);
+        BuildList(all, f, 0, kOneStatementRows);
         showFirst(ListLoader::ReadAll(all));
         return;
     }
     TKoruQuery first;
-    BuildList(first, f, 0, kFirstRows, TKoruQuery::RowLength::Short);
+    BuildList(first, f, 0, kFirstRows);
     ListLoader::ReadInTwo(
         first, kFirstRows,
         [&f](TKoruQuery& rest, const QStringList& fields, const QVector<QVariant>& last) {
-            BuildList(rest, f, last.value(int(fields.indexOf(QStringLiteral("LOGNO")))).toLongLong(), kShownRows - kFirstRows,
-                TKoruQuery::RowLength::Short);
+            BuildList(rest, f, last.value(int(fields.indexOf(QStringLiteral("LOGNO")))).toLongLong(), kShownRows - kFirstRows);
         },
         showFirst, appendRest);
 }
@@ -113,7 +109,7 @@ void AccessLogStore::Read(const AccessLogFilter& f, int count, const std::functi
 void AccessLogStore::ReadAll(const AccessLogFilter& f, const std::function<bool(const TRowSet& rows)>& batch)
 {
     TKoruQuery q;
-    BuildList(q, f, 0, 0, TKoruQuery::RowLength::Short);
+    BuildList(q, f, 0, 0);
     q.ReadInBatches(ListLoader::kBatchRows);
     q.Open();
     while (!q.Eof())
