@@ -422,17 +422,15 @@ bool TFrmUpdTaiyou::Confirm(const std::function<InputFindings<SummaryChecks::Fie
                 return cmbSYUDR;
             case F::WritingDoctor:
                 return cmbWDR;
-            case F::TextBefore:
-            case F::TextCourse:
-                pgcText->setCurrentIndex(0);
-                return f == F::TextBefore ? memNYUBEFKEIKA : memNYUKEIKA;
-            case F::TextCondition:
-            case F::TextMedication:
-            case F::TextPlan:
-                pgcText->setCurrentIndex(1);
-                return f == F::TextCondition ? memTAIJOUHO : f == F::TextMedication ? memTAIYAKU : memTAIHOU;
             case F::None:
                 break;
+            default: {
+                // A text: its tab comes forward with it.
+                QPlainTextEdit* const texts[] = {memNYUBEFKEIKA, memNYUKEIKA, memTAIJOUHO, memTAIYAKU, memTAIHOU};
+                QPlainTextEdit* memo = texts[int(f) - int(F::TextBefore)];
+                ShowTextTab(memo);
+                return memo;
+            }
             }
             return nullptr;
         });

@@ -6,6 +6,15 @@
 
 #include <QtTest>
 
+// The SELECT of `columns`, read as a list (in rowsets) or plainly.
+void Select(TKoruQuery& q, const QVector<TListColumn>& columns, bool list)
+{
+    if (list)
+        q.AddListSelect(columns);
+    else
+        q.Add(TKoruQuery::PlainSelect(columns));
+}
+
 class TestListRows : public QObject {
     Q_OBJECT
 private slots:
@@ -46,10 +55,7 @@ private slots:
             {QStringLiteral("U"), QStringLiteral("V.U"), TListColumn::Text}};
         const auto read = [&](bool list) {
             TKoruQuery q;
-            if (list)
-                q.AddListSelect(columns);
-            else
-                q.Add(TKoruQuery::PlainSelect(columns));
+            Select(q, columns, list);
             if (cursor)
                 q.ReadInBatches(1);
             q.Add(QStringLiteral("FROM (VALUES %1) AS V(T, I, L, D, U)").arg(values));
@@ -78,10 +84,7 @@ private slots:
         const QVector<TListColumn> columns = {{QStringLiteral("D"), QStringLiteral("G.D"), TListColumn::DateTime}};
         const auto read = [&](bool list) {
             TKoruQuery q;
-            if (list)
-                q.AddListSelect(columns);
-            else
-                q.Add(TKoruQuery::PlainSelect(columns));
+            Select(q, columns, list);
             q.Add(QStringLiteral("FROM (SELECT TIMESTAMPTZ '1999-12-31 00:00:00' + (N % 97) * INTERVAL '1 day 1 hour 1 second'"
                                  " AS D FROM GENERATE_SERIES(1, 2000) AS S(N)) AS G"));
             q.Open();
@@ -110,10 +113,7 @@ private slots:
         const QVector<TListColumn> columns = {{QStringLiteral("N"), QStringLiteral("G.N"), TListColumn::Int},
             {QStringLiteral("T"), QStringLiteral("G.T"), TListColumn::Text}};
         const auto query = [&](TKoruQuery& q, bool list, int rows) {
-            if (list)
-                q.AddListSelect(columns);
-            else
-                q.Add(TKoruQuery::PlainSelect(columns));
+            Select(q, columns, list);
             if (batch > 0)
                 q.ReadInBatches(batch);
             q.Add(QStringLiteral("FROM (SELECT N, REPEAT('ｱ', N % 7) || N AS T FROM GENERATE_SERIES(1, :ROWS) AS S(N)) AS G"));

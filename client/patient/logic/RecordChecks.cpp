@@ -4,9 +4,10 @@
 #include "TextTrim.h"
 
 namespace RecordChecks {
+namespace {
+// The stored version is the one shown: nothing to save.
 const QString kNoChange = QStringLiteral("変更された項目がありません。");
 
-namespace {
 // The onset's own checks, the fault mapped onto the record's fields.
 template <typename Field> void CheckOnset(const OnsetInput& onset, InputFindings<Field>& found)
 {

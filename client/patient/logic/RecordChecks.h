@@ -10,8 +10,6 @@
 // order the window has always asked. Each reads the stored rows it compares
 // with and throws DbError when it cannot.
 namespace RecordChecks {
-// The stored version is the one shown: nothing to save.
-extern const QString kNoChange;
 // The operation comment's column size, in characters.
 inline constexpr int kCommentSize = 200;
 

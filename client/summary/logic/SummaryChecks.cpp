@@ -42,7 +42,7 @@ InputFindings<Field> Whole(const Input& in)
         return found;
     for (const Text& t : kTexts) {
         const int length = int(CharacterCount(in.shown.texts.*t.member));
-        if (length > kTextLimit) {
+        if (length > SummaryStore::kTextLimit) {
             found.Refuse(t.field,
                 QString::fromUtf8(t.name) + QStringLiteral("には2000文字までしか入力できません。\r\n（現在")
                     + QString::number(length) + QStringLiteral("文字）"));

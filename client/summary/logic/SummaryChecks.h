@@ -33,8 +33,6 @@ struct Input {
 };
 
 extern const QString kDuplicateAdmission;
-// The characters each text holds.
-inline constexpr int kTextLimit = 2000;
 
 // Before the summary is first stored: the patient and the admission.
 InputFindings<Field> Header(const Input& in);

@@ -149,21 +149,6 @@ void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryL
     }
 }
 
-void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f)
-{
-    q.Clear();
-    q.Add(QStringLiteral("SELECT COUNT(*) AS \"CNT\" FROM \"KORU\".\"D_TAIYOU\" D"));
-    AddConditions(q, f);
-}
-
-int CountSummaryList(const SummaryFilter& f)
-{
-    TKoruQuery count;
-    BuildSummaryCountQuery(count, f);
-    count.Open();
-    return count.AsInteger(QStringLiteral("CNT"));
-}
-
 void ReadSummaryList(const SummaryFilter& f, int firstRows, const std::function<void(TRowSet head)>& showFirst,
     const std::function<void(QVector<QVector<QVariant>> rows)>& appendRest)
 {

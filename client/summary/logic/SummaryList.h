@@ -35,11 +35,7 @@ struct SummaryListPart {
 
 // Builds the list statement with every condition of the filter.
 void BuildSummaryListQuery(TKoruQuery& q, const SummaryFilter& f, const SummaryListPart& part = SummaryListPart());
-// Builds the statement that counts the rows of the list (CNT).
-void BuildSummaryCountQuery(TKoruQuery& q, const SummaryFilter& f);
 
-// The number of rows of the list, from the count statement. Throws DbError.
-int CountSummaryList(const SummaryFilter& f);
 // Reads the list in two statements: the first `firstRows` rows from one
 // planned for them, handed to `showFirst` at once; the rest from one planned
 // for the whole list, which a plan for the first rows would make twice as

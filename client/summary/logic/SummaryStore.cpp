@@ -9,7 +9,6 @@
 using SummaryStore::BindVersion;
 
 namespace {
-const int kTextLimit = 2000;
 const char* const kMarkPrefix[3] = {"W", "S", "K"};
 
 // A date or time column; NULL reads as the empty date.

@@ -27,6 +27,9 @@ enum class SaveOutcome {
 // Statements on the summary versions (D_TAIYOU), and the copies of their
 // links that travel with a new version. Each throws DbError.
 namespace SummaryStore {
+// The characters each of the five texts holds.
+inline constexpr int kTextLimit = 2000;
+
 // While one lives, the reads of opening a summary in the editor, each of
 // which picks its rows by key, are planned once and the plans reused.
 class OpeningReads {
